@@ -1,0 +1,20 @@
+#pragma once
+
+#include "dialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+// The real message boxes and file choices, as modal Qt dialogs over the active window.
+class WidgetDialogs final : public Dialogs
+{
+public:
+    void message(const QString &text, Kind kind) override;
+    bool askYesNo(const QString &text) override;
+    std::optional<QString> inputText(const QString &caption, const QString &prompt,
+                                     const QString &initial) override;
+    QString chooseOpenFile(const QString &caption, const QString &folder, const QString &filter) override;
+    QString chooseSaveFile(const QString &caption, const QString &proposedPath,
+                           const QString &filter) override;
+    void closeAll() override;
+};

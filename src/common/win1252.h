@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+#include <optional>
+
+// The program's 8-bit files are Windows-1252 with CR LF line ends.
+namespace Win1252 {
+QByteArray encode(const QString &text);
+QString decode(const QByteArray &bytes);
+
+// Splits on CR LF, lone LF or lone CR; a final line end does not add an empty line.
+QStringList splitLines(const QString &text);
+std::optional<QStringList> readLines(const QString &path);
+// Writes each line followed by CR LF, atomically (a crash never leaves half a file).
+bool writeLines(const QString &path, const QStringList &lines, QString *error = nullptr);
+}

@@ -1,0 +1,6 @@
+#include "list_page.h"
+
+ListPage::ListPage(QWidget *parent)
+    : QWidget(parent)
+{
+}

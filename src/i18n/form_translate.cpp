@@ -1,0 +1,7 @@
+#include "form_translate.h"
+
+TFormTranslate::TFormTranslate(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName("FormTranslate");
+}

@@ -1,0 +1,6 @@
+#include "translator.h"
+
+QString Translate(const QString &text, bool, const QString &)
+{
+    return text;
+}

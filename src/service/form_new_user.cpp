@@ -1,0 +1,7 @@
+#include "form_new_user.h"
+
+TFormNewUser::TFormNewUser(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName("FormNewUser");
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "dialogs.h"
+
+#include <QStringList>
+#include <deque>
+
+// Records every box shown and answers from a script (No / cancel when the script runs dry).
+class ScriptedDialogs final : public Dialogs
+{
+public:
+    ScriptedDialogs() { Dialogs::install(this); }
+    ~ScriptedDialogs() override { Dialogs::install(nullptr); }
+
+    QStringList shown;              // texts of every message, question and input box, in order
+    std::deque<bool> yesNoAnswers;  // answers to askYesNo
+    std::deque<std::optional<QString>> inputAnswers;
+    std::deque<QString> fileAnswers; // answers to both file choices
+
+    void message(const QString &text, Kind) override { shown << text; }
+    bool askYesNo(const QString &text) override
+    {
+        shown << text;
+        return take(yesNoAnswers, false);
+    }
+    std::optional<QString> inputText(const QString &, const QString &prompt, const QString &) override
+    {
+        shown << prompt;
+        return take(inputAnswers, std::optional<QString>());
+    }
+    QString chooseOpenFile(const QString &, const QString &, const QString &) override
+    {
+        return take(fileAnswers, QString());
+    }
+    QString chooseSaveFile(const QString &, const QString &, const QString &) override
+    {
+        return take(fileAnswers, QString());
+    }
+    void closeAll() override {}
+
+private:
+    template <typename T>
+    static T take(std::deque<T> &queue, T fallback)
+    {
+        if (queue.empty())
+            return fallback;
+        T value = queue.front();
+        queue.pop_front();
+        return value;
+    }
+};
