@@ -1,15 +1,11 @@
-#include "list_page.h"
-#include "send_sms_page.h"
+#include "form_contact_manager.h"
 
 #include <QApplication>
-#include <QTabWidget>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QTabWidget window;
-    window.addTab(new SendSmsPage, "Send SMS");
-    window.addTab(new ListPage, "List");
+    TFormContactManager window;
     window.show();
     return app.exec();
 }
