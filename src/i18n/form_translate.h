@@ -1,11 +1,36 @@
 #pragma once
 
+#include "translation_editor.h"
+
 #include <QDialog>
 
-// The translation editor.
-class TFormTranslate : public QDialog
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The translation editor: asks the developer for the Portuguese text of a text that has none.
+// While it exists it is the editor that translation mode opens.
+class TFormTranslate : public QDialog, public TranslationEditor
 {
     Q_OBJECT
 public:
     explicit TFormTranslate(QWidget *parent = nullptr);
+    ~TFormTranslate() override;
+
+    bool isShowing() const override;
+    QString askTranslation(const QString &componentName, const QString &sourceText) override;
+
+    void ButtonAcceptTranslationClick();
+    void Button2Click();
+    void Button1Click();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QLabel *m_labelOriginal;
+    QLineEdit *m_editTranslation;
+    QPushButton *m_buttonAccept;
+    QPushButton *m_buttonSame;
+    QPushButton *m_buttonNoMore;
 };

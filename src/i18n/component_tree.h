@@ -1,0 +1,8 @@
+#pragma once
+
+class QObject;
+
+// Translates the texts a user reads on one component and on everything it owns, recursively,
+// each text passed through Translate with sourceIsEnglish false, so the same walk turns English
+// into Portuguese and back, following languageIsEnglish.
+void TranslateComponentTree(QObject *component);
