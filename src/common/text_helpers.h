@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Small text, number, date and file helpers shared by every subsystem.
+
+int Min(int a, int b);
+int Max(int a, int b);
+
+// Decimal text, right-aligned with leading blanks to at least width characters.
+QString IntText(qint64 value, int width = 0);
+// The characters from the 1-based position to the end.
+QString TextFrom(const QString &text, int position);
+// Drops leading and trailing blanks and control characters.
+QString TrimText(const QString &text);
+
+// Cuts the part before the first separator off text; without a separator the whole text goes.
+QString SplitFirst(QString &text, const QString &separator);
+// Removes the first signed number from text (and whatever precedes it); 0 when none can be read.
+int TakeNumber(QString &text);
+
+// A byte count with K, M, G or T and the unit word, e.g. "   1.5 Kbytes".
+QString SizeText(qint64 bytes, const QString &unitWord);
+// "YYYY-MM-DD HH:MM:SS"; such texts compare in time order as plain text.
+QString DateTimeText(const QDateTime &moment);
+// A new random GUID: 36 upper-case characters, 8-4-4-4-12, no braces.
+QString NewGuidText();
+// A chosen user name turned into the local part of an address.
+QString FoldToAddressName(const QString &name);
+
+void PauseMs(int milliseconds);
+// Size of the first entry matching path (wild cards allowed in its last part); 0 when none.
+qint64 FileSizeOf(const QString &path);
