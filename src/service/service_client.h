@@ -1,0 +1,71 @@
+#pragma once
+
+#include "http_connection.h"
+#include "service_form.h"
+
+#include <QString>
+#include <QThreadPool>
+#include <functional>
+#include <mutex>
+
+// The common request routine of the service and the real-time poll, over two connections with
+// their own cookies. Requests block their caller: the transfer runs on a worker thread while the
+// calling thread waits in a local event loop that lets windows repaint but takes no user input.
+class ServiceClient
+{
+public:
+    struct Result
+    {
+        bool ok = false;     // a reply arrived
+        QString body;        // read as Windows-1252
+        QString contentType;
+    };
+
+    static constexpr int requestReadTimeoutMs = 10000;
+    static inline const QString connectionFailedMessage =
+        QStringLiteral("Connection to Sendalix server failed.  Check your internet connection.");
+
+    ServiceClient();
+    ~ServiceClient();
+
+    // The name of the interface language ("English", "Portuguese"), read on the user-interface
+    // thread; the process-wide language state unless replaced.
+    void setLanguageProvider(std::function<QString()> provider);
+    // Shows or hides the wait cursor around a request.
+    void setBusyHandler(std::function<void(bool busy)> handler);
+    // What the next polls send; the user-interface thread hands it over whenever it changes.
+    void setPollCredentials(const QString &user, const QString &password);
+
+    // Never throws. On failure shows the connection message once (not for "REALTIME").
+    Result SendServiceRequest(const QString &operation, const ServiceArgs &args = {});
+    // One long poll for chat events; silent, no time-out. Safe from any one worker thread.
+    Result PollRealtimeEvents();
+    // Ends a poll in progress and refuses further ones (at shutdown).
+    void stopRealtime();
+
+    QString currentLanguage() const;
+
+private:
+    struct PollIdentity
+    {
+        QString user;
+        QString password;
+        QString language;
+        QString url;
+        QString extraCaFile;
+        QString passPhrase;
+    };
+
+    void refreshPollIdentity();
+    static QString requestUrl();
+    static Result toResult(const HttpConnection::Response &response);
+    HttpConnection::Response postWhileWaiting(const QByteArray &body);
+
+    HttpConnection m_request;
+    HttpConnection m_realtime;
+    QThreadPool m_transfers;
+    std::function<QString()> m_language;
+    std::function<void(bool)> m_busy;
+    mutable std::mutex m_pollLock;
+    PollIdentity m_poll;
+};
