@@ -1,0 +1,503 @@
+#include "contact_store.h"
+
+#include "app_folder.h"
+#include "clock.h"
+#include "dialogs.h"
+#include "group_value.h"
+#include "text_helpers.h"
+#include "translator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <algorithm>
+
+namespace {
+// Contact table fields.
+enum PhotosField { P_Ordem, P_Name, P_PhoneMobile, P_countryPrefix, P_UID, P_ModificationTime, P_countryName };
+// Membership table fields (the last six are calculated from the contact cache).
+enum GroupsField { G_Order, G_Group, G_OrderPhotos, G_Name, G_countryPrefix, G_PhoneMobile, G_UID,
+                   G_ModificationTime, G_countryName };
+
+constexpr int cacheGrowth = 5000;
+constexpr int listNameLength = 80;
+constexpr int listCountryLength = 20;
+
+QVector<FieldDef> photosFields()
+{
+    return {{"Ordem", FieldType::AutoInc},         {"Name", FieldType::Text, 255},
+            {"PhoneMobile", FieldType::Text, 30},  {"countryPrefix", FieldType::Text, 5},
+            {"UID", FieldType::Text, 36},          {"ModificationTime", FieldType::DateTime},
+            {"countryName", FieldType::Text, 40}};
+}
+
+QVector<FieldDef> namesGroupsFields()
+{
+    return {{"Order", FieldType::AutoInc},
+            {"Group", FieldType::Text, 255},
+            {"OrderPhotos", FieldType::Integer},
+            {"Name", FieldType::Text, listNameLength, true},
+            {"countryPrefix", FieldType::Text, 20, true},
+            {"PhoneMobile", FieldType::Text, 255, true},
+            {"UID", FieldType::Text, 36, true},
+            {"ModificationTime", FieldType::DateTime, 0, true},
+            {"countryName", FieldType::Text, listCountryLength, true}};
+}
+} // namespace
+
+ContactStore::ContactStore(QObject *parent)
+    : QObject(parent), m_photos(QStringLiteral("ClientDataSetPhotos"), photosFields()),
+      m_namesGroups(QStringLiteral("ClientDataSetNamesGroups"), namesGroupsFields()), m_photosFile(m_photos),
+      m_namesGroupsFile(m_namesGroups)
+{
+    m_photos.setStorage(&m_photosFile);
+    m_namesGroups.setStorage(&m_namesGroupsFile);
+    defineHooks();
+}
+
+ContactStore::~ContactStore() = default;
+
+void ContactStore::defineHooks()
+{
+    m_namesGroups.onCalcFields = [this](const DataSet &, DataSet::Values &row) {
+        const auto it = m_contactCache.constFind(row[G_OrderPhotos].toLongLong());
+        if (it == m_contactCache.cend() || row[G_OrderPhotos].isNull())
+            return;
+        row[G_Name] = it->Name.left(listNameLength);
+        row[G_countryPrefix] = it->countryPrefix;
+        row[G_PhoneMobile] = it->PhoneMobile;
+        row[G_UID] = it->UID;
+        row[G_ModificationTime] = it->ModificationTime;
+        row[G_countryName] = it->countryName.left(listCountryLength);
+    };
+    m_namesGroups.setFilter([this](const DataSet &, const DataSet::Values &row) { return rowVisible(row); });
+    m_namesGroups.setFiltered(true);
+    m_namesGroups.beforeOpen = [this](DataSet &) { BuildVisibleSet(); };
+    m_namesGroups.afterInsert = [this](DataSet &table) {
+        if (openContactOnAppend)
+            m_photos.append();
+        if (m_listState.showGroup)
+            table.setValue(G_Group, GroupValue::ofPickedName(m_listState.pickerText));
+        openContactOnAppend = true;
+    };
+    m_namesGroups.beforePost = [this](DataSet &table) {
+        if (!m_photos.isEditing())
+            return;
+        if (!m_photos.post())
+            throw DataSetError("the contact could not be saved");
+        // An edited row keeps pointing at its own contact.
+        if (table.state() == DataSet::State::Insert || table.value(G_OrderPhotos).isNull())
+            table.setValue(G_OrderPhotos, m_photos.value(P_Ordem));
+    };
+    m_namesGroups.afterPost = [this](DataSet &) { CacheMembership(); };
+    m_namesGroups.afterEdit = [this](DataSet &) { Q_EMIT editingChanged(true); };
+    m_namesGroups.afterCancel = [this](DataSet &) { Q_EMIT editingChanged(false); };
+    m_namesGroups.beforeDelete = [this](DataSet &table) {
+        m_deleting.order = table.value(G_Order).toLongLong();
+        m_deleting.contact = table.value(G_OrderPhotos).toLongLong();
+        m_deleting.visibleIndex = m_visibleSet.indexOf(m_deleting.order);
+    };
+    m_namesGroups.afterDelete = [this](DataSet &) {
+        if (m_deleting.visibleIndex >= 0)
+            m_visibleSet.removeAt(m_deleting.visibleIndex);
+        forgetMembership(m_deleting.order, m_deleting.contact);
+    };
+    m_namesGroups.afterScroll = [this](DataSet &table) {
+        // The editing panel follows the list's current row.
+        if (!table.controlsDisabled() && !m_photos.isEditing())
+            SyncContactToRow();
+    };
+    m_namesGroups.onPostError = [](DataSet &table, const QString &) { table.cancel(); };
+
+    m_photos.beforePost = [](DataSet &table) {
+        if (table.value(P_UID).toString().isEmpty())
+            table.setValue(P_UID, NewGuidText());
+        table.setValue(P_ModificationTime, Now());
+    };
+    m_photos.afterPost = [this](DataSet &) {
+        contactCacheStale = true;
+        CacheContact();
+        if (m_namesGroups.state() == DataSet::State::Browse)
+            ReopenTable(m_namesGroups);
+        Q_EMIT editingChanged(false);
+        Q_EMIT statusLineNeeded();
+    };
+    m_photos.afterInsert = [this](DataSet &) { Q_EMIT editingChanged(true); };
+    m_photos.afterEdit = [this](DataSet &) {
+        Q_EMIT editingChanged(true);
+        if (!m_namesGroups.isEditing())
+            m_namesGroups.edit();
+    };
+    m_photos.afterCancel = [this](DataSet &) { Q_EMIT editingChanged(false); };
+    m_photos.onPostError = [](DataSet &table, const QString &) { table.cancel(); };
+}
+
+void ContactStore::openTable(TableFile &file, const QString &fileName)
+{
+    const QString path = QDir(AppFolder::filePath(QString::fromLatin1(folderName))).filePath(fileName);
+    const TableFile::OpenResult result = file.open(path);
+    if (result == TableFile::OpenResult::ReplacedDamaged) {
+        ShowMessage(Translate("The table file ") + QDir::toNativeSeparators(path) +
+                    Translate(" could not be read. It was kept as ") + QDir::toNativeSeparators(file.keptAsidePath()) +
+                    Translate(" and a new empty table was made."));
+        Q_EMIT tableReplaced(path, file.keptAsidePath());
+    } else if (result == TableFile::OpenResult::Failed) {
+        ShowMessage(Translate("The table file ") + QDir::toNativeSeparators(path) +
+                    Translate(" could not be opened. The table stays empty and cannot be changed in this run."));
+    }
+}
+
+void ContactStore::OpenContactTables()
+{
+    openTable(m_photosFile, QString::fromLatin1(contactFileName));
+    BuildContactCache();
+    openTable(m_namesGroupsFile, QString::fromLatin1(membershipFileName));
+}
+
+void ContactStore::Close()
+{
+    for (DataSet *table : {&m_namesGroups, &m_photos}) {
+        if (table->isEditing())
+            table->cancel();
+    }
+    m_namesGroupsFile.close();
+    m_photosFile.close();
+    m_namesGroups.close();
+    m_photos.close();
+    m_membershipCache.clear();
+    m_deletedCacheEntries = 0;
+}
+
+bool ContactStore::ReopenTable(DataSet &table)
+{
+    if (!table.isActive())
+        return false;
+    const int key = table.keyField();
+    const QVariant remembered = key >= 0 ? table.value(key) : QVariant();
+    table.refresh();
+    if (!remembered.isNull() && table.indexFields() == QStringList{table.fields()[key].name} &&
+        table.value(key) != remembered)
+        table.findKey({remembered});
+    return true;
+}
+
+void ContactStore::RefreshContactStore()
+{
+    BuildMembershipCache();
+    BuildContactCache();
+    Q_EMIT groupPickerFillNeeded();
+    BuildVisibleSet();
+    ReopenTable(m_namesGroups);
+}
+
+void ContactStore::letMessageLoopRun()
+{
+    QCoreApplication::processEvents();
+}
+
+void ContactStore::BuildContactCache()
+{
+    contactCacheStale = false;
+    if (!m_photos.isActive())
+        return;
+    m_contactCache.clear();
+    m_contactCache.reserve(m_photos.recordCount());
+    int walked = 0;
+    m_photos.forEachRecord([&](const DataSet::Values &row) {
+        m_contactCache.insert(row[P_Ordem].toLongLong(),
+                              {row[P_Name].toString(), row[P_PhoneMobile].toString(), row[P_countryPrefix].toString(),
+                               row[P_countryName].toString(), row[P_UID].toString(),
+                               row[P_ModificationTime].toDateTime()});
+        if (m_loadingAtStartup && ++walked % 100 == 0)
+            letMessageLoopRun();
+    });
+}
+
+void ContactStore::CacheContact()
+{
+    const DataSet::Values row = m_photos.record();
+    if (row[P_Ordem].isNull())
+        return;
+    const qint64 contact = row[P_Ordem].toLongLong();
+    TmeuPhotosData data{row[P_Name].toString(),        row[P_PhoneMobile].toString(),
+                        row[P_countryPrefix].toString(), row[P_countryName].toString(),
+                        row[P_UID].toString(),          row[P_ModificationTime].toDateTime()};
+    // Every membership of the contact shows the new values at once (the search reads them).
+    for (qint64 order : m_contactMembershipIndex.value(contact)) {
+        const int at = membershipCacheIndex(order);
+        if (at < 0)
+            continue;
+        valoresDeTabelas &entry = m_membershipCache[size_t(at)];
+        entry.Name = data.Name.left(listNameLength);
+        entry.countryName = data.countryName.left(listCountryLength);
+        entry.countryPrefix = data.countryPrefix;
+        entry.PhoneMobile = data.PhoneMobile;
+    }
+    m_contactCache.insert(contact, std::move(data));
+}
+
+void ContactStore::BuildMembershipCache()
+{
+    m_namesGroups.disableControls();
+    m_membershipCache.clear();
+    m_deletedCacheEntries = 0;
+    m_contactMembershipIndex.clear();
+    m_membershipCache.reserve(size_t(m_namesGroups.recordCount() + cacheGrowth));
+    int walked = 0;
+    m_namesGroups.forEachRecord([&](const DataSet::Values &row) {
+        cacheMembershipValues(row);
+        if (m_loadingAtStartup && ++walked % 100 == 0)
+            letMessageLoopRun();
+    });
+    m_namesGroups.enableControls();
+    Q_EMIT groupPickerCleared();
+}
+
+void ContactStore::CacheMembership()
+{
+    cacheMembershipValues(m_namesGroups.record());
+}
+
+int ContactStore::membershipCacheIndex(qint64 order) const
+{
+    auto it = std::lower_bound(m_membershipCache.begin(), m_membershipCache.end(), order,
+                               [](const valoresDeTabelas &e, qint64 o) { return e.Order < o; });
+    return it != m_membershipCache.end() && it->Order == order && !it->deleted
+               ? int(it - m_membershipCache.begin())
+               : -1;
+}
+
+void ContactStore::cacheMembershipValues(const DataSet::Values &row)
+{
+    if (row[G_Order].isNull())
+        return;
+    valoresDeTabelas entry{row[G_Order].toLongLong(),     row[G_Name].toString(),
+                           row[G_Group].toString(),       row[G_countryName].toString(),
+                           row[G_countryPrefix].toString(), row[G_OrderPhotos].toLongLong(),
+                           row[G_PhoneMobile].toString(), false};
+    const int at = membershipCacheIndex(entry.Order);
+    if (at >= 0) {
+        valoresDeTabelas &old = m_membershipCache[size_t(at)];
+        if (old.OrderPhotos != entry.OrderPhotos) {
+            m_contactMembershipIndex[old.OrderPhotos].removeOne(old.Order);
+            m_contactMembershipIndex[entry.OrderPhotos] << entry.Order;
+        }
+        old = entry;
+    } else {
+        if (m_membershipCache.size() == m_membershipCache.capacity())
+            m_membershipCache.reserve(m_membershipCache.size() + cacheGrowth);
+        auto pos = std::lower_bound(m_membershipCache.begin(), m_membershipCache.end(), entry.Order,
+                                    [](const valoresDeTabelas &e, qint64 o) { return e.Order < o; });
+        if (pos != m_membershipCache.end() && pos->Order == entry.Order) {
+            *pos = entry; // a deleted entry comes back
+            --m_deletedCacheEntries;
+        } else {
+            m_membershipCache.insert(pos, entry);
+        }
+        m_contactMembershipIndex[entry.OrderPhotos] << entry.Order;
+    }
+    addGroupName(entry.Group);
+}
+
+void ContactStore::addGroupName(const QString &group)
+{
+    const QString name = GroupValue::pickerName(group);
+    if (!name.isEmpty())
+        m_groupNameList.insert(name.toCaseFolded(), name);
+}
+
+void ContactStore::compactMembershipCache()
+{
+    if (m_deletedCacheEntries < 1000 || m_deletedCacheEntries * 4 < int(m_membershipCache.size()))
+        return;
+    std::erase_if(m_membershipCache, [](const valoresDeTabelas &e) { return e.deleted; });
+    m_deletedCacheEntries = 0;
+}
+
+// After a membership row is deleted: its cache entries go, and a contact left without any
+// membership is deleted too.
+void ContactStore::forgetMembership(qint64 order, qint64 contact)
+{
+    const int at = membershipCacheIndex(order);
+    if (at >= 0) {
+        m_membershipCache[size_t(at)].deleted = true;
+        ++m_deletedCacheEntries;
+        compactMembershipCache();
+    }
+    auto it = m_contactMembershipIndex.find(contact);
+    if (it == m_contactMembershipIndex.end())
+        return;
+    it->removeOne(order);
+    if (!it->isEmpty())
+        return;
+    m_contactMembershipIndex.erase(it);
+    deleteContactRow(contact);
+}
+
+void ContactStore::deleteContactRow(qint64 contact)
+{
+    if (m_photos.isEditing())
+        m_photos.cancel();
+    m_photos.setIndexFields({QStringLiteral("Ordem")});
+    if (m_photos.findKey({contact}) && m_photos.deleteCurrent())
+        m_contactCache.remove(contact);
+}
+
+bool ContactStore::SyncContactToRow(std::optional<qint64> number)
+{
+    if (m_photos.state() == DataSet::State::Insert)
+        return true;
+    if (m_photos.state() == DataSet::State::Edit) {
+        m_photos.post();
+        ReopenTable(m_namesGroups);
+    }
+    if (!number) {
+        const QVariant current = m_namesGroups.value(G_OrderPhotos);
+        if (current.isNull())
+            return true;
+        number = current.toLongLong();
+    }
+    m_photos.setIndexFields({QStringLiteral("Ordem")});
+    if (!m_photos.value(P_Ordem).isNull() && m_photos.value(P_Ordem).toLongLong() == *number)
+        return true;
+    return m_photos.findKey({*number});
+}
+
+bool ContactStore::DeleteCurrentRow()
+{
+    bool deleted = false;
+    if (!m_namesGroups.isEmpty()) {
+        const int scroll = m_listState.scrollPosition;
+        m_namesGroups.disableControls();
+        deleted = m_namesGroups.deleteCurrent();
+        m_namesGroups.enableControls();
+        const int remaining = m_namesGroups.recordCount();
+        if (remaining > 0 && scroll >= remaining)
+            m_listState.scrollPosition = remaining - 1;
+    }
+    Q_EMIT statusLineNeeded();
+    return deleted;
+}
+
+bool ContactStore::rowVisible(const DataSet::Values &row) const
+{
+    const qint64 order = row[G_Order].toLongLong();
+    if (m_visibleSet.indexOf(order) >= 0)
+        return true;
+    // Rows saved since the last build stay in sight, unless their contact is already listed.
+    return order > m_visibleSet.highMark() && !m_visibleSet.containsContact(row[G_OrderPhotos].toLongLong());
+}
+
+void ContactStore::BuildVisibleSet()
+{
+    if (m_buildingVisibleSet || m_loadingAtStartup)
+        return;
+    m_buildingVisibleSet = true;
+    m_visibleSet = VisibleSet::build(m_membershipCache, m_listState);
+    m_buildingVisibleSet = false;
+    Q_EMIT visibleSetBuilt();
+}
+
+void ContactStore::RefreshList()
+{
+    if (refreshSuspended > 0)
+        return;
+    ReopenTable(m_namesGroups);
+    m_namesGroups.first();
+}
+
+void ContactStore::SaveEditing()
+{
+    if (m_namesGroups.isEditing())
+        m_namesGroups.post();
+    else if (m_photos.isEditing())
+        m_photos.post();
+}
+
+void ContactStore::CancelEditing()
+{
+    m_namesGroups.cancel();
+    m_photos.cancel();
+}
+
+std::optional<qint64> ContactStore::AppendContact(const ContactFields &fields, const QString &group)
+{
+    m_namesGroups.append();
+    if (!m_photos.isEditing()) {
+        m_namesGroups.cancel();
+        return std::nullopt;
+    }
+    m_photos.setValue(P_Name, fields.Name);
+    m_photos.setValue(P_PhoneMobile, fields.PhoneMobile);
+    m_photos.setValue(P_countryPrefix, fields.countryPrefix);
+    m_photos.setValue(P_countryName, fields.countryName);
+    if (!group.isNull())
+        m_namesGroups.setValue(G_Group, group);
+    if (!m_namesGroups.post()) {
+        CancelEditing();
+        return std::nullopt;
+    }
+    return m_photos.value(P_Ordem).toLongLong();
+}
+
+bool ContactStore::AddMembership(qint64 contact, const QString &group)
+{
+    openContactOnAppend = false;
+    m_namesGroups.append();
+    openContactOnAppend = true;
+    m_namesGroups.setValue(G_OrderPhotos, contact);
+    m_namesGroups.setValue(G_Group, group);
+    return m_namesGroups.post();
+}
+
+bool ContactStore::ChangeContact(qint64 contact, const ContactFields &fields)
+{
+    if (m_photos.isEditing())
+        CancelEditing();
+    FindMembership(contact);
+    if (!SyncContactToRow(contact))
+        return false;
+    m_photos.setValue(P_Name, fields.Name);
+    m_photos.setValue(P_PhoneMobile, fields.PhoneMobile);
+    m_photos.setValue(P_countryPrefix, fields.countryPrefix);
+    m_photos.setValue(P_countryName, fields.countryName);
+    SaveEditing();
+    return m_photos.state() == DataSet::State::Browse && m_photos.value(P_Ordem).toLongLong() == contact &&
+           m_photos.value(P_Name).toString() == fields.Name.left(255);
+}
+
+bool ContactStore::FindContactByUid(const QString &uid)
+{
+    const QStringList previous = m_photos.indexFields();
+    m_photos.setIndexFields({QStringLiteral("UID")});
+    const bool found = m_photos.findKey({uid});
+    m_photos.setIndexFields(previous);
+    return found;
+}
+
+bool ContactStore::FindMembership(qint64 contact, const std::optional<QString> &group)
+{
+    for (qint64 order : m_contactMembershipIndex.value(contact)) {
+        const int at = membershipCacheIndex(order);
+        if (at < 0 || (group && m_membershipCache[size_t(at)].Group != *group))
+            continue;
+        const QStringList previous = m_namesGroups.indexFields();
+        m_namesGroups.setIndexFields({QStringLiteral("Order")});
+        const bool found = m_namesGroups.findKey({order});
+        m_namesGroups.setIndexFields(previous);
+        if (found)
+            return true;
+    }
+    return false;
+}
+
+void ContactStore::beginBulk()
+{
+    m_photosFile.beginBulk();
+    m_namesGroupsFile.beginBulk();
+}
+
+void ContactStore::endBulk()
+{
+    m_namesGroupsFile.endBulk();
+    m_photosFile.endBulk();
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "contact_records.h"
+#include "data_set.h"
+#include "list_state.h"
+#include "table_file.h"
+#include "visible_set.h"
+
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The contact table, the membership table, their files, the caches over them and the rules
+// that keep them consistent. The List page and every other subsystem go through it.
+//
+// Start-up: OpenContactTables(), then BuildMembershipCache(), BuildContactCache(), the group
+// picker fill, setLoadingAtStartup(false), RefreshList(). Shutdown: Close().
+class ContactStore : public QObject
+{
+    Q_OBJECT
+public:
+    using ContactCache = QHash<qint64, TmeuPhotosData>;
+    // The membership rows of each contact, by Order.
+    using ContactMembershipIndex = QHash<qint64, QVector<qint64>>;
+
+    struct ContactFields
+    {
+        QString Name;
+        QString PhoneMobile;
+        QString countryPrefix;
+        QString countryName;
+    };
+
+    static constexpr const char *folderName = "smsSendalixDatabase";
+    static constexpr const char *contactFileName = "photos.txt";
+    static constexpr const char *membershipFileName = "namesGroups.txt";
+
+    explicit ContactStore(QObject *parent = nullptr);
+    ~ContactStore() override;
+
+    DataSet &ClientDataSetPhotos() { return m_photos; }
+    DataSet &ClientDataSetNamesGroups() { return m_namesGroups; }
+
+    // Tables and caches.
+    void OpenContactTables();
+    void Close();
+    bool ReopenTable(DataSet &table);
+    void RefreshContactStore();
+    void BuildContactCache();
+    void CacheContact();
+    void BuildMembershipCache();
+    void CacheMembership();
+    bool SyncContactToRow(std::optional<qint64> number = std::nullopt);
+    bool DeleteCurrentRow();
+    // "Validate": saves the membership row, which saves the contact first.
+    void SaveEditing();
+    // "Cancel": abandons the membership row and the contact row together.
+    void CancelEditing();
+
+    // The visible list.
+    void BuildVisibleSet();
+    void RefreshList();
+    const VisibleSet &visibleSet() const { return m_visibleSet; }
+    ListState &listState() { return m_listState; }
+    int refreshSuspended = 0;
+
+    // Long walks let the message loop run while the program is starting.
+    void setLoadingAtStartup(bool loading) { m_loadingAtStartup = loading; }
+    bool loadingAtStartup() const { return m_loadingAtStartup; }
+
+    const ContactCache &contactCache() const { return m_contactCache; }
+    const std::vector<valoresDeTabelas> &membershipCache() const { return m_membershipCache; }
+    const ContactMembershipIndex &contactMembershipIndex() const { return m_contactMembershipIndex; }
+    // GroupNameList: distinct names, sorted without regard to letter case.
+    QStringList groupNameList() const { return m_groupNameList.values(); }
+    bool contactCacheStale = false;
+    bool openContactOnAppend = true;
+
+    // Domain operations for import, export and synchronisation.
+    // Appends a contact with one membership row; its Ordem, or nullopt when the save failed.
+    std::optional<qint64> AppendContact(const ContactFields &fields, const QString &group);
+    // Adds a membership row for an existing contact.
+    bool AddMembership(qint64 contact, const QString &group);
+    // Changes the fields of an existing contact and saves it.
+    bool ChangeContact(qint64 contact, const ContactFields &fields);
+    // Moves the contact table to the contact with this UID.
+    bool FindContactByUid(const QString &uid);
+    // Moves the membership table to a row of the contact (in the group, when given).
+    bool FindMembership(qint64 contact, const std::optional<QString> &group = std::nullopt);
+    // Bulk work: table writes between begin and end share one transaction per file.
+    void beginBulk();
+    void endBulk();
+
+Q_SIGNALS:
+    // The contact table entered (true) or left (false) inserting or editing.
+    void editingChanged(bool editing);
+    void statusLineNeeded();
+    // The visible set was rebuilt: the scroll range and the status line follow.
+    void visibleSetBuilt();
+    void groupPickerCleared();
+    void groupPickerFillNeeded();
+    // A table file could not be read and was replaced; the user has been told.
+    void tableReplaced(const QString &path, const QString &keptAs);
+
+private:
+    void defineHooks();
+    void openTable(TableFile &file, const QString &fileName);
+    void cacheMembershipValues(const DataSet::Values &row);
+    void addGroupName(const QString &group);
+    int membershipCacheIndex(qint64 order) const;
+    void compactMembershipCache();
+    void forgetMembership(qint64 order, qint64 contact);
+    void deleteContactRow(qint64 contact);
+    bool rowVisible(const DataSet::Values &row) const;
+    void letMessageLoopRun();
+
+    DataSet m_photos;
+    DataSet m_namesGroups;
+    TableFile m_photosFile;
+    TableFile m_namesGroupsFile;
+
+    ContactCache m_contactCache;
+    std::vector<valoresDeTabelas> m_membershipCache;
+    int m_deletedCacheEntries = 0;
+    ContactMembershipIndex m_contactMembershipIndex;
+    QMap<QString, QString> m_groupNameList; // case-folded name -> name
+    VisibleSet m_visibleSet;
+    ListState m_listState;
+    bool m_buildingVisibleSet = false;
+    bool m_loadingAtStartup = false;
+
+    struct DeletedRow
+    {
+        qint64 order = 0;
+        qint64 contact = 0;
+        int visibleIndex = -1;
+    };
+    DeletedRow m_deleting;
+};

@@ -1,0 +1,203 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <stdexcept>
+
+// Kinds of field a table can hold. Integers are kept as qlonglong, date-times as QDateTime.
+enum class FieldType { AutoInc, Integer, Text, DateTime };
+
+struct FieldDef
+{
+    QString name;
+    FieldType type = FieldType::Text;
+    int size = 0;            // maximum length of a text field
+    bool calculated = false; // filled by the calculated-fields hook, never stored
+};
+
+// Thrown by a before-post hook (or anything it calls) to reject the save.
+class DataSetError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What a display bound to a data set hears about it.
+class DataSetObserver
+{
+public:
+    virtual ~DataSetObserver() = default;
+    virtual void dataSetReset() = 0;
+    virtual void dataSetRowInserted(int position) = 0;
+    virtual void dataSetRowRemoved(int position) = 0;
+    virtual void dataSetRowChanged(int position) = 0;
+    virtual void dataSetCurrentChanged(int position) = 0;
+    virtual void dataSetStateChanged() = 0;
+};
+
+// Where posted rows are written at once. Values hold the stored fields only, in field order.
+class DataSetStorage
+{
+public:
+    virtual ~DataSetStorage() = default;
+    virtual bool insertRow(const QVector<QVariant> &stored, qint64 nextAutoInc) = 0;
+    virtual bool updateRow(const QVector<QVariant> &stored) = 0;
+    virtual bool deleteRow(qint64 key) = 0;
+};
+
+// An in-memory table: rows, a current row, edit states, an index order, a row filter,
+// calculated fields, bookmarks and the event hooks of its owner.
+class DataSet
+{
+public:
+    enum class State { Inactive, Browse, Insert, Edit };
+    using Values = QVector<QVariant>;
+    using Hook = std::function<void(DataSet &)>;
+    using CalcHook = std::function<void(const DataSet &, Values &)>;
+    using FilterHook = std::function<bool(const DataSet &, const Values &)>;
+    using Bookmark = qint64;
+    static constexpr Bookmark noBookmark = -1;
+
+    DataSet(QString name, QVector<FieldDef> fields);
+
+    const QString &name() const { return m_name; }
+    const QVector<FieldDef> &fields() const { return m_fields; }
+    int fieldIndex(const QString &fieldName) const;
+    int keyField() const { return m_keyField; }
+    // Positions of the stored (not calculated) fields.
+    const QVector<int> &storedFields() const { return m_storedFields; }
+
+    // Opening takes rows of stored values (in storedFields() order).
+    void open(const QList<Values> &storedRows, qint64 nextAutoInc);
+    void close();
+    bool isActive() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Insert || m_state == State::Edit; }
+    void setStorage(DataSetStorage *storage) { m_storage = storage; }
+    qint64 nextAutoInc() const { return m_nextAutoInc; }
+
+    // Navigation over the rows that pass the filter, in index order.
+    int recordCount() const { return int(m_visible.size()); }
+    bool isEmpty() const { return m_visible.isEmpty(); }
+    int position() const { return m_position; }
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool moveTo(int position);
+
+    // Values of the current row (the edit buffer while inserting or editing).
+    QVariant value(int field) const;
+    QVariant value(const QString &fieldName) const;
+    // The whole current row with its calculated fields filled.
+    Values record() const;
+    QVariant valueAt(int position, int field) const;
+    void setValue(int field, const QVariant &value);
+    void setValue(const QString &fieldName, const QVariant &value);
+
+    void append();
+    void insert() { append(); }
+    void edit();
+    bool post();
+    void cancel();
+    bool deleteCurrent();
+
+    void setIndexFields(const QStringList &fieldNames);
+    const QStringList &indexFields() const { return m_indexNames; }
+    // Finds the first row whose index fields equal the values; moves to it when found.
+    bool findKey(const QVariantList &values);
+
+    Bookmark bookmark() const;
+    bool gotoBookmark(Bookmark bookmark);
+    bool bookmarkValid(Bookmark bookmark) const;
+
+    void setFilter(FilterHook filter);
+    void setFiltered(bool filtered);
+    bool filtered() const { return m_filtered; }
+    // Applies the filter again to every row (the current row is kept when it still passes).
+    // The filter sees the stored fields only.
+    void refilter();
+    // Closes and opens again in memory: the before-open hook runs and the filter is applied
+    // again; the rows, the current row and an unsaved edit stay.
+    void refresh();
+
+    // While disabled, bound displays hear nothing; enabling again resets them.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disabled > 0; }
+    void addObserver(DataSetObserver *observer);
+    void removeObserver(DataSetObserver *observer);
+
+    // Visits every row in index order, filter ignored, calculated fields filled; the cursor
+    // does not move.
+    void forEachRecord(const std::function<void(const Values &)> &visit) const;
+    // Every stored row in key order (for writing a whole table out).
+    QList<Values> storedRows() const;
+
+    Hook beforeOpen;
+    Hook afterInsert;
+    Hook beforePost;
+    Hook afterPost;
+    Hook afterEdit;
+    Hook afterCancel;
+    Hook beforeDelete;
+    Hook afterDelete;
+    Hook afterScroll;
+    CalcHook onCalcFields;
+    std::function<void(DataSet &, const QString &)> onPostError;
+
+private:
+    struct Slot
+    {
+        Values values;
+        bool live = false;
+    };
+
+    int currentSlot() const;
+    bool lessThan(int slotA, int slotB) const;
+    int compareValues(const Values &a, const Values &b) const;
+    int lowerBound(const QVector<int> &slots, const Values &probe, int probeSlot) const;
+    bool passes(int slot) const;
+    void rebuildOrder();
+    void rebuildVisible(int keepSlot);
+    void setPosition(int position);
+    void setState(State state);
+    Values storedOf(const Values &values) const;
+    QVariant normalised(int field, const QVariant &value) const;
+    void fillCalculated(Values &values) const;
+    void notifyReset();
+    template <typename F> void notify(F &&f);
+
+    QString m_name;
+    QVector<FieldDef> m_fields;
+    QVector<int> m_storedFields;
+    bool m_hasCalculated = false;
+    int m_keyField = -1;
+    State m_state = State::Inactive;
+    DataSetStorage *m_storage = nullptr;
+    qint64 m_nextAutoInc = 1;
+
+    QVector<Slot> m_slots;
+    QVector<int> m_freeSlots;
+    QVector<int> m_order;   // live slots in index order
+    QVector<int> m_visible; // slots of m_order that pass the filter
+    int m_position = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+
+    Values m_buffer;
+    int m_editSlot = -1;
+
+    QStringList m_indexNames;
+    QVector<int> m_index;
+    FilterHook m_filter;
+    bool m_filtered = false;
+    int m_disabled = 0;
+    QList<DataSetObserver *> m_observers;
+};

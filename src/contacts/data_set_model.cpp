@@ -1,0 +1,121 @@
+#include "data_set_model.h"
+
+#include <QDateTime>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableView>
+
+DataSetModel::DataSetModel(DataSet &dataSet, QVector<Column> columns, QObject *parent)
+    : QAbstractTableModel(parent), m_dataSet(dataSet), m_columns(std::move(columns))
+{
+    for (const Column &column : m_columns)
+        m_fields << m_dataSet.fieldIndex(column.field);
+    m_dataSet.addObserver(this);
+}
+
+DataSetModel::~DataSetModel()
+{
+    m_dataSet.removeObserver(this);
+}
+
+int DataSetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_dataSet.isActive() ? 0 : m_dataSet.recordCount();
+}
+
+int DataSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant DataSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.column() >= m_columns.size())
+        return {};
+    if (role == Qt::DisplayRole) {
+        const QVariant value = m_dataSet.valueAt(index.row(), m_fields[index.column()]);
+        return value.typeId() == QMetaType::QDateTime ? value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                                      : value;
+    }
+    if (role == Qt::TextAlignmentRole && m_columns[index.column()].centred)
+        return int(Qt::AlignCenter);
+    return {};
+}
+
+QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_columns[section].title;
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    return {};
+}
+
+void DataSetModel::attachView(QTableView *view)
+{
+    m_view = view;
+    view->setModel(this);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].width > 0)
+            view->setColumnWidth(i, m_columns[i].width);
+    }
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (m_following || !current.isValid() || current.row() == m_dataSet.position())
+                    return;
+                m_following = true;
+                m_dataSet.moveTo(current.row());
+                m_following = false;
+                if (m_dataSet.position() != current.row())
+                    showCurrent();
+            });
+    showCurrent();
+}
+
+void DataSetModel::showCurrent()
+{
+    if (!m_view || m_following)
+        return;
+    const int row = m_dataSet.position();
+    m_following = true;
+    if (row >= 0 && row < rowCount()) {
+        const int column = std::max(0, m_view->currentIndex().column());
+        m_view->selectionModel()->setCurrentIndex(index(row, column),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    m_following = false;
+}
+
+void DataSetModel::dataSetReset()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void DataSetModel::dataSetRowInserted(int position)
+{
+    beginInsertRows({}, position, position);
+    endInsertRows();
+}
+
+void DataSetModel::dataSetRowRemoved(int position)
+{
+    beginRemoveRows({}, position, position);
+    endRemoveRows();
+}
+
+void DataSetModel::dataSetRowChanged(int position)
+{
+    Q_EMIT dataChanged(index(position, 0), index(position, int(m_columns.size()) - 1));
+}
+
+void DataSetModel::dataSetCurrentChanged(int)
+{
+    showCurrent();
+}

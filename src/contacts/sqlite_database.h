@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqliteStatement;
+
+// One open SQLite file. Closed when the object goes.
+class SqliteDatabase
+{
+public:
+    SqliteDatabase() = default;
+    ~SqliteDatabase();
+    SqliteDatabase(const SqliteDatabase &) = delete;
+    SqliteDatabase &operator=(const SqliteDatabase &) = delete;
+
+    // Opens (or creates, when create is true) the file; false with errorText() on failure.
+    bool open(const QString &path, bool create);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    bool exec(const QString &sql);
+    SqliteStatement prepare(const QString &sql);
+    qint64 lastInsertId() const;
+    QString errorText() const;
+
+private:
+    sqlite3 *m_db = nullptr;
+    QString m_openError;
+};
+
+// A prepared statement; bind by 1-based index, step, read columns by 0-based index.
+class SqliteStatement
+{
+public:
+    SqliteStatement() = default;
+    explicit SqliteStatement(sqlite3_stmt *statement);
+    SqliteStatement(SqliteStatement &&) noexcept;
+    SqliteStatement &operator=(SqliteStatement &&) noexcept;
+    ~SqliteStatement();
+
+    bool isValid() const { return m_statement != nullptr; }
+    void bind(int index, const QVariant &value);
+    // True while a row is available; false at the end or on an error (see failed()).
+    bool step();
+    bool failed() const { return m_failed; }
+    // Runs a statement that returns no rows; resets it for the next use.
+    bool run();
+    void reset();
+
+    int columnCount() const;
+    qint64 integer(int column) const;
+    QString text(int column) const;
+    bool isNull(int column) const;
+
+private:
+    sqlite3_stmt *m_statement = nullptr;
+    bool m_failed = false;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "data_set.h"
+#include "sqlite_database.h"
+
+#include <QString>
+
+// Keeps a DataSet in an SQLite file: loads it on open and writes every post and delete at once.
+// A file that cannot be read as this table is put aside under a new name, never overwritten.
+class TableFile final : public DataSetStorage
+{
+public:
+    enum class OpenResult { Opened, Created, ReplacedDamaged, Failed };
+
+    explicit TableFile(DataSet &dataSet);
+    ~TableFile() override;
+
+    // Opens the data set from the file, creating an empty table when the file is missing.
+    OpenResult open(const QString &path);
+    // Where a damaged file was put aside by the last open (empty when none was).
+    const QString &keptAsidePath() const { return m_keptAside; }
+    const QString &path() const { return m_path; }
+    void close();
+
+    // Bulk work: writes between begin and end share one transaction (calls may nest).
+    void beginBulk();
+    void endBulk();
+
+    bool insertRow(const QVector<QVariant> &stored, qint64 nextAutoInc) override;
+    bool updateRow(const QVector<QVariant> &stored) override;
+    bool deleteRow(qint64 key) override;
+
+    static constexpr int schemaVersion = 1;
+
+private:
+    bool createSchema();
+    bool load();
+    bool prepareStatements();
+    bool write(SqliteStatement &statement, const QVector<QVariant> &values, qint64 nextAutoInc);
+    QString columnList() const;
+    QVariant toStorage(int storedIndex, const QVariant &value) const;
+
+    DataSet &m_dataSet;
+    SqliteDatabase m_db;
+    QString m_path;
+    QString m_keptAside;
+    SqliteStatement m_insert;
+    SqliteStatement m_update;
+    SqliteStatement m_delete;
+    SqliteStatement m_sequence;
+    int m_bulk = 0;
+};

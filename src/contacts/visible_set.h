@@ -1,0 +1,39 @@
+#pragma once
+
+#include "contact_records.h"
+#include "list_state.h"
+
+#include <QVector>
+#include <vector>
+
+// The membership rows the list shows, by Order, each with its contact number.
+class VisibleSet
+{
+public:
+    struct Entry
+    {
+        qint64 order = 0;
+        qint64 contact = 0;
+    };
+
+    // One pass over the membership cache: every contact at most once, through its first
+    // qualifying row (group shown, search filter, or everything).
+    static VisibleSet build(const std::vector<valoresDeTabelas> &cache, const ListState &state);
+    // Whether value contains text, comparing letters a-z without regard to case only.
+    static bool containsFolded(const QString &value, const QString &text);
+
+    int count() const { return int(m_entries.size()); }
+    bool isEmpty() const { return m_entries.empty(); }
+    const Entry &at(int index) const { return m_entries[size_t(index)]; }
+    // Index of the row with this Order, -1 when absent.
+    int indexOf(qint64 order) const;
+    bool containsContact(qint64 contact) const;
+    void removeAt(int index);
+    // Rows whose Order is above this mark were saved after the build.
+    qint64 highMark() const { return m_highMark; }
+
+private:
+    std::vector<Entry> m_entries; // sorted by order
+    std::vector<bool> m_contacts; // indexed by contact number
+    qint64 m_highMark = 0;
+};
