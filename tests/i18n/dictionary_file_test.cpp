@@ -93,9 +93,12 @@ TEST_F(DictionaryFile, ShippedDictionaryLoadsAndTranslatesTheMainTexts)
     EXPECT_EQ(Translate(QStringLiteral("Welcome to Sendalix SMS Sender")),
               QStringLiteral("Benvindo ao Sendalix SMS Sender"));
     EXPECT_EQ(Translate(QStringLiteral("Password")), QStringLiteral("Palavra-passe"));
-    // Every Portuguese text leads back to an English one.
     LanguageState::instance().setLanguageIsEnglish(true);
     EXPECT_EQ(Translate(QStringLiteral("Enviar SMS"), false), QStringLiteral("Send SMS"));
+    // The file is kept as the program writes it (sorted, trimmed keys), so saving changes nothing.
+    LanguageState::instance().setDictionaryChanged(true);
+    SaveDictionary();
+    EXPECT_EQ(readBytes(dictionaryPath()), readBytes(shipped));
 }
 
 }
