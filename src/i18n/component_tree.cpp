@@ -29,7 +29,8 @@
 //   group box        QGroupBox: the title
 //   radio group      QGroupBox holding QRadioButton children: the title, then each radio's text;
 //                    radio buttons anywhere else (as the language buttons) keep their texts
-//   rich edit        exactly QTextEdit (not QTextBrowser): each paragraph, last to first
+//   rich edit        exactly QTextEdit or QTextBrowser (not other descendants): each
+//                    paragraph, last to first
 //   memo             QPlainTextEdit: each line, first to last
 //   menu item        QAction (a menu's title is its menuAction, owned by the menu)
 //   no texts         QLineEdit, QDateTimeEdit, a plain QFrame panel
@@ -201,7 +202,7 @@ bool translateFirstKinds(QObject *component)
         translateButton(checkBox);
     } else if (auto *box = qobject_cast<QGroupBox *>(component)) {
         translateGroupBox(box);
-    } else if (isExactly(component, "QTextEdit")) {
+    } else if (isExactly(component, "QTextEdit") || isExactly(component, "QTextBrowser")) {
         translateRichEdit(static_cast<QTextEdit *>(component));
     } else if (auto *memo = qobject_cast<QPlainTextEdit *>(component)) {
         translateMemo(memo);
