@@ -15,12 +15,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <algorithm>
+#include <functional>
 
 // Which Qt class stands for which kind of component of a window design:
 //   form             any top-level widget (QMainWindow, QDialog, ...): the window title
@@ -50,6 +52,14 @@ QString translated(const QString &text, const QString &componentName = {})
     return Translate(text, false, componentName);
 }
 
+// Writes a translation back only when it differs, so untouched components see no change.
+void rewrite(const QString &text, const QString &componentName, const std::function<void(const QString &)> &write)
+{
+    const QString result = translated(text, componentName);
+    if (result != text)
+        write(result);
+}
+
 bool hasTagOne(const QObject *object)
 {
     return object->property("Tag").toInt() == 1;
@@ -57,84 +67,74 @@ bool hasTagOne(const QObject *object)
 
 void translateWindow(QWidget *window)
 {
-    const QString title = translated(window->windowTitle(), window->objectName());
-    if (title != window->windowTitle())
-        window->setWindowTitle(title);
+    rewrite(window->windowTitle(), window->objectName(), [&](const QString &t) { window->setWindowTitle(t); });
 }
 
 void translateButton(QAbstractButton *button)
 {
-    const QString text = translated(button->text(), button->objectName());
-    if (text != button->text())
-        button->setText(text);
+    rewrite(button->text(), button->objectName(), [&](const QString &t) { button->setText(t); });
 }
 
 void translateGroupBox(QGroupBox *box)
 {
-    box->setTitle(translated(box->title(), box->objectName()));
+    rewrite(box->title(), box->objectName(), [&](const QString &t) { box->setTitle(t); });
     for (QRadioButton *item : box->findChildren<QRadioButton *>(Qt::FindDirectChildrenOnly))
-        item->setText(translated(item->text(), box->objectName()));
+        rewrite(item->text(), box->objectName(), [&](const QString &t) { item->setText(t); });
 }
 
 void translateRichEdit(QTextEdit *edit)
 {
     QTextDocument *document = edit->document();
     for (QTextBlock block = document->lastBlock(); block.isValid(); block = block.previous()) {
-        const QString text = block.text();
-        const QString result = translated(text, edit->objectName());
-        if (result == text)
-            continue;
-        QTextCursor cursor(block);
-        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        cursor.insertText(result);
+        rewrite(block.text(), edit->objectName(), [&](const QString &t) {
+            QTextCursor cursor(block);
+            cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            cursor.insertText(t);
+        });
     }
 }
 
 void translateMemo(QPlainTextEdit *memo)
 {
-    QStringList lines = memo->toPlainText().split(u'\n');
-    bool changed = false;
-    for (QString &line : lines) {
-        const QString result = translated(line, memo->objectName());
-        changed = changed || result != line;
-        line = result;
-    }
-    if (changed)
-        memo->setPlainText(lines.join(u'\n'));
+    const QString text = memo->toPlainText();
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines)
+        line = translated(line, memo->objectName());
+    const QString result = lines.join(u'\n');
+    if (result != text)
+        memo->setPlainText(result);
 }
 
 void translateAction(QAction *action)
 {
-    const QString text = translated(action->text());
-    if (text != action->text())
-        action->setText(text);
+    rewrite(action->text(), {}, [&](const QString &t) { action->setText(t); });
 }
 
 void translateListBox(QListWidget *list)
 {
     for (int i = 0; i < list->count(); ++i)
-        list->item(i)->setText(translated(list->item(i)->text()));
+        rewrite(list->item(i)->text(), {}, [&](const QString &t) { list->item(i)->setText(t); });
 }
 
-// Sorts the entries as a user reads them (accents and case folded), keeping each entry's data.
+// Sorts the entries as a user reads them (accents and case folded); whole rows move, so every
+// entry keeps its data.
 void sortComboBox(QComboBox *combo)
 {
-    struct Entry
-    {
-        QString text;
-        QIcon icon;
-        QVariant data;
-    };
-    QList<Entry> entries;
-    for (int i = 0; i < combo->count(); ++i)
-        entries.append({combo->itemText(i), combo->itemIcon(i), combo->itemData(i)});
+    auto *model = qobject_cast<QStandardItemModel *>(combo->model());
+    if (!model) {
+        combo->model()->sort(0);
+        return;
+    }
+    QList<QList<QStandardItem *>> rows;
+    while (model->rowCount() > 0)
+        rows.append(model->takeRow(0));
     QCollator collator(QLocale(QLocale::Portuguese, QLocale::Portugal));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&](const Entry &a, const Entry &b) { return collator.compare(a.text, b.text) < 0; });
-    combo->clear();
-    for (const Entry &entry : entries)
-        combo->addItem(entry.icon, entry.text, entry.data);
+    std::stable_sort(rows.begin(), rows.end(), [&](const auto &a, const auto &b) {
+        return collator.compare(a.first()->text(), b.first()->text()) < 0;
+    });
+    for (const QList<QStandardItem *> &row : std::as_const(rows))
+        model->appendRow(row);
 }
 
 void translateComboBox(QComboBox *combo)
@@ -142,9 +142,9 @@ void translateComboBox(QComboBox *combo)
     const QSignalBlocker blocker(combo);
     const int selected = combo->currentIndex();
     if (combo->isEditable())
-        combo->setEditText(translated(combo->currentText()));
+        rewrite(combo->currentText(), {}, [&](const QString &t) { combo->setEditText(t); });
     for (int i = 0; i < combo->count(); ++i)
-        combo->setItemText(i, translated(combo->itemText(i)));
+        rewrite(combo->itemText(i), {}, [&](const QString &t) { combo->setItemText(i, t); });
     combo->setCurrentIndex(selected);
     if (!combo->property("Sorted").toBool())
         return;
@@ -159,30 +159,26 @@ void translateGrid(QTableView *grid)
     if (!model)
         return;
     for (int column = 0; column < model->columnCount(); ++column) {
-        const QString title = model->headerData(column, Qt::Horizontal).toString();
-        const QString result = translated(title, grid->objectName());
-        if (result != title)
-            model->setHeaderData(column, Qt::Horizontal, result);
+        rewrite(model->headerData(column, Qt::Horizontal).toString(), grid->objectName(),
+                [&](const QString &t) { model->setHeaderData(column, Qt::Horizontal, t); });
     }
 }
 
 void translateNavigator(QWidget *navigator)
 {
     for (QAbstractButton *button : navigator->findChildren<QAbstractButton *>())
-        button->setToolTip(translated(button->toolTip()));
+        rewrite(button->toolTip(), {}, [&](const QString &t) { button->setToolTip(t); });
 }
 
 void translateTabs(QTabWidget *tabs)
 {
     for (int i = 0; i < tabs->count(); ++i)
-        tabs->setTabText(i, translated(tabs->tabText(i), tabs->widget(i)->objectName()));
+        rewrite(tabs->tabText(i), tabs->widget(i)->objectName(), [&](const QString &t) { tabs->setTabText(i, t); });
 }
 
 void translateLabel(QLabel *label)
 {
-    const QString text = translated(label->text(), label->objectName());
-    if (text != label->text())
-        label->setText(text);
+    rewrite(label->text(), label->objectName(), [&](const QString &t) { label->setText(t); });
 }
 
 bool isExactly(const QObject *object, const char *className)

@@ -43,6 +43,7 @@ TEST_F(WindowWalk, TurnsEveryKindToPortugueseAndLeavesTheRestAlone)
     EXPECT_EQ(child<QPushButton>("BitBtnSend")->text(), QStringLiteral("Enviar Mensagem"));
     EXPECT_EQ(child<QRadioButton>("RadioAll")->text(), QStringLiteral("Todos os contactos"));
     EXPECT_EQ(child<QTextEdit>("RichEditInfo")->toPlainText(), QStringLiteral("Olá\nAdeus!"));
+    EXPECT_EQ(child<QTextEdit>("RichEditIntro")->toPlainText(), QStringLiteral("Adeus!\n\nComo está?"));
     EXPECT_EQ(child<QPlainTextEdit>("MemoConversation")->toPlainText(), QStringLiteral("Olá\n100\nComo está?"));
     EXPECT_EQ(child<QTableView>("DBGrid1")->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Número"));
     EXPECT_EQ(child<RecordNavigator>("DBNavigator1")->findChild<QToolButton *>()->toolTip(),

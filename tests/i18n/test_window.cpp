@@ -14,6 +14,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -99,6 +100,7 @@ TestWindow::TestWindow()
     grid->setModel(model);
     add<RecordNavigator>(list, "DBNavigator1");
 
+    add<QTextBrowser>(help, "RichEditIntro")->setPlainText(QStringLiteral("Good bye!\n\nHow are you?"));
     add<QLabel>(help, "LabelPassword")->setText(QStringLiteral("Password"));
     add<QLabel>(help, "LabelCount")->setText(QStringLiteral("100"));
     add<QToolButton>(help, "SpeedButtonKibbo")->setText(QStringLiteral("Help"));
@@ -125,7 +127,9 @@ QStringList TestWindow::texts() const
         texts << button->text() << button->toolTip();
     const auto *group = findChild<QGroupBox *>();
     texts << group->title();
-    texts << findChild<QTextEdit *>()->toPlainText() << findChild<QPlainTextEdit *>()->toPlainText();
+    for (const QTextEdit *edit : findChildren<QTextEdit *>())
+        texts << edit->toPlainText();
+    texts << findChild<QPlainTextEdit *>()->toPlainText();
     texts << findChild<QLineEdit *>(QStringLiteral("EditName"))->text();
     for (const QListWidget *list : findChildren<QListWidget *>()) {
         for (int i = 0; i < list->count(); ++i)
