@@ -20,6 +20,7 @@ public:
     explicit ServiceSession(QObject *parent = nullptr);
 
     ServiceClient &client() { return m_client; }
+    const ServiceClient &client() const { return m_client; }
 
     bool signedIn() const { return m_signedIn; }
     void setSignedIn(bool signedIn);
