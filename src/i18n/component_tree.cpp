@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,7 +26,8 @@
 #include <functional>
 
 // Which Qt class stands for which kind of component of a window design:
-//   form             any top-level widget (QMainWindow, QDialog, ...): the window title
+//   form             the window walked (QMainWindow, QDialog, ...): its title; windows parented
+//                    to it are walked on their own or not at all
 //   push button      QPushButton (speed buttons are QToolButton and keep their texts)
 //   check box        QCheckBox
 //   group box        QGroupBox: the title
@@ -231,6 +233,14 @@ void translateLaterKinds(QObject *component)
     }
 }
 
+// Another window parented to this one (a dialog of its own) is not part of it; the popup menus
+// of its menu bar and context menus are.
+bool isOtherWindow(const QObject *child)
+{
+    const auto *widget = qobject_cast<const QWidget *>(child);
+    return widget && widget->isWindow() && !qobject_cast<const QMenu *>(widget);
+}
+
 }
 
 void TranslateComponentTree(QObject *component)
@@ -241,6 +251,8 @@ void TranslateComponentTree(QObject *component)
         translateLaterKinds(component);
     // Copy first: a translation in progress may show the editor, which must not disturb the walk.
     const QObjectList children = component->children();
-    for (QObject *child : children)
-        TranslateComponentTree(child);
+    for (QObject *child : children) {
+        if (!isOtherWindow(child))
+            TranslateComponentTree(child);
+    }
 }

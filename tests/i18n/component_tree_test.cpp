@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -57,6 +58,19 @@ TEST_F(WindowWalk, TurnsEveryKindToPortugueseAndLeavesTheRestAlone)
     EXPECT_EQ(child<QToolButton>("SpeedButtonKibbo")->text(), QStringLiteral("Help"));
     EXPECT_EQ(child<QLabel>("LabelCount")->text(), QStringLiteral("100"));
     EXPECT_EQ(child<QRadioButton>("RadioButtonEnglish")->text(), QStringLiteral("English"));
+}
+
+TEST_F(WindowWalk, DialogsParentedToTheWindowAreNotPartOfIt)
+{
+    QDialog dialog(&window);
+    dialog.setWindowTitle(QStringLiteral("Help"));
+    auto *button = new QPushButton(QStringLiteral("Send Message"), &dialog);
+    usePortuguese();
+    TranslateComponentTree(&window);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Help"));
+    EXPECT_EQ(button->text(), QStringLiteral("Send Message"));
+    TranslateComponentTree(&dialog);
+    EXPECT_EQ(button->text(), QStringLiteral("Enviar Mensagem"));
 }
 
 TEST_F(WindowWalk, EnglishToPortugueseAndBackGivesEveryCaptionBack)
