@@ -72,6 +72,7 @@ void ContactStore::defineHooks()
     m_namesGroups.setFilter([this](const DataSet &, const DataSet::Values &row) { return rowVisible(row); });
     m_namesGroups.setFiltered(true);
     m_namesGroups.beforeOpen = [this](DataSet &) { BuildVisibleSet(); };
+    m_namesGroups.afterOpen = [this](DataSet &) { Q_EMIT visibleSetBuilt(); };
     m_namesGroups.afterInsert = [this](DataSet &table) {
         if (openContactOnAppend)
             m_photos.append();
@@ -392,9 +393,10 @@ void ContactStore::BuildVisibleSet()
     if (m_buildingVisibleSet || m_loadingAtStartup)
         return;
     m_buildingVisibleSet = true;
+    if (listStateProvider)
+        listStateProvider(m_listState);
     m_visibleSet = VisibleSet::build(m_membershipCache, m_listState);
     m_buildingVisibleSet = false;
-    Q_EMIT visibleSetBuilt();
 }
 
 void ContactStore::RefreshList()

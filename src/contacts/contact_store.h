@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMap>
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -65,6 +66,8 @@ public:
     void RefreshList();
     const VisibleSet &visibleSet() const { return m_visibleSet; }
     ListState &listState() { return m_listState; }
+    // Called before each build so the state matches the controls.
+    std::function<void(ListState &)> listStateProvider;
     int refreshSuspended = 0;
 
     // Long walks let the message loop run while the program is starting.
@@ -98,7 +101,8 @@ Q_SIGNALS:
     // The contact table entered (true) or left (false) inserting or editing.
     void editingChanged(bool editing);
     void statusLineNeeded();
-    // The visible set was rebuilt: the scroll range and the status line follow.
+    // The membership table was (re)opened with a new visible set: the scroll range and the
+    // status line follow.
     void visibleSetBuilt();
     void groupPickerCleared();
     void groupPickerFillNeeded();

@@ -55,6 +55,8 @@ void DataSet::open(const QList<Values> &storedRows, qint64 nextAutoInc)
     m_bof = true;
     m_eof = m_visible.isEmpty();
     notifyReset();
+    if (afterOpen)
+        afterOpen(*this);
     if (afterScroll)
         afterScroll(*this);
 }
@@ -75,6 +77,8 @@ void DataSet::close()
 
 int DataSet::currentSlot() const
 {
+    if (m_postedSlot >= 0)
+        return m_postedSlot;
     return m_position >= 0 && m_position < m_visible.size() ? m_visible[m_position] : -1;
 }
 
@@ -342,8 +346,12 @@ bool DataSet::post()
         o->dataSetStateChanged();
         o->dataSetCurrentChanged(m_position);
     });
-    if (afterPost)
+    if (afterPost) {
+        // The hook sees the row it saved, even when the filter hides it.
+        m_postedSlot = slot;
         afterPost(*this);
+        m_postedSlot = -1;
+    }
     if (afterScroll)
         afterScroll(*this);
     return true;
@@ -568,6 +576,8 @@ void DataSet::refresh()
     if (beforeOpen)
         beforeOpen(*this);
     refilter();
+    if (afterOpen)
+        afterOpen(*this);
 }
 
 void DataSet::disableControls()

@@ -141,6 +141,7 @@ public:
     QList<Values> storedRows() const;
 
     Hook beforeOpen;
+    Hook afterOpen;
     Hook afterInsert;
     Hook beforePost;
     Hook afterPost;
@@ -193,6 +194,7 @@ private:
 
     Values m_buffer;
     int m_editSlot = -1;
+    int m_postedSlot = -1;
 
     QStringList m_indexNames;
     QVector<int> m_index;

@@ -1,11 +1,123 @@
 #pragma once
 
+#include "country_list.h"
+
 #include <QWidget>
+#include <functional>
+
+class ContactStore;
+class DataSetModel;
+class DBComboBox;
+class DBEdit;
+class DBNavigator;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QTableView;
 
 // The "List" page of the main window: the contact list, its editing panel, search and groups.
+// Its handlers delegate to the contact store.
 class ListPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ListPage(QWidget *parent = nullptr);
+    enum class RemoveMode { All, FromCursor, UntilCursor };
+
+    // Without a store the page makes and owns one.
+    // A store passed in must outlive the page.
+    explicit ListPage(ContactStore *store = nullptr, QWidget *parent = nullptr);
+    ~ListPage() override;
+
+    ContactStore &store() const { return *m_store; }
+    // Whether the assistant window is showing (the "New Group" hint is shown only when not).
+    void setAssistantShowing(std::function<bool()> showing) { m_assistantShowing = std::move(showing); }
+
+    // Reads the country list into the panel's country picker; countryList() then holds it
+    // for the other pickers of the program.
+    void LoadCountryList();
+    const CountryList &countryList() const { return m_countries; }
+
+    void FillGroupPicker();
+    void RefreshList();
+    void UpdateStatusLine();
+    void UpdateScrollRange();
+    bool JoinRowToGroup();
+    void RemoveRowsFromGroup(RemoveMode mode);
+    // Sets the group picker and "Show selected group" (used by synchronisation).
+    void showGroup(const QString &pickerText, bool shown);
+
+public Q_SLOTS:
+    void Jointoalbum1Click();
+    void Remove1Click();
+    void Clearallsearchcriteria1Click();
+
+Q_SIGNALS:
+    // The status line: the main window shows it as its caption.
+    void captionChanged(const QString &caption);
+    // A row was double-clicked: fill the send form with these and turn to "Send SMS".
+    void sendFormRequested(const QString &countryName, const QString &countryPrefix, const QString &number);
+    // A user action an assistant step may wait for.
+    void actionDone(const QString &action);
+
+private:
+    void buildControls();
+    QWidget *buildEditingPanel();
+    QWidget *buildGroupPanel();
+    QWidget *buildSearchPanel();
+    void connectStore();
+    void captureListState();
+
+    void BitBtnNewContactClick();
+    void BitBtnCancelContactClick();
+    void DBComboBoxCountryNameSelect(int index);
+    void fillPrefixWhenEmpty();
+    void setEditingCaptions(bool editing);
+
+    void ComboBoxAlbumsChange();
+    void enableGroupButtons();
+    void CheckBoxShowAlbumClick(bool checked);
+    void BitBtnNewAlbumClick();
+    void BitBtnAddSelectedToAlbumClick();
+    void BitBtnJuntarTodasClick(bool fromCursor);
+    void ButtonDeleteAlbumClick();
+    void BitBtn14Click();
+    void ApplySearchChange();
+    void DBGridListaFotosDblClick();
+    void syncScrollToRow();
+    QString trimmedPicker();
+
+    ContactStore *m_store;
+    CountryList m_countries;
+    std::function<bool()> m_assistantShowing = [] { return false; };
+    bool m_lastShowGroupState = false;
+    bool m_removeAllRunning = false;
+    bool m_removeAllStopRequested = false;
+
+    DataSetModel *m_model = nullptr;
+    DBNavigator *m_navigator = nullptr;
+    QPushButton *m_removeAll = nullptr;
+    QTableView *m_grid = nullptr;
+    QScrollBar *m_scrollBar = nullptr;
+    DBEdit *m_editName = nullptr;
+    DBComboBox *m_comboCountry = nullptr;
+    DBEdit *m_editPrefix = nullptr;
+    DBEdit *m_editNumber = nullptr;
+    QPushButton *m_newContact = nullptr;
+    QPushButton *m_cancelContact = nullptr;
+    QComboBox *m_albums = nullptr;
+    QCheckBox *m_showAlbum = nullptr;
+    QPushButton *m_newAlbum = nullptr;
+    QPushButton *m_deleteAlbum = nullptr;
+    QGroupBox *m_addRemove = nullptr;
+    QPushButton *m_addSelected = nullptr;
+    QPushButton *m_addUntilCursor = nullptr;
+    QPushButton *m_joinFromCursor = nullptr;
+    QLineEdit *m_searchName = nullptr;
+    QLineEdit *m_searchCountry = nullptr;
+    QLineEdit *m_searchPrefix = nullptr;
+    QLineEdit *m_searchPhone = nullptr;
+    QCheckBox *m_filter = nullptr;
 };

@@ -1,0 +1,165 @@
+#include "contact_store.h"
+#include "country_list.h"
+#include "fixed_clock.h"
+#include "scripted_dialogs.h"
+#include "temp_app_folder.h"
+#include "win1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << text.toStdString();
+}
+
+namespace {
+class ContactStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { store = std::make_unique<ContactStore>(); }
+
+    void open()
+    {
+        store->OpenContactTables();
+        store->BuildMembershipCache();
+        store->BuildContactCache();
+        store->RefreshList();
+    }
+    qint64 add(const QString &name, const QString &group = {})
+    {
+        return store->AppendContact({name, "912345678", "351", "Portugal"}, group).value_or(-1);
+    }
+    int contacts() { return store->ClientDataSetPhotos().recordCount(); }
+    int memberships() { return int(store->ClientDataSetNamesGroups().storedRows().size()); }
+    QString dbFile(const char *name) const { return folder.filePath(QStringLiteral("smsSendalixDatabase/") + name); }
+
+    TempAppFolder folder;
+    ScriptedDialogs dialogs;
+    FixedClock clock{QDateTime(QDate(2026, 5, 1), QTime(10, 0))};
+    std::unique_ptr<ContactStore> store;
+};
+} // namespace
+
+TEST_F(ContactStoreTest, EmptyFolderCreatesBothFilesWithNoRows)
+{
+    open();
+    EXPECT_TRUE(QFile::exists(dbFile("photos.txt")));
+    EXPECT_TRUE(QFile::exists(dbFile("namesGroups.txt")));
+    EXPECT_EQ(contacts(), 0);
+    EXPECT_EQ(memberships(), 0);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(ContactStoreTest, DeleteRuleRemovesContactWithItsLastMembership)
+{
+    struct Case
+    {
+        const char *what;
+        bool secondMembership;
+        int contactsLeft;
+    };
+    const Case cases[] = {{"only membership", false, 0}, {"one of two", true, 1}};
+    for (const Case &c : cases) {
+        TempAppFolder own;
+        store = std::make_unique<ContactStore>();
+        open();
+        const qint64 ann = add("Ann");
+        if (c.secondMembership)
+            store->AddMembership(ann, "GROUP:\\Work");
+        store->RefreshList();
+        ASSERT_TRUE(store->FindMembership(ann)) << c.what;
+        EXPECT_TRUE(store->DeleteCurrentRow()) << c.what;
+        EXPECT_EQ(contacts(), c.contactsLeft) << c.what;
+        EXPECT_EQ(store->contactCache().contains(ann), c.contactsLeft == 1) << c.what;
+        store.reset();
+    }
+}
+
+TEST_F(ContactStoreTest, AddContactThenCancelLeavesTablesUnchanged)
+{
+    open();
+    add("Ann");
+    DataSet &groups = store->ClientDataSetNamesGroups();
+    groups.append();
+    store->ClientDataSetPhotos().setValue(QStringLiteral("Name"), QStringLiteral("Bob"));
+    store->CancelEditing();
+    EXPECT_EQ(contacts(), 1);
+    EXPECT_EQ(memberships(), 1);
+    EXPECT_FALSE(store->ClientDataSetPhotos().isEditing());
+}
+
+TEST_F(ContactStoreTest, SavedContactSurvivesAProcessThatNeverClosed)
+{
+    open();
+    const qint64 ann = add("Ann", "GROUP:\\Family");
+    ASSERT_GT(ann, 0);
+    const QString uid = store->contactCache().value(ann).UID;
+    EXPECT_EQ(uid.size(), 36);
+    // No Close(): a fresh store reads the files as a killed process left them.
+    ContactStore fresh;
+    fresh.OpenContactTables();
+    fresh.BuildMembershipCache();
+    ASSERT_EQ(fresh.ClientDataSetPhotos().recordCount(), 1);
+    EXPECT_EQ(fresh.ClientDataSetPhotos().value(QStringLiteral("Name")).toString(), QStringLiteral("Ann"));
+    EXPECT_EQ(fresh.ClientDataSetPhotos().value(QStringLiteral("UID")).toString(), uid);
+    EXPECT_EQ(fresh.ClientDataSetPhotos().value(QStringLiteral("ModificationTime")).toDateTime(), clock.now());
+    EXPECT_EQ(fresh.groupNameList(), QStringList{"Family"});
+    // New numbers stay above those of existing rows.
+    EXPECT_EQ(fresh.AppendContact({"Bob", "", "", ""}, {}).value_or(-1), ann + 1);
+}
+
+TEST_F(ContactStoreTest, EditedNameIsStampedAndFoundBySearch)
+{
+    open();
+    const qint64 ann = add("Ann");
+    const QString uid = store->contactCache().value(ann).UID;
+    clock.set(clock.now().addSecs(60));
+    ASSERT_TRUE(store->ChangeContact(ann, {"Zoe", "912345678", "351", "Portugal"}));
+    EXPECT_EQ(store->contactCache().value(ann).UID, uid);
+    EXPECT_EQ(store->contactCache().value(ann).ModificationTime, clock.now());
+    store->listState().filterOn = true;
+    store->listState().searchName = QStringLiteral("zo");
+    store->RefreshList();
+    EXPECT_EQ(store->visibleSet().count(), 1);
+    EXPECT_EQ(store->ClientDataSetNamesGroups().value(QStringLiteral("Name")).toString(), QStringLiteral("Zoe"));
+}
+
+TEST_F(ContactStoreTest, DamagedFileIsKeptAsideAndReplaced)
+{
+    QDir(folder.path()).mkpath(QStringLiteral("smsSendalixDatabase"));
+    QByteArray junk(4096, 0);
+    for (char &byte : junk)
+        byte = char(QRandomGenerator::global()->generate());
+    QFile file(dbFile("photos.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(junk);
+    file.close();
+
+    open();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].contains(QStringLiteral("photos.txt")));
+    EXPECT_EQ(contacts(), 0);
+    const QStringList aside = QDir(folder.filePath("smsSendalixDatabase")).entryList({"photos.txt.damaged-*"});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(folder.filePath("smsSendalixDatabase/" + aside[0]));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), junk);
+    EXPECT_GT(add("Ann"), 0); // the new table takes rows
+}
+
+TEST(CountryListTest, ReadsAtMostFiveHundredPairs)
+{
+    TempAppFolder folder;
+    QStringList lines{"header"};
+    for (int i = 0; i < 600; ++i)
+        lines << QStringLiteral("Country %1").arg(i) << QString::number(i);
+    ASSERT_TRUE(Win1252::writeLines(folder.filePath(CountryList::fileName), lines));
+    const CountryList list = CountryList::load();
+    ASSERT_EQ(list.countries().size(), 500);
+    EXPECT_EQ(list.countries().last().name, QStringLiteral("Country 499"));
+    EXPECT_EQ(list.prefixOf(QStringLiteral("Country 7")), QStringLiteral("7"));
+}

@@ -1,0 +1,122 @@
+#include "data_set.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+using State = DataSet::State;
+
+DataSet makeTable()
+{
+    DataSet table(QStringLiteral("T"), {{"Id", FieldType::AutoInc}, {"Name", FieldType::Text, 5}, {"Num", FieldType::Integer}});
+    table.open({{1, "bob", 20}, {2, "al", 10}, {3, "cy", 30}}, 4);
+    return table;
+}
+
+struct Step
+{
+    const char *action;
+    State expected;
+};
+
+void apply(DataSet &table, const std::string &action)
+{
+    if (action == "append")
+        table.append();
+    else if (action == "edit")
+        table.edit();
+    else if (action == "post")
+        table.post();
+    else if (action == "cancel")
+        table.cancel();
+    else if (action == "delete")
+        table.deleteCurrent();
+    else if (action == "set")
+        table.setValue(QStringLiteral("Name"), QStringLiteral("zed"));
+    else if (action == "next")
+        table.next();
+}
+} // namespace
+
+TEST(DataSetTest, StateMachineFollowsEachOperation)
+{
+    const std::vector<std::vector<Step>> cases = {
+        {{"append", State::Insert}, {"post", State::Browse}},
+        {{"append", State::Insert}, {"cancel", State::Browse}},
+        {{"set", State::Edit}, {"post", State::Browse}},
+        {{"edit", State::Edit}, {"next", State::Browse}}, // moving saves the row
+        {{"append", State::Insert}, {"delete", State::Browse}},
+        {{"post", State::Browse}, {"cancel", State::Browse}},
+    };
+    for (const auto &steps : cases) {
+        DataSet table = makeTable();
+        for (const Step &step : steps) {
+            apply(table, step.action);
+            EXPECT_EQ(table.state(), step.expected) << step.action;
+        }
+    }
+}
+
+TEST(DataSetTest, AppendAssignsIncreasingKeysAndHooksRunInOrder)
+{
+    DataSet table = makeTable();
+    QStringList events;
+    table.afterInsert = [&](DataSet &) { events << "afterInsert"; };
+    table.beforePost = [&](DataSet &) { events << "beforePost"; };
+    table.afterPost = [&](DataSet &) { events << "afterPost"; };
+    table.append();
+    table.setValue(QStringLiteral("Name"), QStringLiteral("toolongname"));
+    ASSERT_TRUE(table.post());
+    EXPECT_EQ(events, (QStringList{"afterInsert", "beforePost", "afterPost"}));
+    EXPECT_EQ(table.value(QStringLiteral("Id")).toLongLong(), 4);
+    EXPECT_EQ(table.value(QStringLiteral("Name")).toString(), QStringLiteral("toolo"));
+    EXPECT_EQ(table.recordCount(), 4);
+}
+
+TEST(DataSetTest, RejectedPostReportsAndKeepsRows)
+{
+    DataSet table = makeTable();
+    QString reported;
+    table.beforePost = [](DataSet &) { throw DataSetError("no"); };
+    table.onPostError = [&](DataSet &t, const QString &why) {
+        reported = why;
+        t.cancel();
+    };
+    table.append();
+    EXPECT_FALSE(table.post());
+    EXPECT_EQ(reported, QStringLiteral("no"));
+    EXPECT_EQ(table.state(), State::Browse);
+    EXPECT_EQ(table.recordCount(), 3);
+}
+
+TEST(DataSetTest, IndexOrderFindKeyBookmarkAndFilter)
+{
+    DataSet table = makeTable();
+    table.setIndexFields({QStringLiteral("Num")});
+    table.first();
+    EXPECT_EQ(table.value(QStringLiteral("Name")).toString(), QStringLiteral("al"));
+    ASSERT_TRUE(table.findKey({30}));
+    const DataSet::Bookmark mark = table.bookmark();
+    EXPECT_EQ(table.value(QStringLiteral("Name")).toString(), QStringLiteral("cy"));
+    table.first();
+    ASSERT_TRUE(table.gotoBookmark(mark));
+    EXPECT_EQ(table.value(QStringLiteral("Num")).toLongLong(), 30);
+    EXPECT_FALSE(table.findKey({25}));
+
+    table.setFilter([](const DataSet &, const DataSet::Values &row) { return row[2].toLongLong() >= 20; });
+    table.setFiltered(true);
+    EXPECT_EQ(table.recordCount(), 2);
+    EXPECT_EQ(table.value(QStringLiteral("Num")).toLongLong(), 30); // the current row stays
+    int walked = 0;
+    table.forEachRecord([&](const DataSet::Values &) { ++walked; });
+    EXPECT_EQ(walked, 3); // the walk ignores the filter
+}
+
+TEST(DataSetTest, CalculatedFieldsComeFromTheHook)
+{
+    DataSet table(QStringLiteral("T"), {{"Id", FieldType::AutoInc}, {"Twice", FieldType::Integer, 0, true}});
+    table.onCalcFields = [](const DataSet &, DataSet::Values &row) { row[1] = row[0].toLongLong() * 2; };
+    table.open({{7}}, 1);
+    EXPECT_EQ(table.value(QStringLiteral("Twice")).toLongLong(), 14);
+    EXPECT_EQ(table.valueAt(0, 1).toLongLong(), 14);
+    EXPECT_EQ(table.nextAutoInc(), 8); // never below existing keys
+}
