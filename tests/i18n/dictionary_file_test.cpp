@@ -102,3 +102,22 @@ TEST_F(DictionaryFile, ShippedDictionaryLoadsAndTranslatesTheMainTexts)
 }
 
 }
+
+namespace {
+
+// The country chooser is translated entry by entry and must come back to the same countries.
+TEST_F(DictionaryFile, EveryShippedCountryHasAPortugueseNameThatLeadsBack)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SENDALIX_DATA_DIR "/inglPort.tra"), dictionaryPath()));
+    LoadDictionary();
+    const std::optional<QStringList> lines = Win1252::readLines(QStringLiteral(SENDALIX_DATA_DIR "/countryNameAndPrefixes.txt"));
+    ASSERT_TRUE(lines);
+    for (qsizetype i = 1; i < lines->size(); i += 2) {
+        const QString country = lines->at(i).trimmed();
+        const std::optional<QString> portuguese = Dictionary::instance().portugueseFor(country);
+        ASSERT_TRUE(portuguese) << country.toStdString();
+        EXPECT_EQ(Dictionary::instance().englishFor(*portuguese), country) << country.toStdString();
+    }
+}
+
+}
