@@ -1,22 +1,188 @@
 #include "form_contact_manager.h"
 
+#include "chat_page.h"
+#include "form_sms_sender_help.h"
+#include "help_page.h"
 #include "list_page.h"
+#include "menu_builder.h"
 #include "send_sms_page.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
+
+namespace {
+
+const QSize clientArea(547, 680);
+const QColor background(221, 221, 221);
+
+std::vector<MenuEntry> mainMenu()
+{
+    return {
+        { "File1", "File",
+          { { "Import1", "Import",
+              { { "FromExcelfile1", "From Excel file" },
+                { "Fromtextfile1", "From text file" },
+                { "N1", "-" },
+                { "Fromreceivedemails1", "From received e-mails" } } },
+            { "ExporttoExcel1", "Export to Excel" },
+            { "ExporttoCSV1", "Export to CSV" },
+            { "Backup1", "Backup" },
+            { "N2", "-" },
+            { "Exit1", "Exit" } } },
+        { "View1", "View",
+          { { "Complete1", "Complete" },
+            { "Rename1", "Rename" },
+            { "Small1", "Small" },
+            { "Thumbnail1", "Thumbnail" },
+            { "Micro1", "Micro !" },
+            { "List1", "List" },
+            { "N3", "-" },
+            { "Maximize1", "Maximize" } } },
+        { "Search1", "Search",
+          { { "Clearallsearchcriteria1", "Clear all search criteria" },
+            { "N4", "-" },
+            { "Folders1", "Folders" },
+            { "Links1", "Links" },
+            { "SizesTypes1", "Sizes, Types" },
+            { "Date1", "Date" },
+            { "N5", "-" },
+            { "Wizard1", "Wizard" } } },
+        { "Preferences1", "Preferences",
+          { { "Language1", "Language", { { "English1", "English" }, { "Portugus1", "Português" } } },
+            { "Colors1", "Colors" } } },
+        { "Help1", "Help",
+          { { "Main1", "Main" }, { "N7", "Wizards" }, { "N6", "-" }, { "About1", "About" } } },
+    };
+}
+
+std::vector<MenuEntry> contactListMenu()
+{
+    return {
+        { "Open1", "Open" },
+        { "SlideShow1", "Slide Show" },
+        { "Showontheleft1", "Show on the left" },
+        { "Takepicture1", "Take picture" },
+        { "N8", "-" },
+        { "Email1", "E-mail", { { "Tothiscontact1", "To this contact" }, { "Toallcontacts1", "To all contacts" } } },
+        { "ImportcontactinformationfromSendalix1", "Import contact information from Sendalix" },
+        { "ExportcontactinformationtoSendalixgroup1", "Export contact information to Sendalix group" },
+        { "BackuptoSendalix1", "Backup to Sendalix",
+          { { "Thiscontact1", "This contact" }, { "Allcontacts1", "All contacts" } } },
+        { "N9", "-" },
+        { "Jointoalbum1", "Join to group" },
+        { "Print1", "Print" },
+        { "N10", "-" },
+        { "Remove1", "Remove" },
+    };
+}
+
+} // namespace
 
 TFormContactManager::TFormContactManager(QWidget *parent)
     : QMainWindow(parent)
     , m_pageControl(new QTabWidget(this))
     , m_sendSmsPage(new SendSmsPage)
     , m_listPage(new ListPage)
+    , m_chatPage(new ChatPage)
+    , m_helpPage(new HelpPage)
+    , m_popupMenuPhoto(new QMenu(this))
 {
     setObjectName("FormContactManager");
+    setWindowTitle("Sendalix SMS sender");
+    setToolTip("Manage your contacts everywhere");
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, background);
+    setPalette(grey);
+    setAutoFillBackground(true);
+
     m_pageControl->setObjectName("PageControl1");
+    m_pageControl->tabBar()->setStyleSheet("QTabBar::tab { width: 130px; }");
+    m_sendSmsPage->setObjectName("TabSheetSendSMS");
+    m_listPage->setObjectName("TabSheet2");
+    m_chatPage->setObjectName("TabSheet1");
+    m_helpPage->setObjectName("TabSheetHelp");
     m_pageControl->addTab(m_sendSmsPage, "Send SMS");
     m_pageControl->addTab(m_listPage, "List");
+    m_pageControl->addTab(m_chatPage, "Chat");
+    m_pageControl->addTab(m_helpPage, "Help");
     setCentralWidget(m_pageControl);
+
+    buildMenus();
+    connectFrameCommands();
+
+    setFixedSize(clientArea.width(), clientArea.height() + menuBar()->sizeHint().height());
+    if (QScreen *shown = screen())
+        move(shown->availableGeometry().center() - rect().center());
+}
+
+void TFormContactManager::setHelpWindow(TFormSMSsenderHelp *helpWindow)
+{
+    m_helpWindow = helpWindow;
+}
+
+QAction *TFormContactManager::entry(const char *name) const
+{
+    return findChild<QAction *>(name);
+}
+
+void TFormContactManager::buildMenus()
+{
+    menuBar()->setObjectName("MainMenu1");
+    AddMenuEntries(menuBar(), mainMenu());
+    QAction *complete = entry("Complete1");
+    complete->setCheckable(true);
+    complete->setChecked(true);
+    // The view mode has no command: the mark stays where the design puts it.
+    connect(complete, &QAction::triggered, complete, [complete] { complete->setChecked(true); });
+
+    m_popupMenuPhoto->setObjectName("PopupMenuPhoto");
+    AddMenuEntries(m_popupMenuPhoto, contactListMenu());
+}
+
+void TFormContactManager::connectFrameCommands()
+{
+    connect(entry("Exit1"), &QAction::triggered, this, &TFormContactManager::Exit1Click);
+    connect(entry("About1"), &QAction::triggered, this, &TFormContactManager::About1Click);
+    connect(entry("Main1"), &QAction::triggered, this, &TFormContactManager::Main1Click);
+    connect(entry("N7"), &QAction::triggered, this, &TFormContactManager::N7Click);
+    connect(m_helpPage->helpWindowButton(), &QPushButton::clicked, this, &TFormContactManager::BitBtn2Click);
+}
+
+void TFormContactManager::Exit1Click()
+{
+    close();
+}
+
+void TFormContactManager::About1Click()
+{
+    m_pageControl->setCurrentWidget(m_helpPage);
+}
+
+void TFormContactManager::BitBtn2Click()
+{
+    if (!m_helpWindow)
+        return;
+    m_helpWindow->show();
+    m_helpWindow->raise();
+    m_helpWindow->activateWindow();
+}
+
+void TFormContactManager::Main1Click()
+{
+    if (m_helpWindow)
+        m_helpWindow->showPage(TFormSMSsenderHelp::IntroductionPage);
+}
+
+void TFormContactManager::N7Click()
+{
+    if (m_helpWindow)
+        m_helpWindow->showPage(TFormSMSsenderHelp::WizardsPage);
 }
 
 void TFormContactManager::closeEvent(QCloseEvent *event)

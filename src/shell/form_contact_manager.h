@@ -1,32 +1,75 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 
+class ChatPage;
+class HelpPage;
 class ListPage;
+class QAction;
+class QMenu;
 class QTabWidget;
 class SendSmsPage;
+class TFormSMSsenderHelp;
 
 // The program's main window: a tab book of four pages, the main menu and the list's context menu.
 class TFormContactManager : public QMainWindow
 {
     Q_OBJECT
 public:
+    enum Page { SendSmsPageIndex = 0, ListPageIndex = 1, ChatPageIndex = 2, HelpPageIndex = 3 };
+
     explicit TFormContactManager(QWidget *parent = nullptr);
 
     QTabWidget *pageControl() const { return m_pageControl; }
     SendSmsPage *sendSmsPage() const { return m_sendSmsPage; }
     ListPage *listPage() const { return m_listPage; }
+    ChatPage *chatPage() const { return m_chatPage; }
+    HelpPage *helpPage() const { return m_helpPage; }
+
+    // The context menu of the contact list (PopupMenuPhoto).
+    QMenu *contactMenu() const { return m_popupMenuPhoto; }
+
+    // Menu entries whose commands other features connect.
+    QAction *importFromTextFileAction() const { return entry("Fromtextfile1"); }
+    QAction *exportToExcelAction() const { return entry("ExporttoExcel1"); }
+    QAction *exportToCsvAction() const { return entry("ExporttoCSV1"); }
+    QAction *clearAllSearchCriteriaAction() const { return entry("Clearallsearchcriteria1"); }
+    QAction *searchWizardAction() const { return entry("Wizard1"); }
+    QAction *englishAction() const { return entry("English1"); }
+    QAction *portugueseAction() const { return entry("Portugus1"); }
+    QAction *joinToGroupAction() const { return entry("Jointoalbum1"); }
+    QAction *removeAction() const { return entry("Remove1"); }
+    QAction *backupAllContactsAction() const { return entry("Allcontacts1"); }
+
+    // The help window the Help commands show; created by the start-up with the other windows.
+    void setHelpWindow(TFormSMSsenderHelp *helpWindow);
 
     // Run when the window closes, before it goes (the program's shutdown steps).
     void setCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
+
+public Q_SLOTS:
+    void Exit1Click();
+    void About1Click();
+    void BitBtn2Click();
+    void Main1Click();
+    void N7Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QAction *entry(const char *name) const;
+    void buildMenus();
+    void connectFrameCommands();
+
     QTabWidget *m_pageControl;
     SendSmsPage *m_sendSmsPage;
     ListPage *m_listPage;
+    ChatPage *m_chatPage;
+    HelpPage *m_helpPage;
+    QMenu *m_popupMenuPhoto;
+    QPointer<TFormSMSsenderHelp> m_helpWindow;
     std::function<void()> m_closeHandler;
 };

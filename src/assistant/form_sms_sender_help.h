@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QTabWidget;
+class QTextEdit;
+
+// The help window: an introduction to the program and one button per assistant tour.
+class TFormSMSsenderHelp : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Page { IntroductionPage = 0, WizardsPage = 1 };
+
+    explicit TFormSMSsenderHelp(QWidget *parent = nullptr);
+
+    QTabWidget *pageControl() const { return m_pageControl; }
+    // The tour buttons are placed on this page at run time, at fixed positions.
+    QWidget *wizardsPage() const { return m_tabSheetBasicWizards; }
+    QTextEdit *introduction() const { return m_richEdit1; }
+    QLabel *contactLine() const { return m_label8; }
+
+    // Turns to the page and shows the window without making it modal.
+    void showPage(int page);
+
+private:
+    QTabWidget *m_pageControl;
+    QWidget *m_tabSheetIntroduction;
+    QWidget *m_tabSheetBasicWizards;
+    QTextEdit *m_richEdit1;
+    QLabel *m_label8;
+};

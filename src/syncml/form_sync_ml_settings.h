@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+// The phone settings window: what a user types into a phone or PDA so that it synchronises
+// with the service's SyncML server over the air. Every field is read-only.
+class TFormSyncMLsettings : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFormSyncMLsettings(QWidget *parent = nullptr);
+
+    QLineEdit *hostEdit() const { return m_editSyncMLhostSettings; }
+    QLineEdit *userNameEdit() const { return m_editUsernameSettings; }
+    QCheckBox *secureCheckBox() const { return m_checkBox1; }
+    QLabel *supportLabel() const { return m_label8; }
+
+private:
+    QLineEdit *m_editSyncMLhostSettings;
+    QLineEdit *m_editUsernameSettings;
+    QCheckBox *m_checkBox1;
+    QLabel *m_label8;
+};

@@ -1,0 +1,125 @@
+// Renders the program's windows offscreen and saves one PNG file per window or page.
+#include "form_contact_manager.h"
+#include "form_import_export_from_excel.h"
+#include "form_photos_email.h"
+#include "form_sms_sender_help.h"
+#include "form_sync_ml.h"
+#include "form_sync_ml_settings.h"
+#include "screenshot_language.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QTabWidget>
+#include <QTextStream>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using WindowFactory = std::function<std::unique_ptr<QWidget>()>;
+
+struct Screenshot {
+    const char *name; // file name without ".png"
+    WindowFactory make;
+};
+
+template <typename Window>
+std::unique_ptr<QWidget> make()
+{
+    return std::make_unique<Window>();
+}
+
+WindowFactory mainWindowOn(int page)
+{
+    return [page] {
+        auto window = std::make_unique<TFormContactManager>();
+        window->pageControl()->setCurrentIndex(page);
+        return std::unique_ptr<QWidget>(std::move(window));
+    };
+}
+
+WindowFactory helpWindowOn(int page)
+{
+    return [page] {
+        auto window = std::make_unique<TFormSMSsenderHelp>();
+        window->pageControl()->setCurrentIndex(page);
+        return std::unique_ptr<QWidget>(std::move(window));
+    };
+}
+
+// Every window and page the tool photographs: add a window with one line.
+const std::vector<Screenshot> &screenshots()
+{
+    static const std::vector<Screenshot> table = {
+        { "main-send-sms", mainWindowOn(TFormContactManager::SendSmsPageIndex) },
+        { "main-list", mainWindowOn(TFormContactManager::ListPageIndex) },
+        { "main-chat", mainWindowOn(TFormContactManager::ChatPageIndex) },
+        { "main-help", mainWindowOn(TFormContactManager::HelpPageIndex) },
+        { "help-introduction", helpWindowOn(TFormSMSsenderHelp::IntroductionPage) },
+        { "help-wizards", helpWindowOn(TFormSMSsenderHelp::WizardsPage) },
+        { "import-from-file", make<TFormImportExportFromExcel> },
+        { "syncml", make<TFormSyncML> },
+        { "syncml-settings", make<TFormSyncMLsettings> },
+        { "photos-email", make<TFormPhotosEmail> },
+    };
+    return table;
+}
+
+enum ExitCode { Done = 0, Failed = 1, Usage = 2, LanguageUnavailable = 3 };
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Saves a PNG picture of every window and page of the program.");
+    parser.addHelpOption();
+    parser.addPositionalArgument("outdir", "Folder that receives the pictures.");
+    const QCommandLineOption languageOption("language", "Interface language (English or Portuguese).",
+                                            "language", "English");
+    const QCommandLineOption onlyOption("only", "Photograph only the named picture.", "name");
+    parser.addOption(languageOption);
+    parser.addOption(onlyOption);
+    parser.process(app);
+
+    QTextStream err(stderr);
+    if (parser.positionalArguments().size() != 1) {
+        err << parser.helpText();
+        return Usage;
+    }
+    const QDir outDir(parser.positionalArguments().first());
+    if (!QDir().mkpath(outDir.path())) {
+        err << "cannot create " << outDir.path() << "\n";
+        return Failed;
+    }
+    const QString language = parser.value(languageOption);
+    const QString only = parser.value(onlyOption);
+
+    QTextStream out(stdout);
+    int taken = 0;
+    for (const Screenshot &shot : screenshots()) {
+        if (!only.isEmpty() && only != shot.name)
+            continue;
+        std::unique_ptr<QWidget> window = shot.make();
+        if (!ShowInLanguage(window.get(), language)) {
+            err << "the " << language << " interface cannot be shown yet\n";
+            return LanguageUnavailable;
+        }
+        window->show();
+        QApplication::processEvents();
+        const QString path = outDir.filePath(QString(shot.name) + ".png");
+        if (!window->grab().save(path)) {
+            err << "cannot write " << path << "\n";
+            return Failed;
+        }
+        out << path << "\n";
+        ++taken;
+    }
+    if (taken == 0) {
+        err << "no picture is named " << only << "\n";
+        return Usage;
+    }
+    return Done;
+}
