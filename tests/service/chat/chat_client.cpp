@@ -1,0 +1,29 @@
+#include "chat_client.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+ChatClient::ChatClient(const QString &user, const QString &password)
+    : user(user)
+    , password(password)
+{
+    session.setCredentialsProvider([this] { return ServiceSession::Credentials{this->user, this->password}; });
+    session.client().setPollCredentials(user, password);
+    session.setSignedIn(true);
+}
+
+QStringList ChatClient::logLines() const
+{
+    const QString text = page.conversationMemo()->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(u'\n');
+}
+
+QString ChatClient::topLine() const
+{
+    return logLines().value(0);
+}
+
+QString ChatClient::caption() const
+{
+    return page.callHangButton()->text();
+}
