@@ -111,6 +111,8 @@ TFormContactManager::TFormContactManager(QWidget *parent)
     m_pageControl->addTab(m_listPage, "List");
     m_pageControl->addTab(m_chatPage, "Chat");
     m_pageControl->addTab(m_helpPage, "Help");
+    for (int page = 0; page < m_pageControl->count(); ++page)
+        m_pageControl->widget(page)->setAutoFillBackground(true);
     setCentralWidget(m_pageControl);
 
     buildMenus();

@@ -3,7 +3,6 @@
 #include "app_settings.h"
 #include "drawn_pictures.h"
 #include "picture_box.h"
-#include "translator.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -20,7 +19,7 @@
 namespace {
 
 const QSize flagSize(54, 30);
-constexpr int kibboSide = 56;
+constexpr int kibboSide = 72;
 constexpr int logoSide = 64;
 constexpr int buttonWidth = 230;
 
@@ -98,7 +97,9 @@ HelpPage::HelpPage(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(12);
+    // The sections share the free height evenly.
     layout->addWidget(newAssistantRow());
+    layout->addStretch(1);
     auto *middle = new QHBoxLayout;
     middle->addWidget(newLanguagePanel(), 1);
     auto *tools = new QVBoxLayout;
@@ -108,6 +109,7 @@ HelpPage::HelpPage(QWidget *parent)
     tools->addStretch(1);
     middle->addLayout(tools);
     layout->addLayout(middle);
+    layout->addStretch(1);
     layout->addWidget(newColorBox());
     layout->addStretch(1);
     layout->addWidget(newInformationPanel());
@@ -197,15 +199,16 @@ QWidget *HelpPage::newInformationPanel()
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
     title->setFont(bold);
-    auto *contact = new QLabel(panel);
-    contact->setObjectName("LabelContact");
-    contact->setText(Translate("Questions and ideas are welcome: ")
-                     + AppSettings::text("SupportMailAddress", "support@sendalix.example"));
-    contact->setWordWrap(true);
+    auto *invitation = new QLabel("Questions and ideas are welcome:", panel);
+    invitation->setObjectName("LabelContact");
+    auto *address = new QLabel(AppSettings::text("SupportMailAddress", "support@sendalix.example"), panel);
+    address->setObjectName("LabelContactAddress");
+    address->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto *text = new QVBoxLayout;
     text->addWidget(title);
-    text->addWidget(contact);
+    text->addWidget(invitation);
+    text->addWidget(address);
     auto *row = new QHBoxLayout(panel);
     row->addWidget(logo);
     row->addLayout(text, 1);

@@ -22,6 +22,7 @@ using WindowFactory = std::function<std::unique_ptr<QWidget>()>;
 struct Screenshot {
     const char *name; // file name without ".png"
     WindowFactory make;
+    bool followsLanguage = true; // false for windows the language switch never walks
 };
 
 template <typename Window>
@@ -58,10 +59,10 @@ const std::vector<Screenshot> &screenshots()
         { "main-help", mainWindowOn(TFormContactManager::HelpPageIndex) },
         { "help-introduction", helpWindowOn(TFormSMSsenderHelp::IntroductionPage) },
         { "help-wizards", helpWindowOn(TFormSMSsenderHelp::WizardsPage) },
-        { "import-from-file", make<TFormImportExportFromExcel> },
-        { "syncml", make<TFormSyncML> },
-        { "syncml-settings", make<TFormSyncMLsettings> },
-        { "photos-email", make<TFormPhotosEmail> },
+        { "import-from-file", make<TFormImportExportFromExcel>, false },
+        { "syncml", make<TFormSyncML>, false },
+        { "syncml-settings", make<TFormSyncMLsettings>, false },
+        { "photos-email", make<TFormPhotosEmail>, false },
     };
     return table;
 }
@@ -103,7 +104,7 @@ int main(int argc, char **argv)
         if (!only.isEmpty() && only != shot.name)
             continue;
         std::unique_ptr<QWidget> window = shot.make();
-        if (!ShowInLanguage(window.get(), language)) {
+        if (shot.followsLanguage && !ShowInLanguage(window.get(), language)) {
             err << "the " << language << " interface cannot be shown yet\n";
             return LanguageUnavailable;
         }

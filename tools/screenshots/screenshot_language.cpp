@@ -1,7 +1,35 @@
 #include "screenshot_language.h"
 
-// The windows are designed in English; other languages come with the window translation.
-bool ShowInLanguage(QWidget *, const QString &language)
+#include "app_folder.h"
+#include "component_tree.h"
+#include "dictionary.h"
+#include "language_state.h"
+
+#include <QWidget>
+
+namespace {
+
+bool dictionaryLoaded()
 {
-    return language == "English";
+    static const bool loaded = [] {
+        Dictionary::instance().load(AppFolder::filePath("inglPort.tra"));
+        return Dictionary::instance().size() > 0;
+    }();
+    return loaded;
+}
+
+} // namespace
+
+// The windows are built in English; Portuguese comes from walking them with the dictionary.
+bool ShowInLanguage(QWidget *window, const QString &language)
+{
+    if (language == "English")
+        return true;
+    if (language != "Portuguese" || !dictionaryLoaded())
+        return false;
+    LanguageState &state = LanguageState::instance();
+    state.setLanguageIsEnglish(false);
+    TranslateComponentTree(window);
+    state.setLanguageIsEnglish(true);
+    return true;
 }

@@ -4,6 +4,6 @@
 
 class QWidget;
 
-// Brings a freshly built window to the given interface language before it is photographed.
-// Returns false when that language cannot be shown.
+// Brings a freshly built window to the given interface language before it is photographed, the
+// way the language switch walks it. Returns false when that language cannot be shown.
 bool ShowInLanguage(QWidget *window, const QString &language);

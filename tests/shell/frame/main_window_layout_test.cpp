@@ -1,6 +1,9 @@
 #include "chat_page.h"
+#include "component_tree.h"
+#include "dictionary.h"
 #include "form_contact_manager.h"
 #include "help_page.h"
+#include "language_state.h"
 #include "picture_box.h"
 
 #include <QAbstractButton>
@@ -191,6 +194,34 @@ TEST_F(MainWindowLayout, ChatPageIsTidy)
 
 TEST_F(MainWindowLayout, HelpPageIsTidy)
 {
+    turnTo(TFormContactManager::HelpPageIndex);
+    expectTidy(window.helpPage());
+}
+
+// Portuguese captions are often longer: the pages must still hold them.
+class MainWindowInPortuguese : public MainWindowLayout
+{
+protected:
+    MainWindowInPortuguese()
+    {
+        Dictionary::instance().load(SENDALIX_DATA_DIR "/inglPort.tra");
+        LanguageState::instance().setLanguageIsEnglish(false);
+        TranslateComponentTree(&window);
+        QApplication::processEvents();
+    }
+    ~MainWindowInPortuguese() override
+    {
+        LanguageState::instance().reset();
+        Dictionary::instance().clear();
+    }
+};
+
+TEST_F(MainWindowInPortuguese, PagesStayTidy)
+{
+    ASSERT_GT(Dictionary::instance().size(), 0) << "dictionary missing";
+    EXPECT_EQ(window.pageControl()->tabText(TFormContactManager::ChatPageIndex), "Conversa");
+    turnTo(TFormContactManager::ChatPageIndex);
+    expectTidy(window.chatPage());
     turnTo(TFormContactManager::HelpPageIndex);
     expectTidy(window.helpPage());
 }
