@@ -1,11 +1,45 @@
-#include "form_contact_manager.h"
+#include "application_startup.h"
+#include "developer_mode.h"
+#include "single_instance.h"
+#include "termination_signals.h"
+#include "translator.h"
+#include "widget_dialogs.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    TFormContactManager window;
-    window.show();
-    return app.exec();
+    // Installed first, so that an early SIGTERM waits for the start-up instead of killing it.
+    TerminationSignals terminationSignals;
+
+    SingleInstance instance(QCoreApplication::applicationFilePath());
+    switch (instance.claim()) {
+    case SingleInstance::Claim::Ours:
+        break;
+    case SingleInstance::Claim::AnotherRunning:
+        return 0;
+    case SingleInstance::Claim::Failed:
+        QMessageBox::critical(nullptr, QStringLiteral("Sendalix Contact Manager"), instance.errorText());
+        return 1;
+    }
+
+    WidgetDialogs dialogs;
+    Dialogs::install(&dialogs);
+    LoadDictionary();
+    DetectDeveloperMode();
+
+    int exitCode = 0;
+    {
+        ApplicationStartup startup;
+        QObject::connect(&terminationSignals, &TerminationSignals::received, &startup,
+                         &ApplicationStartup::requestTermination);
+        QObject::connect(&instance, &SingleInstance::activationRequested, &startup,
+                         &ApplicationStartup::showInFront);
+        exitCode = startup.run();
+    }
+    SaveDictionary();
+    Dialogs::install(nullptr);
+    return exitCode;
 }

@@ -1,0 +1,225 @@
+#include "application_startup.h"
+
+#include "app_folder.h"
+#include "developer_mode.h"
+#include "dialogs.h"
+#include "form_contact_manager.h"
+#include "form_progression.h"
+#include "form_login_sendalix.h"
+#include "form_new_user.h"
+#include "form_sync_ml.h"
+#include "form_translate.h"
+#include "help_key_filter.h"
+#include "language_switch.h"
+#include "message_receiver.h"
+#include "password_protector.h"
+#include "screen_resolution_warning.h"
+#include "settings_binding.h"
+#include "splash_screen_contacts.h"
+#include "translator.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QEventLoop>
+#include <QScreen>
+#include <QTabWidget>
+
+namespace {
+
+bool autostartRequested()
+{
+    return qEnvironmentVariable("SENDALIX_AUTOSTART") == QLatin1String("1");
+}
+
+}
+
+ApplicationStartup::ApplicationStartup(QObject *parent)
+    : QObject(parent)
+    , m_folders(AppFolder::path())
+{
+}
+
+ApplicationStartup::~ApplicationStartup()
+{
+    ProgressDisplay::install(nullptr);
+}
+
+void ApplicationStartup::setHelpWindowShow(std::function<void()> showHelp)
+{
+    m_showHelp = std::move(showHelp);
+}
+
+int ApplicationStartup::run()
+{
+    // The main window alone ends the program, whatever other windows are open.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QDir::setCurrent(AppFolder::path());
+    m_folders.createDatabaseFolder();
+
+    createWindows();
+    m_splash->show();
+    m_splash->repaint();
+    m_splash->setProgress(2);
+
+    m_folders.copyInitialDatabase();
+    m_folders.markStartingUp();
+    // The contact tables open here.
+
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Sendalix Contact Manager"));
+    m_splash->setProgress(8);
+    m_translateWindow = new TFormTranslate(m_mainWindow.get());
+    m_splash->setProgress(16);
+    // The image mail window is created here.
+    m_splash->setProgress(20);
+    m_newUserWindow = new TFormNewUser(m_mainWindow.get());
+    m_splash->setProgress(24);
+    // The assistant and help windows join this list as they are created.
+    m_languageSwitch->setWindows({m_mainWindow.get(), m_translateWindow, m_newUserWindow, m_progressWindow, m_splash.get()});
+
+    PrepareMainWindow();
+    m_splash->setProgress(qMax(m_splash->progress(), 95));
+    m_loadingAtStartup = false;
+    // The contact list is built here.
+    m_splash->setProgress(100);
+    m_splash->ShowStartChoices(false);
+
+    m_messageReceiver = std::make_unique<TMessageReceiver>();
+    m_helpKeyFilter = std::make_unique<HelpKeyFilter>([this] {
+        if (m_showHelp)
+            m_showHelp();
+    });
+    qApp->installEventFilter(m_helpKeyFilter.get());
+
+    if (autostartRequested())
+        m_splash->close();
+    waitForSplash();
+    if (!m_terminating)
+        warnSmallScreen();
+    if (!m_terminating) {
+        m_mainWindow->show();
+        m_mainWindow->repaint();
+        m_folders.clearStartingUp();
+        m_running = true;
+        QApplication::exec();
+        m_running = false;
+    }
+    shutdown();
+    return 0;
+}
+
+void ApplicationStartup::createWindows()
+{
+    m_mainWindow = std::make_unique<TFormContactManager>();
+    m_mainWindow->setCloseHandler([this] {
+        shutdown();
+        QCoreApplication::quit();
+    });
+    m_splash = std::make_unique<TsplashScreenContacts>(AppFolder::filePath(SettingsFile::fileName));
+    m_splash->setDeveloperMode(developerMode());
+    m_languageSwitch = new LanguageSwitch(this);
+    m_languageSwitch->attachToMainWindow(m_mainWindow.get());
+    m_splash->setPortugueseSwitch([this] { m_languageSwitch->SwitchToPortuguese(); });
+    m_loginWindow = new TFormLoginSendalix(m_mainWindow.get());
+    m_progressWindow = new TformProgression(m_mainWindow.get());
+    ProgressDisplay::install(m_progressWindow);
+    // The help and import windows are created here, in that order.
+    m_syncWindow = new TFormSyncML(m_mainWindow.get());
+    // The phone-settings window is created here.
+
+    m_settings = std::make_unique<SettingsBinding>(
+        SettingsFile(AppFolder::filePath(SettingsFile::fileName), PasswordProtector()),
+        SettingsBinding::Targets{m_mainWindow.get(), m_syncWindow, &m_syncIdentity});
+}
+
+void ApplicationStartup::PrepareMainWindow()
+{
+    // The service connection's user agent is set and the contact caches and group picker are
+    // built here.
+    if (!developerMode())
+        ResetPageControls();
+    QString language;
+    if (!m_settings->LoadSettings(&language))
+        return;
+    // The assistant's tours are built here.
+    if (language == QLatin1String("Portuguese"))
+        m_languageSwitch->SwitchToPortuguese();
+}
+
+void ApplicationStartup::ResetPageControls()
+{
+    for (QTabWidget *pages : m_mainWindow->findChildren<QTabWidget *>())
+        pages->setCurrentIndex(0);
+}
+
+void ApplicationStartup::waitForSplash()
+{
+    if (m_terminating || !m_splash->isVisible())
+        return;
+    QEventLoop wait;
+    m_splashWait = &wait;
+    connect(m_splash.get(), &TsplashScreenContacts::hidden, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+void ApplicationStartup::warnSmallScreen()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QString warning = ScreenResolutionWarning(screen->size().width(), screen->size().height());
+    if (!warning.isEmpty())
+        ShowMessage(warning);
+}
+
+void ApplicationStartup::showInFront()
+{
+    QWidget *window = m_splash.get();
+    if (m_mainWindow && m_mainWindow->isVisible())
+        window = m_mainWindow.get();
+    if (!window || !window->isVisible())
+        return;
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+}
+
+void ApplicationStartup::requestTermination()
+{
+    m_terminating = true;
+    Dialogs::instance().closeAll();
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible())
+            dialog->reject();
+    }
+    if (m_splashWait)
+        m_splashWait->quit();
+    if (m_running)
+        m_mainWindow->close();
+}
+
+void ApplicationStartup::shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    if (m_helpKeyFilter)
+        qApp->removeEventFilter(m_helpKeyFilter.get());
+    QString error;
+    if (m_settings && !m_settings->SaveSettings(&error))
+        reportUnsavedSettings(error);
+    // The membership cache is emptied, the change store saved and the chat stopped here.
+    m_folders.clearStartingUp();
+}
+
+void ApplicationStartup::reportUnsavedSettings(const QString &error)
+{
+    const QString text = Translate(QStringLiteral("The settings could not be saved to ")) + m_settings->file().path()
+        + QStringLiteral(": ") + error;
+    // Nobody may be there to answer a box when the system ends the program.
+    if (m_terminating)
+        qWarning("%s", qUtf8Printable(text));
+    else
+        ShowMessage(text, Dialogs::Kind::Warning);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "startup_folders.h"
+#include "sync_identity.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class HelpKeyFilter;
+class LanguageSwitch;
+class QEventLoop;
+class SettingsBinding;
+class TFormContactManager;
+class TFormLoginSendalix;
+class TFormNewUser;
+class TFormSyncML;
+class TFormTranslate;
+class TMessageReceiver;
+class TformProgression;
+class TsplashScreenContacts;
+
+// The program's start-up and shutdown: creates the windows in their order, prepares the folders
+// beside the executable, reads the settings, shows the splash until the user dismisses it, runs
+// the main window and, when it closes or the process is told to end, writes everything back.
+//
+// For driving the real program without a person (tests, scripted runs), the environment variable
+// SENDALIX_AUTOSTART=1 dismisses the splash as soon as it offers its buttons, as a click on its
+// welcome button would.
+class ApplicationStartup : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ApplicationStartup(QObject *parent = nullptr);
+    ~ApplicationStartup() override;
+
+    // Shows the help window, non-modal (F1 and the Help key, from any window).
+    void setHelpWindowShow(std::function<void()> showHelp);
+
+    // Runs start-up, the main window and shutdown; the process's exit code.
+    int run();
+
+    // SIGTERM or SIGINT: ends the program as closing the main window does, at any moment.
+    void requestTermination();
+    // A second start of this executable asked for this one.
+    void showInFront();
+
+    TFormContactManager *mainWindow() const { return m_mainWindow.get(); }
+    TsplashScreenContacts *splash() const { return m_splash.get(); }
+    TMessageReceiver *messageReceiver() const { return m_messageReceiver.get(); }
+    LanguageSwitch *languageSwitch() const { return m_languageSwitch; }
+    SyncIdentity &syncIdentity() { return m_syncIdentity; }
+    // True until the contact list is first built.
+    bool loadingAtStartup() const { return m_loadingAtStartup; }
+
+private:
+    void createWindows();
+    void PrepareMainWindow();
+    void ResetPageControls();
+    void waitForSplash();
+    void warnSmallScreen();
+    void shutdown();
+    void reportUnsavedSettings(const QString &error);
+
+    StartupFolders m_folders;
+    std::unique_ptr<TFormContactManager> m_mainWindow;
+    std::unique_ptr<TsplashScreenContacts> m_splash;
+    TFormLoginSendalix *m_loginWindow = nullptr;
+    TformProgression *m_progressWindow = nullptr;
+    TFormSyncML *m_syncWindow = nullptr;
+    TFormTranslate *m_translateWindow = nullptr;
+    TFormNewUser *m_newUserWindow = nullptr;
+    LanguageSwitch *m_languageSwitch = nullptr;
+    std::unique_ptr<SettingsBinding> m_settings;
+    std::unique_ptr<TMessageReceiver> m_messageReceiver;
+    std::unique_ptr<HelpKeyFilter> m_helpKeyFilter;
+    QPointer<QEventLoop> m_splashWait;
+
+    std::function<void()> m_showHelp;
+    SyncIdentity m_syncIdentity;
+    bool m_loadingAtStartup = true;
+    bool m_running = false;
+    bool m_terminating = false;
+    bool m_shutDown = false;
+};

@@ -1,0 +1,129 @@
+#include "settings_file.h"
+
+#include "win1252.h"
+
+#include <QFile>
+#include <optional>
+
+namespace {
+
+bool isLineEnd(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// Reads text values line by line and integers as blank-separated tokens, the way the file was
+// always read: an integer skips blanks and line ends first, and yields 0 at the end of the file.
+class LineReader
+{
+public:
+    explicit LineReader(QString text) : m_text(std::move(text)) { }
+
+    bool atEnd() const { return m_pos >= m_text.size(); }
+
+    QString readText()
+    {
+        const qsizetype start = m_pos;
+        while (!atEnd() && !isLineEnd(m_text.at(m_pos)))
+            ++m_pos;
+        const QString value = m_text.mid(start, m_pos - start);
+        skipLineEnd();
+        return value;
+    }
+
+    // nullopt when the token is not a decimal integer; the rest of the line is skipped otherwise.
+    std::optional<int> readInteger()
+    {
+        while (!atEnd() && m_text.at(m_pos) <= u' ')
+            ++m_pos;
+        if (atEnd())
+            return 0;
+        const qsizetype start = m_pos;
+        while (!atEnd() && m_text.at(m_pos) > u' ')
+            ++m_pos;
+        bool ok = false;
+        const int value = m_text.mid(start, m_pos - start).toInt(&ok, 10);
+        if (!ok)
+            return std::nullopt;
+        readText();
+        return value;
+    }
+
+private:
+    void skipLineEnd()
+    {
+        if (atEnd())
+            return;
+        const QChar c = m_text.at(m_pos);
+        if (c == u'\r' && m_pos + 1 < m_text.size() && m_text.at(m_pos + 1) == u'\n')
+            m_pos += 2;
+        else if (isLineEnd(c))
+            ++m_pos;
+    }
+
+    QString m_text;
+    qsizetype m_pos = 0;
+};
+
+// A line break inside a value would shift every later line of the file.
+QString oneLine(QString value)
+{
+    value.replace(u'\r', u' ');
+    value.replace(u'\n', u' ');
+    return value;
+}
+
+}
+
+SettingsFile::SettingsFile(QString path, PasswordProtector protector)
+    : m_path(std::move(path))
+    , m_protector(std::move(protector))
+{
+}
+
+bool SettingsFile::load(SettingsValues &values) const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    LineReader reader(Win1252::decode(file.readAll()));
+
+    values.language = reader.readText();
+    if (!reader.readInteger() || !reader.readInteger())
+        return true;
+    QString *const textFields[] = {&values.yourIdNumber, &values.countryPrefix, &values.userName,
+                                   &values.syncHost,     &values.syncUser,      &values.syncPassword,
+                                   &values.syncDatabase};
+    for (QString *field : textFields) {
+        if (reader.atEnd())
+            continue;
+        const QString text = reader.readText();
+        *field = field == &values.syncPassword ? m_protector.unprotect(text) : text;
+    }
+    values.deviceNumber = reader.readText();
+    if (const std::optional<int> counter = reader.readInteger())
+        values.localIdCounter = *counter;
+    return true;
+}
+
+bool SettingsFile::save(const SettingsValues &values, QString *error) const
+{
+    // A password that cannot be protected is left out rather than written readable.
+    const QString password =
+        values.syncPassword.isEmpty() ? QString() : m_protector.protect(values.syncPassword).value_or(QString());
+    const QStringList lines = {
+        oneLine(values.language),
+        QString::number(values.tabIndex),
+        QString::number(values.colour),
+        oneLine(values.yourIdNumber),
+        oneLine(values.countryPrefix),
+        oneLine(values.userName),
+        oneLine(values.syncHost),
+        oneLine(values.syncUser),
+        password,
+        oneLine(values.syncDatabase),
+        oneLine(values.deviceNumber),
+        QString::number(values.localIdCounter),
+    };
+    return Win1252::writeLines(m_path, lines, error);
+}

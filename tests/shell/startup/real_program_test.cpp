@@ -1,0 +1,190 @@
+// Drives the real program: copies the executable into private temporary folders, starts it
+// offscreen and watches what it does from the outside.
+#include "single_instance.h"
+#include "win1252.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A copy of the program in a folder of its own.
+class ProgramCopy
+{
+public:
+    ProgramCopy()
+    {
+        const QString original = QStringLiteral(SENDALIX_BINARY);
+        m_program = m_dir.filePath(QStringLiteral("SendalixContactManager"));
+        m_ok = QFile::copy(original, m_program);
+        QDir(m_dir.path()).mkdir(QStringLiteral("initialDatabase"));
+        QFile seed(m_dir.filePath(QStringLiteral("initialDatabase/seed.txt")));
+        m_ok = m_ok && seed.open(QIODevice::WriteOnly) && seed.write("seed") == 4;
+    }
+
+    bool ok() const { return m_ok; }
+    QString program() const { return m_program; }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_program;
+    bool m_ok = false;
+};
+
+class RealProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A screen large enough for the windows, so no warning box waits for a click.
+        QFile screen(m_home.filePath(QStringLiteral("screen.json")));
+        ASSERT_TRUE(screen.open(QIODevice::WriteOnly));
+        screen.write(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": 1280, "height": 1024}]})");
+    }
+
+    void TearDown() override
+    {
+        for (const std::unique_ptr<QProcess> &process : m_processes) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+    }
+
+    // Copies live as long as the test, so no program still runs in a folder being removed.
+    const ProgramCopy &newCopy()
+    {
+        m_copies.push_back(std::make_unique<ProgramCopy>());
+        return *m_copies.back();
+    }
+
+    QProcess &start(const ProgramCopy &copy, bool autostart = true)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   QStringLiteral("offscreen:configfile=") + m_home.filePath(QStringLiteral("screen.json")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        if (autostart)
+            env.insert(QStringLiteral("SENDALIX_AUTOSTART"), QStringLiteral("1"));
+        else
+            env.remove(QStringLiteral("SENDALIX_AUTOSTART"));
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(copy.program(), {});
+        m_processes.push_back(std::move(process));
+        return *m_processes.back();
+    }
+
+    // The instance of this copy answers on its socket.
+    static bool listening(const ProgramCopy &copy)
+    {
+        QLocalSocket socket;
+        socket.connectToServer(SingleInstance::serverNameFor(copy.program()));
+        return socket.waitForConnected(200);
+    }
+
+    // Past the splash: the main window runs its message loop.
+    static bool running(const ProgramCopy &copy, QProcess &process)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return process.state() == QProcess::Running && listening(copy)
+                    && QDir(copy.filePath(QStringLiteral("ContactsSendalixDatabase"))).exists()
+                    && !QDir(copy.filePath(QStringLiteral("startingUp"))).exists();
+            },
+            20000);
+    }
+
+    static void signal(QProcess &process, int signalNumber) { ::kill(static_cast<pid_t>(process.processId()), signalNumber); }
+
+    QTemporaryDir m_home;
+    std::vector<std::unique_ptr<ProgramCopy>> m_copies;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+}
+
+TEST_F(RealProgramTest, SecondStartOfTheSameFileLeavesOnlyTheFirst)
+{
+    const ProgramCopy &copy = newCopy();
+    ASSERT_TRUE(copy.ok());
+    QProcess &first = start(copy);
+    ASSERT_TRUE(running(copy, first));
+
+    QElapsedTimer clock;
+    clock.start();
+    QProcess &second = start(copy);
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(RealProgramTest, KilledInstanceDoesNotBlockTheNextStart)
+{
+    const ProgramCopy &copy = newCopy();
+    ASSERT_TRUE(copy.ok());
+    QProcess &first = start(copy);
+    ASSERT_TRUE(running(copy, first));
+    signal(first, SIGKILL);
+    ASSERT_TRUE(first.waitForFinished(5000));
+
+    QProcess &next = start(copy);
+    ASSERT_TRUE(running(copy, next));
+    EXPECT_FALSE(next.waitForFinished(1000));
+}
+
+TEST_F(RealProgramTest, CopyInAnotherFolderRunsBeside)
+{
+    const ProgramCopy &one = newCopy();
+    const ProgramCopy &other = newCopy();
+    ASSERT_TRUE(one.ok() && other.ok());
+    QProcess &first = start(one);
+    ASSERT_TRUE(running(one, first));
+    QProcess &second = start(other);
+    ASSERT_TRUE(running(other, second));
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(RealProgramTest, TerminationSignalEndsItAsExitDoes)
+{
+    // Once running, and while the splash still waits for its button.
+    for (const bool autostart : {true, false}) {
+        SCOPED_TRACE(autostart ? "running" : "at the splash");
+        const ProgramCopy &copy = newCopy();
+        ASSERT_TRUE(copy.ok());
+        QProcess &process = start(copy, autostart);
+        if (autostart)
+            ASSERT_TRUE(running(copy, process));
+        else
+            ASSERT_TRUE(QTest::qWaitFor([&] { return listening(copy); }, 20000));
+        signal(process, autostart ? SIGTERM : SIGINT);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+
+        QFile settings(copy.filePath(QStringLiteral("SendalixSMS.ini")));
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        const QByteArray bytes = settings.readAll();
+        EXPECT_EQ(bytes.count("\r\n"), 12);
+        EXPECT_EQ(bytes.count('\n'), 12);
+        EXPECT_TRUE(bytes.startsWith("English\r\n0\r\n"));
+        EXPECT_FALSE(QDir(copy.filePath(QStringLiteral("startingUp"))).exists());
+        EXPECT_TRUE(QDir(copy.filePath(QStringLiteral("smsSendalixDatabase"))).exists());
+        EXPECT_TRUE(QFile::exists(copy.filePath(QStringLiteral("ContactsSendalixDatabase/seed.txt"))));
+    }
+}
