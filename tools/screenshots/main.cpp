@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabWidget>
 #include <QTextStream>
 #include <functional>
@@ -49,6 +51,17 @@ WindowFactory helpWindowOn(int page)
     };
 }
 
+// One menu of the main window, taken out of it so that it outlives the window.
+WindowFactory mainMenu(const char *name)
+{
+    return [name] {
+        TFormContactManager window;
+        auto *menu = window.findChild<QMenu *>(name);
+        menu->setParent(nullptr);
+        return std::unique_ptr<QWidget>(menu);
+    };
+}
+
 // Every window and page the tool photographs: add a window with one line.
 const std::vector<Screenshot> &screenshots()
 {
@@ -57,6 +70,12 @@ const std::vector<Screenshot> &screenshots()
         { "main-list", mainWindowOn(TFormContactManager::ListPageIndex) },
         { "main-chat", mainWindowOn(TFormContactManager::ChatPageIndex) },
         { "main-help", mainWindowOn(TFormContactManager::HelpPageIndex) },
+        { "menu-file", mainMenu("File1") },
+        { "menu-view", mainMenu("View1") },
+        { "menu-search", mainMenu("Search1") },
+        { "menu-preferences", mainMenu("Preferences1") },
+        { "menu-help", mainMenu("Help1") },
+        { "menu-contact-list", mainMenu("PopupMenuPhoto") },
         { "help-introduction", helpWindowOn(TFormSMSsenderHelp::IntroductionPage) },
         { "help-wizards", helpWindowOn(TFormSMSsenderHelp::WizardsPage) },
         { "import-from-file", make<TFormImportExportFromExcel>, false },
