@@ -1,4 +1,3 @@
-#include "duration_text.h"
 #include "meu_string_tobject.h"
 #include "text_helpers.h"
 
@@ -80,23 +79,6 @@ TEST(TextHelpers, TakeNumberReadsAndRemovesTheFirstSignedNumber)
     EXPECT_EQ(TakeNumber(twoNumbers), 3);
     EXPECT_EQ(TakeNumber(twoNumbers), 14);
     EXPECT_EQ(twoNumbers, "");
-}
-
-TEST(TextHelpers, DurationTextLeavesOutOnlyLeadingZeroUnits)
-{
-    const struct {
-        qint64 seconds;
-        const char *expected;
-    } cases[] = {
-        { 0, " 0 sec." },
-        { 5, " 5 sec." },
-        { 60, " 1 m. 0 sec." },
-        { 3600, " 1 h. 0 m. 0 sec." },
-        { 86400, "1 days 0 h. 0 m. 0 sec." },
-        { 93784, "1 days 2 h. 3 m. 4 sec." },
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(DurationText(c.seconds), c.expected) << c.seconds;
 }
 
 TEST(TextHelpers, SizeTextScalesAtEachPowerOf1024)

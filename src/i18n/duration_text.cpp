@@ -1,6 +1,6 @@
 #include "duration_text.h"
 
-#include "../i18n/translator.h"
+#include "translator.h"
 #include "text_helpers.h"
 
 QString DurationText(qint64 seconds)
