@@ -1,0 +1,30 @@
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
+
+#include "app_folder.h"
+
+void RunStoreBench();
+void RunListBench();
+
+// sendalix_bench store|list: builds its tables in a temporary folder and prints the figures.
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const char *which = argc > 1 ? argv[1] : "store";
+    QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
+    AppFolder::setPath(folder.path());
+    if (std::strcmp(which, "store") == 0) {
+        RunStoreBench();
+    } else if (std::strcmp(which, "list") == 0) {
+        RunListBench();
+    } else {
+        std::fprintf(stderr, "usage: %s store|list\n", argv[0]);
+        return 2;
+    }
+    return 0;
+}
