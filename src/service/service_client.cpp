@@ -21,6 +21,9 @@ ServiceClient::ServiceClient()
 {
     m_request.setUserAgent(QStringLiteral("Sendalix SMS Sender"));
     m_realtime.setReadTimeoutMs(0);
+    // A host that never answers the connection attempt is given up after this long.
+    m_request.setConnectTimeoutMs(connectTimeoutMs);
+    m_realtime.setConnectTimeoutMs(connectTimeoutMs);
     m_transfers.setMaxThreadCount(4);
     refreshPollIdentity();
 }

@@ -22,6 +22,7 @@ public:
     };
 
     static constexpr int requestReadTimeoutMs = 10000;
+    static constexpr int connectTimeoutMs = 15000;
     static inline const QString connectionFailedMessage =
         QStringLiteral("Connection to Sendalix server failed.  Check your internet connection.");
 

@@ -239,6 +239,20 @@ TEST_F(SendSmsPageTest, SignInWindowUsesTheRememberedName)
     EXPECT_TRUE(page.session().EnsureSignedIn());
 }
 
+TEST_F(SendSmsPageTest, SignInWindowForgotPasswordUsesItsOwnName)
+{
+    QTimer::singleShot(0, [&] {
+        TFormLoginSendalix *window = page.loginWindow();
+        window->findChild<QLineEdit *>(QStringLiteral("EditUserSendalix"))->setText(QStringLiteral("alice"));
+        window->findChild<QPushButton *>(QStringLiteral("Button51"))->click();
+        window->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+    });
+
+    EXPECT_FALSE(page.EnsureSignedIn());
+    EXPECT_EQ(settings.dialogs.shown, QStringList{QStringLiteral("The password was sent to you by e-mail.")});
+    EXPECT_EQ(text("EditUserSendalix"), QStringLiteral("alice"));
+}
+
 TEST_F(SendSmsPageTest, UntrustedCertificateIsRefused)
 {
     AppSettings::setText(QStringLiteral("ExtraCaFile"), QString());

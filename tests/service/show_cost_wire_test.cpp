@@ -54,3 +54,49 @@ TEST_F(PageWireTest, ReplyWithoutKeysShowsASingleBlank)
 }
 
 }
+
+namespace {
+
+struct MarkerCase
+{
+    const char *name;
+    std::string reply;
+    bool signedIn;
+};
+
+class LoginMarkerTest : public ::testing::TestWithParam<MarkerCase>
+{
+protected:
+    CaptureServer server;
+    ServiceSettingsFixture settings{server.baseUrl()};
+    SendSmsPage page;
+};
+
+TEST_P(LoginMarkerTest, OnlyTheExactMarkerRefuses)
+{
+    server.reply = GetParam().reply;
+    page.userNameEdit()->setText(QStringLiteral("ana"));
+    page.ButtonLoginToSendalixClick();
+    EXPECT_EQ(page.session().signedIn(), GetParam().signedIn);
+    EXPECT_EQ(server.lastBody().toStdString(), "h1=LOGIN&h2=ana&h4=%40English&h8=DO%20NOT%20GENERATE%20MENU");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoginMarkerTest,
+                         ::testing::Values(MarkerCase{"LowerCaseSignsIn", "login failed", true},
+                                           MarkerCase{"InsideOtherTextRefuses", "<b>xLogin failedy</b>", false},
+                                           MarkerCase{"ErrorPageSignsIn", "<html>oops</html>", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ForgotPasswordWireTest, NoEmailWinsOverNoPassword)
+{
+    CaptureServer server;
+    ServiceSettingsFixture settings{server.baseUrl()};
+    SendSmsPage page;
+    server.reply = "no email, NO PASSWORD";
+    page.userNameEdit()->setText(QStringLiteral(" ana "));
+    page.Button51Click();
+    EXPECT_EQ(server.lastBody().toStdString(), "h1=Send%20Password%20by%20Mail&h4=%40English&h5=%20ana%20");
+    EXPECT_EQ(settings.dialogs.shown, QStringList{QStringLiteral("The e-mail address was not found")});
+}
+
+}
