@@ -1,15 +1,21 @@
 #include "application_startup.h"
 
 #include "app_folder.h"
+#include "contact_store.h"
 #include "developer_mode.h"
 #include "dialogs.h"
 #include "form_contact_manager.h"
-#include "form_progression.h"
+#include "form_import_export_from_excel.h"
 #include "form_login_sendalix.h"
 #include "form_new_user.h"
+#include "form_photos_email.h"
+#include "form_progression.h"
+#include "form_sms_sender_help.h"
 #include "form_sync_ml.h"
+#include "form_sync_ml_settings.h"
 #include "form_translate.h"
 #include "help_key_filter.h"
+#include "list_page.h"
 #include "language_switch.h"
 #include "message_receiver.h"
 #include "password_protector.h"
@@ -45,9 +51,14 @@ ApplicationStartup::~ApplicationStartup()
     ProgressDisplay::install(nullptr);
 }
 
-void ApplicationStartup::setHelpWindowShow(std::function<void()> showHelp)
+bool ApplicationStartup::loadingAtStartup() const
 {
-    m_showHelp = std::move(showHelp);
+    return contactStore().loadingAtStartup();
+}
+
+ContactStore &ApplicationStartup::contactStore() const
+{
+    return m_mainWindow->listPage()->store();
 }
 
 int ApplicationStartup::run()
@@ -64,31 +75,29 @@ int ApplicationStartup::run()
 
     m_folders.copyInitialDatabase();
     m_folders.markStartingUp();
-    // The contact tables open here.
+    contactStore().OpenContactTables();
 
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Sendalix Contact Manager"));
     m_splash->setProgress(8);
     m_translateWindow = new TFormTranslate(m_mainWindow.get());
     m_splash->setProgress(16);
-    // The image mail window is created here.
+    m_mailWindow = new TFormPhotosEmail(m_mainWindow.get());
     m_splash->setProgress(20);
     m_newUserWindow = new TFormNewUser(m_mainWindow.get());
     m_splash->setProgress(24);
-    // The assistant and help windows join this list as they are created.
-    m_languageSwitch->setWindows({m_mainWindow.get(), m_translateWindow, m_newUserWindow, m_progressWindow, m_splash.get()});
+    // The assistant window joins this list, after the progress window, when it is created.
+    m_languageSwitch->setWindows({m_mainWindow.get(), m_translateWindow, m_newUserWindow, m_progressWindow,
+                                  m_splash.get(), m_helpWindow});
 
     PrepareMainWindow();
     m_splash->setProgress(qMax(m_splash->progress(), 95));
-    m_loadingAtStartup = false;
-    // The contact list is built here.
+    contactStore().setLoadingAtStartup(false);
+    m_mainWindow->listPage()->RefreshList();
     m_splash->setProgress(100);
     m_splash->ShowStartChoices(false);
 
     m_messageReceiver = std::make_unique<TMessageReceiver>();
-    m_helpKeyFilter = std::make_unique<HelpKeyFilter>([this] {
-        if (m_showHelp)
-            m_showHelp();
-    });
+    m_helpKeyFilter = std::make_unique<HelpKeyFilter>([this] { m_mainWindow->BitBtn2Click(); });
     qApp->installEventFilter(m_helpKeyFilter.get());
 
     if (autostartRequested())
@@ -111,6 +120,8 @@ int ApplicationStartup::run()
 void ApplicationStartup::createWindows()
 {
     m_mainWindow = std::make_unique<TFormContactManager>();
+    m_mainWindow->listPage()->LoadCountryList();
+    contactStore().setLoadingAtStartup(true);
     m_mainWindow->setCloseHandler([this] {
         shutdown();
         QCoreApplication::quit();
@@ -123,9 +134,11 @@ void ApplicationStartup::createWindows()
     m_loginWindow = new TFormLoginSendalix(m_mainWindow.get());
     m_progressWindow = new TformProgression(m_mainWindow.get());
     ProgressDisplay::install(m_progressWindow);
-    // The help and import windows are created here, in that order.
+    m_helpWindow = new TFormSMSsenderHelp(m_mainWindow.get());
+    m_mainWindow->setHelpWindow(m_helpWindow);
+    m_importWindow = new TFormImportExportFromExcel(m_mainWindow.get());
     m_syncWindow = new TFormSyncML(m_mainWindow.get());
-    // The phone-settings window is created here.
+    m_phoneSettingsWindow = new TFormSyncMLsettings(m_mainWindow.get());
 
     m_settings = std::make_unique<SettingsBinding>(
         SettingsFile(AppFolder::filePath(SettingsFile::fileName), PasswordProtector()),
@@ -148,8 +161,10 @@ void ApplicationStartup::PrepareMainWindow()
 
 void ApplicationStartup::ResetPageControls()
 {
-    for (QTabWidget *pages : m_mainWindow->findChildren<QTabWidget *>())
-        pages->setCurrentIndex(0);
+    for (const QWidget *window : {static_cast<QWidget *>(m_mainWindow.get()), static_cast<QWidget *>(m_helpWindow)}) {
+        for (QTabWidget *pages : window->findChildren<QTabWidget *>())
+            pages->setCurrentIndex(0);
+    }
 }
 
 void ApplicationStartup::waitForSplash()
@@ -209,7 +224,8 @@ void ApplicationStartup::shutdown()
     QString error;
     if (m_settings && !m_settings->SaveSettings(&error))
         reportUnsavedSettings(error);
-    // The membership cache is emptied, the change store saved and the chat stopped here.
+    // The change store is saved and the chat stopped here.
+    contactStore().Close();
     m_folders.clearStartingUp();
 }
 

@@ -5,17 +5,21 @@
 
 #include <QObject>
 #include <QPointer>
-#include <functional>
 #include <memory>
 
 class HelpKeyFilter;
 class LanguageSwitch;
 class QEventLoop;
 class SettingsBinding;
+class ContactStore;
 class TFormContactManager;
+class TFormImportExportFromExcel;
 class TFormLoginSendalix;
 class TFormNewUser;
+class TFormPhotosEmail;
+class TFormSMSsenderHelp;
 class TFormSyncML;
+class TFormSyncMLsettings;
 class TFormTranslate;
 class TMessageReceiver;
 class TformProgression;
@@ -35,9 +39,6 @@ public:
     explicit ApplicationStartup(QObject *parent = nullptr);
     ~ApplicationStartup() override;
 
-    // Shows the help window, non-modal (F1 and the Help key, from any window).
-    void setHelpWindowShow(std::function<void()> showHelp);
-
     // Runs start-up, the main window and shutdown; the process's exit code.
     int run();
 
@@ -47,17 +48,19 @@ public:
     void showInFront();
 
     TFormContactManager *mainWindow() const { return m_mainWindow.get(); }
+    TFormSMSsenderHelp *helpWindow() const { return m_helpWindow; }
     TsplashScreenContacts *splash() const { return m_splash.get(); }
     TMessageReceiver *messageReceiver() const { return m_messageReceiver.get(); }
     LanguageSwitch *languageSwitch() const { return m_languageSwitch; }
     SyncIdentity &syncIdentity() { return m_syncIdentity; }
     // True until the contact list is first built.
-    bool loadingAtStartup() const { return m_loadingAtStartup; }
+    bool loadingAtStartup() const;
 
 private:
     void createWindows();
     void PrepareMainWindow();
     void ResetPageControls();
+    ContactStore &contactStore() const;
     void waitForSplash();
     void warnSmallScreen();
     void shutdown();
@@ -68,8 +71,12 @@ private:
     std::unique_ptr<TsplashScreenContacts> m_splash;
     TFormLoginSendalix *m_loginWindow = nullptr;
     TformProgression *m_progressWindow = nullptr;
+    TFormSMSsenderHelp *m_helpWindow = nullptr;
+    TFormImportExportFromExcel *m_importWindow = nullptr;
     TFormSyncML *m_syncWindow = nullptr;
+    TFormSyncMLsettings *m_phoneSettingsWindow = nullptr;
     TFormTranslate *m_translateWindow = nullptr;
+    TFormPhotosEmail *m_mailWindow = nullptr;
     TFormNewUser *m_newUserWindow = nullptr;
     LanguageSwitch *m_languageSwitch = nullptr;
     std::unique_ptr<SettingsBinding> m_settings;
@@ -77,9 +84,7 @@ private:
     std::unique_ptr<HelpKeyFilter> m_helpKeyFilter;
     QPointer<QEventLoop> m_splashWait;
 
-    std::function<void()> m_showHelp;
     SyncIdentity m_syncIdentity;
-    bool m_loadingAtStartup = true;
     bool m_running = false;
     bool m_terminating = false;
     bool m_shutDown = false;

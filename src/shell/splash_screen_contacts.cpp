@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -20,18 +19,15 @@ constexpr QSize splashSize(598, 493);
 
 void drawBubble(QPainter &painter, const QRectF &box, const QColor &colour, const QString &text)
 {
-    QPainterPath bubble;
-    bubble.addRoundedRect(box, 28, 28);
     QPolygonF tail;
-    tail << QPointF(box.left() + 50, box.bottom() - 4) << QPointF(box.left() + 34, box.bottom() + 34)
-         << QPointF(box.left() + 92, box.bottom() - 4);
-    bubble.addPolygon(tail);
+    tail << QPointF(box.left() + 50, box.bottom() - 20) << QPointF(box.left() + 34, box.bottom() + 34)
+         << QPointF(box.left() + 92, box.bottom() - 20);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
-    painter.drawPath(bubble.simplified());
+    painter.drawRoundedRect(box, 28, 28);
+    painter.drawPolygon(tail);
     painter.setPen(Qt::white);
-    QFont font(QStringLiteral("DejaVu Sans"), 30, QFont::Bold);
-    painter.setFont(font);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 30, QFont::Bold));
     painter.drawText(box, Qt::AlignCenter, text);
 }
 
