@@ -70,6 +70,7 @@ TFormNewUser::TFormNewUser(QWidget *parent)
     setObjectName(QStringLiteral("FormNewUser"));
     setWindowTitle(QStringLiteral("Sendalix New User"));
     setModal(true);
+    setMinimumWidth(460);
     FormCreate();
 }
 
@@ -157,6 +158,10 @@ QWidget *TFormNewUser::buildPriceTable()
     m_panelPrecos = new QFrame;
     m_panelPrecos->setObjectName(QStringLiteral("PanelPrecos"));
     m_panelPrecos->setFixedSize(priceColumns * 100, priceRows * 20);
+    // The cells are 100 wide: the titles need a small font to fit.
+    QFont small = m_panelPrecos->font();
+    small.setPointSize(8);
+    m_panelPrecos->setFont(small);
     for (int row = 0; row < priceRows; ++row) {
         for (int column = 0; column < priceColumns; ++column) {
             auto *cell = new QLabel(QString::fromUtf8(priceTexts[row][column]), m_panelPrecos);
