@@ -5,6 +5,7 @@
 #include "fake_desktop.h"
 #include "form_login_sendalix.h"
 #include "send_sms_page.h"
+#include "service_reply.h"
 #include "service_session.h"
 #include "service_settings_fixture.h"
 #include "win1252.h"
@@ -259,6 +260,41 @@ TEST_F(SendSmsPageTest, UntrustedCertificateIsRefused)
     signIn(QStringLiteral("alice"), alicePassword);
     EXPECT_FALSE(page.session().signedIn());
     EXPECT_EQ(settings.dialogs.shown, QStringList{ServiceClient::connectionFailedMessage});
+}
+
+TEST_F(SendSmsPageTest, PollsRelayACallOverHttps)
+{
+    ServiceClient alice;
+    alice.setPollCredentials(QStringLiteral("alice"), alicePassword);
+    const ServiceClient::Result idle = alice.PollRealtimeEvents();
+    ASSERT_TRUE(idle.ok);
+    EXPECT_EQ(ParseServiceReply(idle.body).m, QString());
+
+    ServiceClient bob;
+    const ServiceClient::Result ringing = bob.SendServiceRequest(
+        QStringLiteral("CALL"), {{2, "bob"}, {3, "bob-pass"}, {4, "HTML"}, {6, "alice"}, {7, "bob"}});
+    ASSERT_TRUE(ringing.ok);
+    EXPECT_EQ(ParseServiceReply(ringing.body).m, QString());
+
+    const ServiceReply event = ParseServiceReply(alice.PollRealtimeEvents().body);
+    EXPECT_EQ(event.m, QStringLiteral("Answer Call"));
+    EXPECT_EQ(event.m2.mid(36), QStringLiteral("bob"));
+    EXPECT_TRUE(settings.dialogs.shown.isEmpty());
+}
+
+TEST_F(SendSmsPageTest, DemoServiceRefusesBadRequestsAndKeepsServing)
+{
+    HttpConnection connection;
+    connection.setExtraCaFile(s_demo->certificatePath());
+    const QString url = s_demo->baseUrl() + QStringLiteral("/dllFunctionAsp.html");
+    const QByteArray type = "application/x-www-form-urlencoded";
+
+    EXPECT_EQ(connection.post(url, "h1=%ZZ", type).status, 400);
+    EXPECT_EQ(connection.post(url, "h1=LOGIN&h2=" + QByteArray(200 * 1024, 'a'), type).status, 413);
+    EXPECT_EQ(connection.post(url, QByteArray("h1=\0\0\xff"), type).status, 400);
+    const HttpConnection::Response fine = connection.post(url, "h1=SMS%20COST&h6=44", type);
+    EXPECT_TRUE(fine.ok);
+    EXPECT_EQ(ParseServiceReply(QString::fromLatin1(fine.body)).m, QStringLiteral("Cost"));
 }
 
 TEST_F(SendSmsPageTest, CountryPickerFillsThePrefix)
