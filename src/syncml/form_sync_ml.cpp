@@ -1,24 +1,278 @@
 #include "form_sync_ml.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor skyBlue(166, 202, 240);
+const QColor orange(255, 192, 96);
+const QColor moneyGreen(192, 220, 192);
+const QColor teal(0, 128, 128);
+constexpr int cloudHeight = 34;
+
+QLabel *newLabel(const char *name, const QString &caption, QWidget *parent, bool bold = false)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    if (bold) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    }
+    return label;
+}
+
+QLineEdit *newEdit(const char *name, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QPushButton *newSyncButton(const char *name, QWidget *parent)
+{
+    auto *button = new QPushButton("Synchronize", parent);
+    button->setObjectName(name);
+    return button;
+}
+
+QFrame *newPanel(const char *name, const QColor &color, QWidget *parent)
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setAutoFillBackground(true);
+    QPalette fill = panel->palette();
+    fill.setColor(QPalette::Window, color);
+    panel->setPalette(fill);
+    return panel;
+}
+
+QTextEdit *newBanner(const char *name, const QStringList &lines, QWidget *parent)
+{
+    auto *banner = new QTextEdit(parent);
+    banner->setObjectName(name);
+    banner->setReadOnly(true);
+    banner->setFrameShape(QFrame::NoFrame);
+    banner->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    banner->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
+    banner->setPlainText(lines.join('\n'));
+    return banner;
+}
+
+// The "Internet" ellipse under a server panel, with its labels inside.
+QFrame *newCloud(const char *name, const QList<QLabel *> &labels, QWidget *parent)
+{
+    auto *cloud = new QFrame(parent);
+    cloud->setObjectName(name);
+    cloud->setStyleSheet(QString("QFrame#%1 { background: white; border: 2px solid rgb(0, 128, 128);"
+                                 " border-radius: %2px; }")
+                             .arg(name)
+                             .arg(cloudHeight / 2 - 1));
+    cloud->setFixedHeight(cloudHeight);
+    auto *layout = new QHBoxLayout(cloud);
+    layout->setContentsMargins(12, 0, 12, 0);
+    layout->addStretch(1);
+    for (QLabel *label : labels) {
+        label->setParent(cloud);
+        layout->addWidget(label);
+    }
+    layout->addStretch(1);
+    return cloud;
+}
+
+QPixmap drawPhone()
+{
+    QPixmap picture(48, 72);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(40, 40, 40), 2));
+    painter.setBrush(QColor(70, 70, 80));
+    painter.drawRoundedRect(QRectF(8, 8, 32, 60), 6, 6);
+    painter.setBrush(QColor(160, 210, 240));
+    painter.drawRect(QRectF(12, 14, 24, 22));
+    painter.setBrush(QColor(200, 200, 200));
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            painter.drawRect(QRectF(13 + column * 8, 41 + row * 8, 5, 4));
+    painter.setPen(QPen(teal, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRectF(30, 0, 16, 16), 0, 90 * 16);
+    painter.drawArc(QRectF(34, -4, 14, 14), 0, 90 * 16);
+    return picture;
+}
+
+} // namespace
 
 TFormSyncML::TFormSyncML(QWidget *parent)
     : QDialog(parent)
-    , m_editSyncMLhost(new QLineEdit(this))
-    , m_editSyncMLuser(new QLineEdit(this))
-    , m_editSyncMLpassword(new QLineEdit(this))
-    , m_editSyncMLdatabase(new QLineEdit(this))
+    , m_editSyncMLhost(newEdit("EditSyncMLhost", this))
+    , m_editSyncMLuser(newEdit("EditSyncMLuser", this))
+    , m_editSyncMLpassword(newEdit("EditSyncMLpassword", this))
+    , m_editSyncMLdatabase(newEdit("EditSyncMLdatabase", this))
+    , m_checkBoxSecureOptionalServer(new QCheckBox("Secure", this))
+    , m_checkBoxSlowSync(new QCheckBox("Slow-Sync", this))
+    , m_bitBtn7(newSyncButton("BitBtn7", this))
+    , m_bitBtn2(newSyncButton("BitBtn2", this))
+    , m_bitBtn1(newSyncButton("BitBtn1", this))
+    , m_bitBtn3(new QPushButton("Easy access!", this))
+    , m_richEdit1(newBanner("RichEdit1",
+                            { "Today, most mobile phones have SyncML capabilities.",
+                              "Using it, your contact info will be up to date and safe! " },
+                            this))
+    , m_richEdit2(newBanner("RichEdit2",
+                            { "You can also access contacts in ", "Sendalix server using the WAP", "browser at " },
+                            this))
+    , m_memoSyncMLclient(new QPlainTextEdit("Report", this))
+    , m_timer1(new QTimer(this))
 {
     setObjectName("FormSyncML");
-    m_editSyncMLhost->setObjectName("EditSyncMLhost");
-    m_editSyncMLuser->setObjectName("EditSyncMLuser");
-    m_editSyncMLpassword->setObjectName("EditSyncMLpassword");
+    setWindowTitle("SyncML");
+    setFixedSize(697, 468);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+
     m_editSyncMLpassword->setEchoMode(QLineEdit::Password);
-    m_editSyncMLdatabase->setObjectName("EditSyncMLdatabase");
-    auto *layout = new QFormLayout(this);
-    layout->addRow("Server", m_editSyncMLhost);
-    layout->addRow("User", m_editSyncMLuser);
-    layout->addRow("Password", m_editSyncMLpassword);
-    layout->addRow("Database", m_editSyncMLdatabase);
+    m_checkBoxSecureOptionalServer->setObjectName("CheckBoxSecureOptionalServer");
+    m_checkBoxSlowSync->setObjectName("CheckBoxSlowSync");
+    m_bitBtn3->setObjectName("BitBtn3");
+    m_timer1->setObjectName("Timer1");
+    m_timer1->setInterval(500);
+
+    QPalette bannerColors = m_richEdit1->palette();
+    bannerColors.setColor(QPalette::Base, teal);
+    bannerColors.setColor(QPalette::Text, Qt::white);
+    m_richEdit1->setPalette(bannerColors);
+    m_richEdit1->setFixedHeight(48);
+    m_richEdit2->setFixedHeight(70);
+
+    auto *columns = new QHBoxLayout;
+    columns->addWidget(newOptionalServerColumn(), 1);
+    columns->addWidget(newServiceServerColumn(), 1);
+    columns->addWidget(newOverTheAirColumn());
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(newReportPanel(), 2);
+    bottom->addWidget(m_richEdit2, 1, Qt::AlignVCenter);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_richEdit1);
+    layout->addLayout(columns);
+    layout->addLayout(bottom, 1);
+}
+
+QWidget *TFormSyncML::newOptionalServerColumn()
+{
+    auto *column = new QWidget(this);
+    QFrame *panel = newPanel("Panel1", skyBlue, column);
+    auto *fields = new QFormLayout(panel);
+    fields->addRow(newLabel("Label1", "Optional SyncML server", panel, true));
+    fields->addRow(newLabel("Label2", "Host", panel), m_editSyncMLhost);
+    fields->addRow(newLabel("Label3", "User", panel), m_editSyncMLuser);
+    fields->addRow(newLabel("Label4", "Password", panel), m_editSyncMLpassword);
+    fields->addRow(newLabel("Label5", "Database", panel), m_editSyncMLdatabase);
+
+    auto *checks = new QHBoxLayout;
+    checks->addWidget(m_checkBoxSecureOptionalServer);
+    checks->addWidget(m_checkBoxSlowSync);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(panel);
+    layout->addWidget(newCloud("Shape1", { newLabel("Label8", "Internet", column) }, column));
+    layout->addLayout(checks);
+    layout->addWidget(m_bitBtn7);
+    return column;
+}
+
+QWidget *TFormSyncML::newServiceServerColumn()
+{
+    auto *column = new QWidget(this);
+    QFrame *panel = newPanel("Panel2", orange, column);
+    auto *edit6 = newEdit("Edit6", panel);
+    edit6->setReadOnly(true);
+    auto *edit5 = newEdit("Edit5", panel);
+    edit5->setReadOnly(true);
+    auto *edit7 = newEdit("Edit7", panel);
+    edit7->setReadOnly(true);
+    edit7->setEchoMode(QLineEdit::Password);
+    auto *database = new QComboBox(panel);
+    database->setObjectName("ComboBoxDabaseName");
+    database->setEditable(true);
+
+    // The account fields appear once the service is used; until then the button stands there.
+    auto *grid = new QGridLayout(panel);
+    grid->addWidget(newLabel("Label11", "Sendalix SyncML server", panel, true), 0, 0, 1, 2);
+    grid->addWidget(newLabel("Label12", "Host", panel), 1, 0);
+    grid->addWidget(edit6, 1, 1);
+    const std::pair<QLabel *, QWidget *> hidden[] = {
+        { newLabel("Label13", "User", panel), edit5 },
+        { newLabel("Label14", "Password", panel), edit7 },
+        { newLabel("Label10", "Database", panel), database },
+    };
+    for (int row = 0; row < 3; ++row) {
+        hidden[row].first->hide();
+        hidden[row].second->hide();
+        grid->addWidget(hidden[row].first, row + 2, 0);
+        grid->addWidget(hidden[row].second, row + 2, 1);
+    }
+    m_bitBtn3->setParent(panel);
+    m_bitBtn3->setMinimumHeight(60);
+    grid->addWidget(m_bitBtn3, 2, 0, 3, 2);
+
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(panel);
+    layout->addWidget(newCloud("Shape2",
+                               { newLabel("Label9", "Internet", column), newLabel("Label15", "Secure", column) },
+                               column));
+    layout->addStretch(1);
+    layout->addWidget(m_bitBtn2);
+    return column;
+}
+
+QWidget *TFormSyncML::newOverTheAirColumn()
+{
+    auto *column = new QWidget(this);
+    auto *image = new QLabel(column);
+    image->setObjectName("Image1");
+    image->setPixmap(drawPhone());
+    image->setAlignment(Qt::AlignCenter);
+    auto *caption = newLabel("Label16", "OTA - Over The Air", column);
+    caption->setAlignment(Qt::AlignCenter);
+
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    layout->addWidget(image);
+    layout->addWidget(caption);
+    layout->addStretch(1);
+    layout->addWidget(m_bitBtn1);
+    return column;
+}
+
+QWidget *TFormSyncML::newReportPanel()
+{
+    QFrame *panel = newPanel("Panel3", moneyGreen, this);
+    m_memoSyncMLclient->setObjectName("MemoSyncMLclient");
+    m_memoSyncMLclient->setReadOnly(true);
+    m_memoSyncMLclient->setParent(panel);
+    auto *layout = new QVBoxLayout(panel);
+    layout->addWidget(newLabel("Label7", "Sendalix Contact Manager", panel, true));
+    layout->addWidget(m_memoSyncMLclient);
+    return panel;
 }

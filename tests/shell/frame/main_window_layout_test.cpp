@@ -5,6 +5,7 @@
 #include "help_page.h"
 #include "language_state.h"
 #include "picture_box.h"
+#include "tidy_check.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,52 +42,6 @@ protected:
 
     TFormContactManager window;
 };
-
-// The named controls a user sees on a page (Qt's own inner widgets excluded).
-QList<QWidget *> namedVisibleControls(QWidget *page)
-{
-    QList<QWidget *> controls;
-    for (QWidget *child : page->findChildren<QWidget *>()) {
-        if (!child->objectName().isEmpty() && !child->objectName().startsWith("qt_") && child->isVisible()
-            && !child->isWindow())
-            controls << child;
-    }
-    return controls;
-}
-
-QRect rectIn(QWidget *page, QWidget *control)
-{
-    return QRect(control->mapTo(page, QPoint(0, 0)), control->size());
-}
-
-// No two named controls overlap (unless one holds the other), each lies inside its page and
-// each caption has the room it asks for.
-void expectTidy(QWidget *page)
-{
-    ASSERT_TRUE(page->isVisible());
-    const QList<QWidget *> controls = namedVisibleControls(page);
-    ASSERT_FALSE(controls.isEmpty());
-    if (page->layout()) {
-        const QSize least = page->layout()->minimumSize();
-        EXPECT_EQ(least.boundedTo(page->size()), least) << "page squeezed below its minimum size";
-    }
-    for (QWidget *control : controls) {
-        const std::string name = control->objectName().toStdString();
-        EXPECT_TRUE(page->rect().contains(rectIn(page, control))) << name << " leaves the page";
-        auto *label = qobject_cast<QLabel *>(control);
-        const bool wraps = label && label->wordWrap();
-        if ((qobject_cast<QAbstractButton *>(control) || label) && !wraps) {
-            EXPECT_GE(control->width(), control->sizeHint().width()) << name << " is cut";
-            EXPECT_GE(control->height(), control->sizeHint().height()) << name << " is cut";
-        }
-        for (QWidget *other : controls) {
-            if (other == control || control->isAncestorOf(other) || other->isAncestorOf(control))
-                continue;
-            EXPECT_FALSE(rectIn(page, control).intersects(rectIn(page, other)))
-                << name << " overlaps " << other->objectName().toStdString();
-        }
-    }
-}
 
 TEST_F(MainWindowLayout, WindowHasItsFixedLooks)
 {

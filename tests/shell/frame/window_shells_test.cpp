@@ -1,9 +1,17 @@
 #include "form_import_export_from_excel.h"
 #include "form_photos_email.h"
 #include "form_sms_sender_help.h"
+#include "form_sync_ml.h"
 #include "form_sync_ml_settings.h"
+#include "tidy_check.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -20,6 +28,7 @@ TEST(WindowShells, CarryTheirNamesAndCaptions)
         { std::make_unique<TFormSMSsenderHelp>(), "FormSMSsenderHelp", "Contact Manager Help" },
         { std::make_unique<TFormImportExportFromExcel>(), "FormImportExportFromExcel", "Import contacts from file" },
         { std::make_unique<TFormSyncMLsettings>(), "FormSyncMLsettings", "SyncML wireless settings" },
+        { std::make_unique<TFormSyncML>(), "FormSyncML", "SyncML" },
         { std::make_unique<TFormPhotosEmail>(), "FormPhotosEmail", "Send E-mail" },
     };
     for (const Expected &expected : windows) {
@@ -53,6 +62,48 @@ TEST(WindowShells, ImportWindowStaysOnTop)
 {
     TFormImportExportFromExcel import;
     EXPECT_TRUE(import.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST(WindowShells, ShownWindowsAreTidy)
+{
+    std::unique_ptr<QWidget> windows[] = {
+        std::make_unique<TFormSMSsenderHelp>(),
+        std::make_unique<TFormSyncML>(),
+        std::make_unique<TFormSyncMLsettings>(),
+    };
+    for (auto &window : windows) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        window->show();
+        QApplication::processEvents();
+        expectTidy(window.get());
+    }
+}
+
+TEST(SyncMLWindow, ServiceAccountFieldsWaitBehindEasyAccess)
+{
+    TFormSyncML sync;
+    sync.show();
+    QApplication::processEvents();
+    EXPECT_EQ(sync.size(), QSize(697, 468));
+    EXPECT_TRUE(sync.easyAccessButton()->isVisible());
+    for (const char *name : { "Edit5", "Edit7", "ComboBoxDabaseName", "Label13", "Label14", "Label10" })
+        EXPECT_FALSE(sync.findChild<QWidget *>(name)->isVisible()) << name;
+    EXPECT_TRUE(sync.findChild<QLineEdit *>("Edit6")->isReadOnly());
+    EXPECT_EQ(sync.findChild<QLineEdit *>("Edit7")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(sync.passwordEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(sync.reportMemo()->toPlainText(), "Report");
+    EXPECT_TRUE(sync.reportMemo()->isReadOnly());
+    EXPECT_EQ(sync.blinkTimer()->interval(), 500);
+    EXPECT_FALSE(sync.blinkTimer()->isActive());
+    for (QPushButton *button : { sync.optionalSyncButton(), sync.serviceSyncButton(), sync.phoneSettingsButton() })
+        EXPECT_EQ(button->text(), "Synchronize");
+
+    // Shown later in place of the button, the fields still fit.
+    sync.easyAccessButton()->hide();
+    for (const char *name : { "Edit5", "Edit7", "ComboBoxDabaseName", "Label13", "Label14", "Label10" })
+        sync.findChild<QWidget *>(name)->show();
+    QApplication::processEvents();
+    expectTidy(&sync);
 }
 
 } // namespace
