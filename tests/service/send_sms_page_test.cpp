@@ -291,7 +291,7 @@ TEST_F(SendSmsPageTest, DemoServiceRefusesBadRequestsAndKeepsServing)
 
     EXPECT_EQ(connection.post(url, "h1=%ZZ", type).status, 400);
     EXPECT_EQ(connection.post(url, "h1=LOGIN&h2=" + QByteArray(200 * 1024, 'a'), type).status, 413);
-    EXPECT_EQ(connection.post(url, QByteArray("h1=\0\0\xff"), type).status, 400);
+    EXPECT_EQ(connection.post(url, QByteArray("h1=\0\0\xff", 6), type).status, 400);
     const HttpConnection::Response fine = connection.post(url, "h1=SMS%20COST&h6=44", type);
     EXPECT_TRUE(fine.ok);
     EXPECT_EQ(ParseServiceReply(QString::fromLatin1(fine.body)).m, QStringLiteral("Cost"));
