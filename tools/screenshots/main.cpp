@@ -1,11 +1,16 @@
 // Renders the program's windows offscreen and saves one PNG file per window or page.
 #include "form_contact_manager.h"
 #include "form_import_export_from_excel.h"
+#include "form_login_sendalix.h"
+#include "form_new_user.h"
 #include "form_photos_email.h"
+#include "form_progression.h"
 #include "form_sms_sender_help.h"
 #include "form_sync_ml.h"
 #include "form_sync_ml_settings.h"
+#include "form_translate.h"
 #include "screenshot_language.h"
+#include "splash_screen_contacts.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -51,6 +56,18 @@ WindowFactory helpWindowOn(int page)
     };
 }
 
+// The splash window while loading, or offering the two languages of a first run (no settings).
+WindowFactory splash(bool startChoices)
+{
+    return [startChoices] {
+        auto window = std::make_unique<TsplashScreenContacts>(QString());
+        window->setProgress(40);
+        if (startChoices)
+            window->ShowStartChoices(false);
+        return std::unique_ptr<QWidget>(std::move(window));
+    };
+}
+
 // One menu of the main window, taken out of it so that it outlives the window.
 WindowFactory mainMenu(const char *name)
 {
@@ -78,6 +95,12 @@ const std::vector<Screenshot> &screenshots()
         { "menu-contact-list", mainMenu("PopupMenuPhoto") },
         { "help-introduction", helpWindowOn(TFormSMSsenderHelp::IntroductionPage) },
         { "help-wizards", helpWindowOn(TFormSMSsenderHelp::WizardsPage) },
+        { "splash-loading", splash(false) },
+        { "splash-first-run", splash(true) },
+        { "progress", make<TformProgression> },
+        { "translate", make<TFormTranslate> },
+        { "new-user", make<TFormNewUser> },
+        { "login", make<TFormLoginSendalix>, false },
         { "import-from-file", make<TFormImportExportFromExcel>, false },
         { "syncml", make<TFormSyncML>, false },
         { "syncml-settings", make<TFormSyncMLsettings>, false },
