@@ -11,7 +11,8 @@ struct TmeuPhotosData
     QString countryPrefix;
     QString countryName;
     QString UID;
-    QDateTime ModificationTime;
+    QString ModificationTime; // ISO 8601 local time
+    QDateTime modificationTime() const { return QDateTime::fromString(ModificationTime, Qt::ISODateWithMs); }
 };
 
 // One membership row as the membership cache keeps it (text fields as the list shows them).

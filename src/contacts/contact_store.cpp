@@ -207,7 +207,7 @@ void ContactStore::BuildContactCache()
         m_contactCache.insert(row[P_Ordem].toLongLong(),
                               {row[P_Name].toString(), row[P_PhoneMobile].toString(), row[P_countryPrefix].toString(),
                                row[P_countryName].toString(), row[P_UID].toString(),
-                               row[P_ModificationTime].toDateTime()});
+                               row[P_ModificationTime].toString()});
         if (m_loadingAtStartup && ++walked % 100 == 0)
             letMessageLoopRun();
     });
@@ -221,7 +221,7 @@ void ContactStore::CacheContact()
     const qint64 contact = row[P_Ordem].toLongLong();
     TmeuPhotosData data{row[P_Name].toString(),        row[P_PhoneMobile].toString(),
                         row[P_countryPrefix].toString(), row[P_countryName].toString(),
-                        row[P_UID].toString(),          row[P_ModificationTime].toDateTime()};
+                        row[P_UID].toString(),          row[P_ModificationTime].toString()};
     // Every membership of the contact shows the new values at once (the search reads them).
     for (qint64 order : m_contactMembershipIndex.value(contact)) {
         const int at = membershipCacheIndex(order);
@@ -283,9 +283,14 @@ void ContactStore::cacheMembershipValues(const DataSet::Values &row)
             m_contactMembershipIndex[entry.OrderPhotos] << entry.Order;
         }
         old = entry;
-    } else {
+    } else if (m_membershipCache.empty() || m_membershipCache.back().Order < entry.Order) {
         if (m_membershipCache.size() == m_membershipCache.capacity())
             m_membershipCache.reserve(m_membershipCache.size() + cacheGrowth);
+        m_contactMembershipIndex[entry.OrderPhotos] << entry.Order;
+        addGroupName(entry.Group);
+        m_membershipCache.push_back(std::move(entry));
+        return;
+    } else {
         auto pos = std::lower_bound(m_membershipCache.begin(), m_membershipCache.end(), entry.Order,
                                     [](const valoresDeTabelas &e, qint64 o) { return e.Order < o; });
         if (pos != m_membershipCache.end() && pos->Order == entry.Order) {

@@ -11,6 +11,7 @@ DataSet::DataSet(QString name, QVector<FieldDef> fields)
             m_hasCalculated = true;
             continue;
         }
+        Q_ASSERT_X(!m_hasCalculated, "DataSet", "stored fields come before calculated ones");
         m_storedFields << i;
         if (m_fields[i].type == FieldType::AutoInc && m_keyField < 0)
             m_keyField = i;
@@ -28,7 +29,7 @@ int DataSet::fieldIndex(const QString &fieldName) const
     return -1;
 }
 
-void DataSet::open(const QList<Values> &storedRows, qint64 nextAutoInc)
+void DataSet::open(QList<Values> storedRows, qint64 nextAutoInc)
 {
     if (isActive())
         close();
@@ -38,16 +39,19 @@ void DataSet::open(const QList<Values> &storedRows, qint64 nextAutoInc)
     m_freeSlots.clear();
     m_slots.reserve(storedRows.size());
     m_nextAutoInc = std::max<qint64>(1, nextAutoInc);
-    for (const Values &stored : storedRows) {
+    const int stored = int(m_storedFields.size());
+    for (Values &row : storedRows) {
         Slot slot;
-        slot.values.resize(m_fields.size());
-        for (int i = 0; i < m_storedFields.size() && i < stored.size(); ++i)
-            slot.values[m_storedFields[i]] = normalised(m_storedFields[i], stored[i]);
+        slot.values = std::move(row);
+        slot.values.resize(stored);
+        for (int i = 0; i < stored; ++i)
+            slot.values[i] = normalised(i, slot.values[i]);
         slot.live = true;
         if (m_keyField >= 0)
             m_nextAutoInc = std::max(m_nextAutoInc, slot.values[m_keyField].toLongLong() + 1);
         m_slots << std::move(slot);
     }
+    storedRows.clear();
     m_state = State::Browse;
     rebuildOrder();
     rebuildVisible(-1);
@@ -152,7 +156,7 @@ QVariant DataSet::value(int field) const
         return {};
     if (m_fields[field].calculated)
         return record().value(field);
-    if (isEditing())
+    if (isEditing() && m_postedSlot < 0)
         return m_buffer[field];
     const int slot = currentSlot();
     return slot < 0 ? QVariant() : m_slots[slot].values[field];
@@ -173,6 +177,7 @@ DataSet::Values DataSet::record() const
         if (slot < 0)
             return Values(m_fields.size());
         values = m_slots[slot].values;
+        values.resize(m_fields.size());
     }
     fillCalculated(values);
     return values;
@@ -186,6 +191,7 @@ QVariant DataSet::valueAt(int position, int field) const
     if (!m_fields[field].calculated)
         return stored[field];
     Values values = stored;
+    values.resize(m_fields.size());
     fillCalculated(values);
     return values[field];
 }
@@ -200,9 +206,9 @@ QVariant DataSet::normalised(int field, const QVariant &value) const
     case FieldType::Integer:
         return value.toLongLong();
     case FieldType::DateTime:
-        return value.typeId() == QMetaType::QDateTime
-                   ? value
-                   : QVariant(QDateTime::fromString(value.toString(), Qt::ISODateWithMs));
+        // Kept as ISO text: building local date-times costs too much on large tables.
+        return value.typeId() == QMetaType::QDateTime ? QVariant(value.toDateTime().toString(Qt::ISODateWithMs))
+                                                      : QVariant(value.toString());
     case FieldType::Text: {
         const QString text = value.toString();
         return def.size > 0 && text.size() > def.size ? text.left(def.size) : text;
@@ -258,6 +264,7 @@ void DataSet::edit()
     if (slot < 0)
         return;
     m_buffer = m_slots[slot].values;
+    m_buffer.resize(m_fields.size());
     m_editSlot = slot;
     setState(State::Edit);
     if (afterEdit)
@@ -266,11 +273,7 @@ void DataSet::edit()
 
 DataSet::Values DataSet::storedOf(const Values &values) const
 {
-    Values stored;
-    stored.reserve(m_storedFields.size());
-    for (int field : m_storedFields)
-        stored << values[field];
-    return stored;
+    return values.mid(0, m_storedFields.size());
 }
 
 bool DataSet::post()
@@ -327,7 +330,7 @@ bool DataSet::post()
             notify([visiblePos](DataSetObserver *o) { o->dataSetRowRemoved(visiblePos); });
         }
     }
-    m_slots[slot].values = m_buffer;
+    m_slots[slot].values = storedOf(m_buffer);
     m_slots[slot].live = true;
     m_buffer.clear();
     m_editSlot = -1;
@@ -408,10 +411,6 @@ int DataSet::compareValues(const Values &a, const Values &b) const
     for (int field : m_index) {
         const QVariant &x = a[field];
         const QVariant &y = b[field];
-        if (x.isNull() != y.isNull())
-            return x.isNull() ? -1 : 1;
-        if (x.isNull())
-            continue;
         int c = 0;
         switch (m_fields[field].type) {
         case FieldType::AutoInc:
@@ -421,12 +420,7 @@ int DataSet::compareValues(const Values &a, const Values &b) const
             c = p < q ? -1 : (p > q ? 1 : 0);
             break;
         }
-        case FieldType::DateTime: {
-            const QDateTime p = x.toDateTime();
-            const QDateTime q = y.toDateTime();
-            c = p < q ? -1 : (p > q ? 1 : 0);
-            break;
-        }
+        case FieldType::DateTime:
         case FieldType::Text:
             c = x.toString().compare(y.toString());
             break;
@@ -468,6 +462,18 @@ void DataSet::rebuildOrder()
     for (int i = 0; i < m_slots.size(); ++i) {
         if (m_slots[i].live)
             m_order << i;
+    }
+    if (m_index.size() == 1 && m_fields[m_index[0]].type != FieldType::Text &&
+        m_fields[m_index[0]].type != FieldType::DateTime) {
+        const int field = m_index[0];
+        std::vector<std::pair<qint64, int>> keys;
+        keys.reserve(size_t(m_order.size()));
+        for (int slot : std::as_const(m_order))
+            keys.emplace_back(m_slots[slot].values[field].toLongLong(), slot);
+        std::sort(keys.begin(), keys.end());
+        for (size_t i = 0; i < keys.size(); ++i)
+            m_order[int(i)] = keys[i].second;
+        return;
     }
     std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return lessThan(a, b); });
 }
@@ -606,6 +612,7 @@ void DataSet::forEachRecord(const std::function<void(const Values &)> &visit) co
     Values values;
     for (int slot : m_order) {
         values = m_slots[slot].values;
+        values.resize(m_fields.size());
         fillCalculated(values);
         visit(values);
     }

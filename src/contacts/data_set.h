@@ -8,7 +8,8 @@
 #include <functional>
 #include <stdexcept>
 
-// Kinds of field a table can hold. Integers are kept as qlonglong, date-times as QDateTime.
+// Kinds of field a table can hold. Integers are kept as qlonglong, date-times as ISO 8601 text
+// with milliseconds (QVariant::toDateTime() reads them back as local time).
 enum class FieldType { AutoInc, Integer, Text, DateTime };
 
 struct FieldDef
@@ -68,11 +69,11 @@ public:
     const QVector<FieldDef> &fields() const { return m_fields; }
     int fieldIndex(const QString &fieldName) const;
     int keyField() const { return m_keyField; }
-    // Positions of the stored (not calculated) fields.
+    // Positions of the stored fields: they come first, before any calculated field.
     const QVector<int> &storedFields() const { return m_storedFields; }
 
-    // Opening takes rows of stored values (in storedFields() order).
-    void open(const QList<Values> &storedRows, qint64 nextAutoInc);
+    // Opening takes rows of stored values (in field order; calculated fields come last).
+    void open(QList<Values> storedRows, qint64 nextAutoInc);
     void close();
     bool isActive() const { return m_state != State::Inactive; }
     State state() const { return m_state; }

@@ -52,6 +52,13 @@ QString TableFile::columnList() const
     return names.join(QLatin1Char(','));
 }
 
+bool TableFile::setPragmas()
+{
+    // A rollback journal keeps a closed table one self-contained file; full syncs keep a
+    // committed row through a power cut.
+    return m_db.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && m_db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
 bool TableFile::createSchema()
 {
     QStringList columns;
@@ -119,7 +126,7 @@ bool TableFile::load()
     }
     if (select.failed())
         return false;
-    m_dataSet.open(rows, nextAutoInc);
+    m_dataSet.open(std::move(rows), nextAutoInc);
     return true;
 }
 
@@ -155,7 +162,7 @@ TableFile::OpenResult TableFile::open(const QString &path)
     OpenResult result = OpenResult::Opened;
     if (!QFileInfo::exists(path)) {
         result = OpenResult::Created;
-    } else if (m_db.open(path, false) && m_db.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && load() &&
+    } else if (m_db.open(path, false) && setPragmas() && load() &&
                prepareStatements()) {
         return OpenResult::Opened;
     } else {
@@ -168,7 +175,7 @@ TableFile::OpenResult TableFile::open(const QString &path)
         }
         result = OpenResult::ReplacedDamaged;
     }
-    if (!m_db.open(path, true) || !m_db.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) || !createSchema() ||
+    if (!m_db.open(path, true) || !setPragmas() || !createSchema() ||
         !prepareStatements()) {
         m_db.close();
         m_dataSet.open({}, 1);
@@ -201,15 +208,6 @@ void TableFile::endBulk()
         m_db.exec(QStringLiteral("COMMIT"));
 }
 
-QVariant TableFile::toStorage(int storedIndex, const QVariant &value) const
-{
-    if (value.isNull())
-        return {};
-    if (m_dataSet.fields()[m_dataSet.storedFields()[storedIndex]].type == FieldType::DateTime)
-        return value.toDateTime().toString(Qt::ISODateWithMs);
-    return value;
-}
-
 bool TableFile::write(SqliteStatement &statement, const QVector<QVariant> &values, qint64 nextAutoInc)
 {
     if (!m_db.isOpen() || !statement.isValid())
@@ -231,10 +229,7 @@ bool TableFile::write(SqliteStatement &statement, const QVector<QVariant> &value
 
 bool TableFile::insertRow(const QVector<QVariant> &stored, qint64 nextAutoInc)
 {
-    QVector<QVariant> values;
-    for (int i = 0; i < stored.size(); ++i)
-        values << toStorage(i, stored[i]);
-    return write(m_insert, values, nextAutoInc);
+    return write(m_insert, stored, nextAutoInc);
 }
 
 bool TableFile::updateRow(const QVector<QVariant> &stored)
@@ -245,7 +240,7 @@ bool TableFile::updateRow(const QVector<QVariant> &stored)
         if (m_dataSet.storedFields()[i] == m_dataSet.keyField())
             key = stored[i];
         else
-            values << toStorage(i, stored[i]);
+            values << stored[i];
     }
     values << key;
     return write(m_update, values, 0);

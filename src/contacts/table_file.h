@@ -33,12 +33,12 @@ public:
     static constexpr int schemaVersion = 1;
 
 private:
+    bool setPragmas();
     bool createSchema();
     bool load();
     bool prepareStatements();
     bool write(SqliteStatement &statement, const QVector<QVariant> &values, qint64 nextAutoInc);
     QString columnList() const;
-    QVariant toStorage(int storedIndex, const QVariant &value) const;
 
     DataSet &m_dataSet;
     SqliteDatabase m_db;

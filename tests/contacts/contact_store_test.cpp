@@ -120,7 +120,7 @@ TEST_F(ContactStoreTest, EditedNameIsStampedAndFoundBySearch)
     clock.set(clock.now().addSecs(60));
     ASSERT_TRUE(store->ChangeContact(ann, {"Zoe", "912345678", "351", "Portugal"}));
     EXPECT_EQ(store->contactCache().value(ann).UID, uid);
-    EXPECT_EQ(store->contactCache().value(ann).ModificationTime, clock.now());
+    EXPECT_EQ(store->contactCache().value(ann).modificationTime(), clock.now());
     store->listState().filterOn = true;
     store->listState().searchName = QStringLiteral("zo");
     store->RefreshList();
