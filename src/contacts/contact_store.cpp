@@ -387,7 +387,7 @@ bool ContactStore::DeleteCurrentRow()
 bool ContactStore::rowVisible(const DataSet::Values &row) const
 {
     const qint64 order = row[G_Order].toLongLong();
-    if (m_visibleSet.indexOf(order) >= 0)
+    if (m_visibleSet.containsOrder(order))
         return true;
     // Rows saved since the last build stay in sight, unless their contact is already listed.
     return order > m_visibleSet.highMark() && !m_visibleSet.containsContact(row[G_OrderPhotos].toLongLong());

@@ -23,7 +23,21 @@ QString GroupValue::pickerName(const QString &group)
 
 bool GroupValue::belongsToShown(const QString &group, const QString &pickerText)
 {
-    const QString rowPath = group + QLatin1Char('\\');
-    return (groupPrefix + pickerText + QLatin1Char('\\')).startsWith(rowPath) ||
-           (pickerText + QLatin1Char('\\')).startsWith(rowPath);
+    return ShownGroup(pickerText).contains(group);
+}
+
+GroupValue::ShownGroup::ShownGroup(const QString &pickerText)
+    : m_ownPath(groupPrefix + pickerText + QLatin1Char('\\')), m_plainPath(pickerText + QLatin1Char('\\'))
+{
+}
+
+// A path begins with the row's Group followed by a backslash.
+static bool beginsWithGroup(const QString &path, const QString &group)
+{
+    return path.size() > group.size() && path.at(group.size()) == QLatin1Char('\\') && path.startsWith(group);
+}
+
+bool GroupValue::ShownGroup::contains(const QString &group) const
+{
+    return beginsWithGroup(m_ownPath, group) || beginsWithGroup(m_plainPath, group);
 }

@@ -10,4 +10,16 @@ QString ofPickedName(const QString &pickerText);
 QString pickerName(const QString &group);
 // Whether a row's Group belongs to the group shown for the picker text (also sub-paths).
 bool belongsToShown(const QString &group, const QString &pickerText);
+
+// The same test, prepared once for many rows.
+class ShownGroup
+{
+public:
+    explicit ShownGroup(const QString &pickerText);
+    bool contains(const QString &group) const;
+
+private:
+    QString m_ownPath;   // GROUP:\name\ (with the picker text)
+    QString m_plainPath; // name\ (the picker text as typed)
+};
 }

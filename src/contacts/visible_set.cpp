@@ -11,10 +11,10 @@ inline QChar folded(QChar c)
     return u >= 'a' && u <= 'z' ? QChar(char16_t(u - 32)) : c;
 }
 
-bool qualifies(const valoresDeTabelas &entry, const ListState &state)
+bool qualifies(const valoresDeTabelas &entry, const ListState &state, const GroupValue::ShownGroup &shown)
 {
     if (state.showGroup)
-        return GroupValue::belongsToShown(entry.Group, state.pickerText);
+        return shown.contains(entry.Group);
     if (!state.filterOn)
         return true;
     return VisibleSet::containsFolded(entry.Name, state.searchName) &&
@@ -44,22 +44,43 @@ bool VisibleSet::containsFolded(const QString &value, const QString &text)
     return false;
 }
 
+namespace {
+constexpr qint64 bitmapLimit = qint64(1) << 26;
+}
+
+bool VisibleSet::marked(const std::vector<bool> &bits, const QSet<qint64> &overflow, qint64 number)
+{
+    if (number >= 0 && number < bitmapLimit)
+        return size_t(number) < bits.size() && bits[size_t(number)];
+    return overflow.contains(number);
+}
+
+void VisibleSet::mark(std::vector<bool> &bits, QSet<qint64> &overflow, qint64 number, bool on)
+{
+    if (number < 0 || number >= bitmapLimit) {
+        on ? void(overflow.insert(number)) : void(overflow.remove(number));
+        return;
+    }
+    if (size_t(number) >= bits.size()) {
+        if (!on)
+            return;
+        bits.resize(std::max(size_t(number) + 1, bits.size() * 2));
+    }
+    bits[size_t(number)] = on;
+}
+
 VisibleSet VisibleSet::build(const std::vector<valoresDeTabelas> &cache, const ListState &state)
 {
     VisibleSet set;
-    std::vector<bool> &taken = set.m_contacts;
+    const GroupValue::ShownGroup shown(state.pickerText);
     for (const valoresDeTabelas &entry : cache) {
         if (entry.deleted)
             continue;
         set.m_highMark = std::max(set.m_highMark, entry.Order);
-        if (entry.OrderPhotos < 0)
+        if (set.containsContact(entry.OrderPhotos) || !qualifies(entry, state, shown))
             continue;
-        const auto contact = size_t(entry.OrderPhotos);
-        if ((contact < taken.size() && taken[contact]) || !qualifies(entry, state))
-            continue;
-        if (contact >= taken.size())
-            taken.resize(std::max(contact + 1, taken.size() * 2));
-        taken[contact] = true;
+        mark(set.m_contacts, set.m_bigContacts, entry.OrderPhotos, true);
+        mark(set.m_orders, set.m_bigOrders, entry.Order, true);
         set.m_entries.push_back({entry.Order, entry.OrderPhotos});
     }
     std::sort(set.m_entries.begin(), set.m_entries.end(),
@@ -69,20 +90,27 @@ VisibleSet VisibleSet::build(const std::vector<valoresDeTabelas> &cache, const L
 
 int VisibleSet::indexOf(qint64 order) const
 {
+    if (!containsOrder(order))
+        return -1;
     auto it = std::lower_bound(m_entries.begin(), m_entries.end(), order,
                                [](const Entry &e, qint64 o) { return e.order < o; });
     return it != m_entries.end() && it->order == order ? int(it - m_entries.begin()) : -1;
 }
 
-void VisibleSet::removeAt(int index)
+bool VisibleSet::containsOrder(qint64 order) const
 {
-    const auto contact = size_t(m_entries[size_t(index)].contact);
-    if (contact < m_contacts.size())
-        m_contacts[contact] = false;
-    m_entries.erase(m_entries.begin() + index);
+    return marked(m_orders, m_bigOrders, order);
 }
 
 bool VisibleSet::containsContact(qint64 contact) const
 {
-    return contact >= 0 && size_t(contact) < m_contacts.size() && m_contacts[size_t(contact)];
+    return marked(m_contacts, m_bigContacts, contact);
+}
+
+void VisibleSet::removeAt(int index)
+{
+    const Entry entry = m_entries[size_t(index)];
+    mark(m_orders, m_bigOrders, entry.order, false);
+    mark(m_contacts, m_bigContacts, entry.contact, false);
+    m_entries.erase(m_entries.begin() + index);
 }

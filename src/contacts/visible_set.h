@@ -3,6 +3,7 @@
 #include "contact_records.h"
 #include "list_state.h"
 
+#include <QSet>
 #include <QVector>
 #include <vector>
 
@@ -28,12 +29,19 @@ public:
     // Index of the row with this Order, -1 when absent.
     int indexOf(qint64 order) const;
     bool containsContact(qint64 contact) const;
+    bool containsOrder(qint64 order) const;
     void removeAt(int index);
     // Rows whose Order is above this mark were saved after the build.
     qint64 highMark() const { return m_highMark; }
 
 private:
     std::vector<Entry> m_entries; // sorted by order
+    // Marks by number; numbers beyond what a bitmap should hold go to the overflow sets.
+    static bool marked(const std::vector<bool> &bits, const QSet<qint64> &overflow, qint64 number);
+    static void mark(std::vector<bool> &bits, QSet<qint64> &overflow, qint64 number, bool on);
     std::vector<bool> m_contacts; // indexed by contact number
+    std::vector<bool> m_orders;   // indexed by Order
+    QSet<qint64> m_bigContacts;
+    QSet<qint64> m_bigOrders;
     qint64 m_highMark = 0;
 };
