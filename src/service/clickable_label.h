@@ -3,8 +3,7 @@
 #include <QLabel>
 
 // A label that acts as a link or a picture button: it reports a click with the left button.
-class ClickableLabel : public QLabel
-{
+class ClickableLabel : public QLabel {
     Q_OBJECT
 public:
     explicit ClickableLabel(const QString &text = {}, QWidget *parent = nullptr);

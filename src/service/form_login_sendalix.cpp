@@ -28,7 +28,7 @@ TFormLoginSendalix::TFormLoginSendalix(QWidget *parent)
     m_button51->setObjectName(QStringLiteral("Button51"));
     m_bitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     // Enter in a box means the password box's Enter, never a default button.
-    for (QPushButton *b : {m_button8, m_button42, m_button51, m_bitBtn1})
+    for (QPushButton *b : { m_button8, m_button42, m_button51, m_bitBtn1 })
         b->setAutoDefault(false);
 
     auto *layout = new QGridLayout(this);

@@ -8,8 +8,7 @@ class SendSmsPage;
 
 // The sign-in window that operations needing an account open first. It works through the
 // main window's sign-in panel, whose boxes every request reads.
-class TFormLoginSendalix : public QDialog
-{
+class TFormLoginSendalix : public QDialog {
     Q_OBJECT
 public:
     explicit TFormLoginSendalix(QWidget *parent = nullptr);

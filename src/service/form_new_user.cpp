@@ -26,16 +26,16 @@ const QColor orange(255, 192, 96);
 const QColor lightGrey(224, 224, 224);
 
 const char *const priceTexts[TFormNewUser::priceRows][TFormNewUser::priceColumns] = {
-    {"Characters", "Price per month", "Paying one year"},
-    {"10+", "FREE", ""},
-    {"9", "$1", "$10"},
-    {"8", "$2", "$20"},
-    {"7", "$5", "$50"},
-    {"6", "$10", "$100"},
-    {"5", "$20", "$200"},
-    {"4", "$50", "$500"},
-    {"3", "$100", "$1000"},
-    {"1-2", "Reserved", ""},
+    { "Characters", "Price per month", "Paying one year" },
+    { "10+", "FREE", "" },
+    { "9", "$1", "$10" },
+    { "8", "$2", "$20" },
+    { "7", "$5", "$50" },
+    { "6", "$10", "$100" },
+    { "5", "$20", "$200" },
+    { "4", "$50", "$500" },
+    { "3", "$100", "$1000" },
+    { "1-2", "Reserved", "" },
 };
 
 void setBackground(QWidget *widget, const QColor &colour)
@@ -82,14 +82,15 @@ void TFormNewUser::FormCreate()
     setBackground(m_panel2, orange);
     m_labelUserName = namedLabel(QStringLiteral("LabelUserName"), QStringLiteral("New Sendalix (username)"));
     m_labelPassword = namedLabel(QStringLiteral("LabelPassword"), QStringLiteral("Password"));
-    m_labelConfirmPassword = namedLabel(QStringLiteral("LabelConfirmPassword"), QStringLiteral("Confirm Password"));
+    m_labelConfirmPassword
+        = namedLabel(QStringLiteral("LabelConfirmPassword"), QStringLiteral("Confirm Password"));
     m_edit1 = new QLineEdit;
     m_edit1->setObjectName(QStringLiteral("Edit1"));
     m_buttonEnterEmNewUser = new QPushButton(QStringLiteral("Enter"));
     m_buttonEnterEmNewUser->setObjectName(QStringLiteral("ButtonEnterEmNewUser"));
     m_button2 = new QPushButton(QStringLiteral("Cancel"));
     m_button2->setObjectName(QStringLiteral("Button2"));
-    for (QPushButton *b : {m_buttonEnterEmNewUser, m_button2})
+    for (QPushButton *b : { m_buttonEnterEmNewUser, m_button2 })
         b->setAutoDefault(false);
     auto *entry = new QVBoxLayout(m_panel2);
     entry->addWidget(m_labelUserName);
@@ -101,9 +102,12 @@ void TFormNewUser::FormCreate()
     line->addWidget(m_button2);
     entry->addLayout(line);
 
-    m_labelNew1 = namedLabel(QStringLiteral("LabelNew1"), QStringLiteral("Type the username that you wish to have. "));
-    m_labelPressEnter = namedLabel(QStringLiteral("LabelPressEnter"), QStringLiteral("Input the data and then press Enter."));
-    m_labelNew2 = namedLabel(QStringLiteral("LabelNew2"), QStringLiteral("10 Mbytes storage included for free."));
+    m_labelNew1 = namedLabel(
+        QStringLiteral("LabelNew1"), QStringLiteral("Type the username that you wish to have. "));
+    m_labelPressEnter = namedLabel(
+        QStringLiteral("LabelPressEnter"), QStringLiteral("Input the data and then press Enter."));
+    m_labelNew2
+        = namedLabel(QStringLiteral("LabelNew2"), QStringLiteral("10 Mbytes storage included for free."));
     m_labelNew3 = new ClickableLabel(QStringLiteral("Have 100 Mbytes for only \u20ac1 a month!"));
     m_labelNew3->setObjectName(QStringLiteral("LabelNew3"));
     m_labelNew3->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
@@ -230,8 +234,8 @@ void TFormNewUser::RadioGroup1Click(int index)
 void TFormNewUser::LabelNew3Click()
 {
     const QString page = LanguageState::instance().languageIsEnglish()
-                             ? QStringLiteral("/storagepricestable.html")
-                             : QStringLiteral("/tabeladeprecosarmazenagem.html");
+        ? QStringLiteral("/storagepricestable.html")
+        : QStringLiteral("/tabeladeprecosarmazenagem.html");
     Desktop::instance().openUrl(QUrl(ServiceSettings::webUrl() + page));
 }
 
@@ -246,12 +250,14 @@ void TFormNewUser::refresh()
     m_labelConfirmPassword->setVisible(m_newUserStep == 2);
     m_labelPressEnter->setVisible(!naming);
     m_labelNew1->setVisible(naming && text.size() <= 2);
-    for (QWidget *w : std::initializer_list<QWidget *>{m_labelSite1, m_labelSite2, m_labelSite3, m_radioGroup1})
+    for (QWidget *w :
+        std::initializer_list<QWidget *> { m_labelSite1, m_labelSite2, m_labelSite3, m_radioGroup1 })
         w->setVisible(naming && text.size() > 2);
     const QString address = FoldToAddressName(text);
     m_labelSite1->setText(QStringLiteral("Your E-mail will be: ") + address + u'@' + m_newUserDomain);
     m_labelSite2->setText(QStringLiteral("Your Homepage will be: ") + address + u'.' + m_newUserDomain);
-    m_labelSite3->setText(QStringLiteral("Your FTP drive will be: ftp://") + address + u'@' + m_newUserDomain);
+    m_labelSite3->setText(
+        QStringLiteral("Your FTP drive will be: ftp://") + address + u'@' + m_newUserDomain);
 }
 
 void TFormNewUser::ButtonEnterEmNewUserClick()
@@ -281,8 +287,8 @@ void TFormNewUser::acceptName(const QString &name)
     }
     if (!m_session)
         return;
-    const ServiceClient::Result result =
-        m_session->client().SendServiceRequest(QStringLiteral("Exists Sendalix"), {{5, name}});
+    const ServiceClient::Result result
+        = m_session->client().SendServiceRequest(QStringLiteral("Exists Sendalix"), { { 5, name } });
     if (!result.ok)
         return;
     if (result.body.toUpper().contains(QStringLiteral("ALREADY TAKEN."))) {
@@ -304,20 +310,18 @@ void TFormNewUser::createAccount(const QString &confirmation)
     }
     if (!m_session)
         return;
-    const ServiceClient::Result result = m_session->client().SendServiceRequest(
-        QStringLiteral("Create user"), {{2, m_newUserName},
-                                        {3, m_newUserPassword},
-                                        {7, QStringLiteral("DO NOT CREATE RANDOM")},
-                                        {8, QStringLiteral("DO NOT GENERATE MENU")},
-                                        {9, m_newUserDomain}});
+    const ServiceClient::Result result = m_session->client().SendServiceRequest(QStringLiteral("Create user"),
+        { { 2, m_newUserName }, { 3, m_newUserPassword }, { 7, QStringLiteral("DO NOT CREATE RANDOM") },
+            { 8, QStringLiteral("DO NOT GENERATE MENU") }, { 9, m_newUserDomain } });
     if (!result.ok)
         return;
     if (result.body.contains(QStringLiteral("FAILED"))) {
         ShowMessage(QStringLiteral("Problems creating new user.  Please, try again."));
         return;
     }
-    ShowMessage(m_newUserName.size() > 9 ? Translate(QStringLiteral("Success!  Welcome to the Sendalix community."))
-                                         : Translate(QStringLiteral("Success!  Payment will be asked for later.")));
+    ShowMessage(m_newUserName.size() > 9
+            ? Translate(QStringLiteral("Success!  Welcome to the Sendalix community."))
+            : Translate(QStringLiteral("Success!  Payment will be asked for later.")));
     m_newUserCreated = true;
     accept();
 }

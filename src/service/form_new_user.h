@@ -14,8 +14,7 @@ class ServiceSession;
 
 // The registration window: asks in turn for the wanted user name, a password and the password
 // again, checks the name with the service, shows its price and addresses, and creates the account.
-class TFormNewUser : public QDialog
-{
+class TFormNewUser : public QDialog {
     Q_OBJECT
 public:
     static constexpr int priceRows = 10;

@@ -88,8 +88,7 @@ void HttpConnection::resume()
 }
 
 HttpConnection::Response HttpConnection::post(const QString &url, const QByteArray &body,
-                                              const QByteArray &contentType,
-                                              const QList<QByteArray> &extraHeaders)
+    const QByteArray &contentType, const QList<QByteArray> &extraHeaders)
 {
     std::lock_guard lock(m_transfer);
     {
@@ -119,7 +118,8 @@ HttpConnection::Response HttpConnection::post(const QString &url, const QByteArr
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.get());
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, m_inUse.userAgent.isEmpty() ? nullptr : m_inUse.userAgent.constData());
+    curl_easy_setopt(
+        curl, CURLOPT_USERAGENT, m_inUse.userAgent.isEmpty() ? nullptr : m_inUse.userAgent.constData());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -127,7 +127,8 @@ HttpConnection::Response HttpConnection::post(const QString &url, const QByteArr
     curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &HttpConnection::sslContextCallback);
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, this);
-    curl_easy_setopt(curl, CURLOPT_KEYPASSWD, m_inUse.keyPassPhrase.isEmpty() ? nullptr : m_inUse.keyPassPhrase.constData());
+    curl_easy_setopt(curl, CURLOPT_KEYPASSWD,
+        m_inUse.keyPassPhrase.isEmpty() ? nullptr : m_inUse.keyPassPhrase.constData());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_inUse.connectTimeoutMs));
     // A reply that stays silent for the read time-out ends the transfer.
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, m_inUse.readTimeoutMs > 0 ? 1L : 0L);

@@ -11,16 +11,14 @@ typedef void CURL;
 // One HTTP client connection: its own curl handle, its own cookie store (kept until the object
 // goes), no redirects, TLS verified against the system roots plus an optional extra CA file.
 // One transfer at a time; a second caller waits for the first to end.
-class HttpConnection
-{
+class HttpConnection {
 public:
-    struct Response
-    {
-        bool ok = false;       // a 2xx reply arrived whole
-        long status = 0;       // the HTTP status, 0 when none arrived
+    struct Response {
+        bool ok = false; // a 2xx reply arrived whole
+        long status = 0; // the HTTP status, 0 when none arrived
         QByteArray body;
         QString contentType;
-        QString error;         // why it failed, for diagnostics only
+        QString error; // why it failed, for diagnostics only
     };
 
     HttpConnection();
@@ -39,7 +37,7 @@ public:
     void setKeyPassPhrase(const QString &passPhrase);
 
     Response post(const QString &url, const QByteArray &body, const QByteArray &contentType,
-                  const QList<QByteArray> &extraHeaders = {});
+        const QList<QByteArray> &extraHeaders = {});
 
     // Thread-safe: ends the transfer in progress and refuses later ones until resume().
     void abort();
@@ -50,8 +48,7 @@ private:
     static int sslContextCallback(CURL *, void *sslContext, void *self);
     static size_t writeCallback(char *data, size_t size, size_t count, void *self);
 
-    struct Settings
-    {
+    struct Settings {
         QByteArray userAgent;
         QByteArray extraCaFile;
         QByteArray keyPassPhrase;
@@ -59,11 +56,11 @@ private:
         int connectTimeoutMs = 0;
     };
 
-    std::mutex m_transfer;      // held for a whole transfer
-    std::mutex m_settingsLock;  // held only to read or change m_settings
+    std::mutex m_transfer; // held for a whole transfer
+    std::mutex m_settingsLock; // held only to read or change m_settings
     Settings m_settings;
-    Settings m_inUse;           // the copy the transfer in progress works with
+    Settings m_inUse; // the copy the transfer in progress works with
     CURL *m_curl = nullptr;
-    std::atomic_bool m_aborted{false};
+    std::atomic_bool m_aborted { false };
     QByteArray m_received;
 };

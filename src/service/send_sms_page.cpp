@@ -155,14 +155,16 @@ void SendSmsPage::buildLoginPanel(QVBoxLayout *page)
     m_buttonLoginToSendalix = button(QStringLiteral("ButtonLoginToSendalix"), loginCaption);
     m_buttonNewUser = button(QStringLiteral("ButtonNewUser"), QStringLiteral("New User"));
     m_button51 = button(QStringLiteral("Button51"), QStringLiteral("Forgot Password"));
-    m_bitBtnCheckChargeAccount = button(QStringLiteral("BitBtnCheckChargeAccount"), QStringLiteral("Check/charge account"));
+    m_bitBtnCheckChargeAccount
+        = button(QStringLiteral("BitBtnCheckChargeAccount"), QStringLiteral("Check/charge account"));
     m_labelWelcome = new QLabel;
     m_labelWelcome->setObjectName(QStringLiteral("LabelWelcome"));
-    m_label33 = new ClickableLabel(
-        QStringLiteral("<u>For more operations, use the Sendalix web interface</u>"));
+    m_label33
+        = new ClickableLabel(QStringLiteral("<u>For more operations, use the Sendalix web interface</u>"));
     m_label33->setObjectName(QStringLiteral("Label33"));
     m_label33->setWordWrap(true);
-    m_imageSendalixLogo = new ClickableLabel(QStringLiteral("<b><font color=\"#e07000\" size=\"5\">Sendalix</font></b>"));
+    m_imageSendalixLogo
+        = new ClickableLabel(QStringLiteral("<b><font color=\"#e07000\" size=\"5\">Sendalix</font></b>"));
     m_imageSendalixLogo->setObjectName(QStringLiteral("ImageSendalixLogo"));
     m_bitBtn6 = assistantButton(QStringLiteral("BitBtn6"));
     auto *secure = new QLabel(QStringLiteral("Secure connection"));
@@ -194,10 +196,12 @@ void SendSmsPage::buildLoginPanel(QVBoxLayout *page)
     m_bitBtnCheckChargeAccount->hide();
 
     connect(m_buttonLoginToSendalix, &QPushButton::clicked, this, &SendSmsPage::ButtonLoginToSendalixClick);
-    connect(m_editPasswordSendalix, &QLineEdit::returnPressed, this, &SendSmsPage::ButtonLoginToSendalixClick);
+    connect(
+        m_editPasswordSendalix, &QLineEdit::returnPressed, this, &SendSmsPage::ButtonLoginToSendalixClick);
     connect(m_button51, &QPushButton::clicked, this, &SendSmsPage::Button51Click);
     connect(m_buttonNewUser, &QPushButton::clicked, this, &SendSmsPage::ButtonNewUserClick);
-    connect(m_bitBtnCheckChargeAccount, &QPushButton::clicked, this, &SendSmsPage::BitBtnCheckChargeAccountClick);
+    connect(
+        m_bitBtnCheckChargeAccount, &QPushButton::clicked, this, &SendSmsPage::BitBtnCheckChargeAccountClick);
     connect(m_label33, &ClickableLabel::clicked, this, &SendSmsPage::Label33Click);
     connect(m_imageSendalixLogo, &ClickableLabel::clicked, this, &SendSmsPage::ImageSendalixLogoClick);
     connect(m_bitBtn6, &QPushButton::clicked, this, &SendSmsPage::wizardRequested);
@@ -206,7 +210,7 @@ void SendSmsPage::buildLoginPanel(QVBoxLayout *page)
 void SendSmsPage::connectSession()
 {
     m_session->setCredentialsProvider([this] {
-        return ServiceSession::Credentials{m_editUserSendalix->text(), m_editPasswordSendalix->text()};
+        return ServiceSession::Credentials { m_editUserSendalix->text(), m_editPasswordSendalix->text() };
     });
     m_session->setSignInPrompt([this] { m_loginWindow->exec(); });
     m_session->client().setBusyHandler([](bool busy) {
@@ -257,14 +261,14 @@ void SendSmsPage::ButtonLoginToSendalixClick()
         signOut();
         return;
     }
-    const ServiceClient::Result result = m_session->client().SendServiceRequest(
-        QStringLiteral("LOGIN"), {{2, m_editUserSendalix->text()},
-                                  {3, m_editPasswordSendalix->text()},
-                                  {8, QStringLiteral("DO NOT GENERATE MENU")}});
+    const ServiceClient::Result result = m_session->client().SendServiceRequest(QStringLiteral("LOGIN"),
+        { { 2, m_editUserSendalix->text() }, { 3, m_editPasswordSendalix->text() },
+            { 8, QStringLiteral("DO NOT GENERATE MENU") } });
     if (!result.ok)
         return;
     if (result.body.contains(QStringLiteral("Login failed"))) {
-        ShowMessage(Translate(QStringLiteral("User name and password are not valid. Wait 10 seconds and try again.")));
+        ShowMessage(Translate(
+            QStringLiteral("User name and password are not valid. Wait 10 seconds and try again.")));
         m_editPasswordSendalix->clear();
         m_editPasswordSendalix->setFocus();
         return;
@@ -280,7 +284,8 @@ void SendSmsPage::EnterSignedInState()
     m_panel16->hide();
     m_buttonNewUser->hide();
     m_button51->hide();
-    m_labelWelcome->setText(Translate(QStringLiteral("Welcome")) + QStringLiteral(", ") + m_editUserSendalix->text());
+    m_labelWelcome->setText(
+        Translate(QStringLiteral("Welcome")) + QStringLiteral(", ") + m_editUserSendalix->text());
     m_labelWelcome->show();
     m_label33->show();
     m_bitBtnCheckChargeAccount->show();
@@ -319,7 +324,7 @@ void SendSmsPage::Button51Click()
         return;
     }
     const ServiceClient::Result result = m_session->client().SendServiceRequest(
-        QStringLiteral("Send Password by Mail"), {{5, m_editUserSendalix->text()}});
+        QStringLiteral("Send Password by Mail"), { { 5, m_editUserSendalix->text() } });
     if (!result.ok)
         return;
     const QString reply = result.body.toUpper();
@@ -346,13 +351,14 @@ void SendSmsPage::ButtonNewUserClick()
 void SendSmsPage::BitBtnCheckChargeAccountClick()
 {
     const QString user = QString::fromLatin1(QUrl::toPercentEncoding(m_editUserSendalix->text()));
-    Desktop::instance().openUrl(QUrl(ServiceSettings::baseUrl() + QStringLiteral("/account.html?h2=") + user +
-                                     QStringLiteral("&") + languageSuffix(*m_session)));
+    Desktop::instance().openUrl(QUrl(ServiceSettings::baseUrl() + QStringLiteral("/account.html?h2=") + user
+        + QStringLiteral("&") + languageSuffix(*m_session)));
 }
 
 void SendSmsPage::Label33Click()
 {
-    Desktop::instance().openUrl(QUrl(ServiceSettings::webUrl() + QStringLiteral("?") + languageSuffix(*m_session)));
+    Desktop::instance().openUrl(
+        QUrl(ServiceSettings::webUrl() + QStringLiteral("?") + languageSuffix(*m_session)));
 }
 
 void SendSmsPage::ImageSendalixLogoClick()
@@ -362,8 +368,8 @@ void SendSmsPage::ImageSendalixLogoClick()
 
 void SendSmsPage::BitBtnShowCountriesClick()
 {
-    Desktop::instance().openUrl(QUrl(ServiceSettings::webUrl() + QStringLiteral("/smscountrycents.html?") +
-                                     languageSuffix(*m_session)));
+    Desktop::instance().openUrl(QUrl(
+        ServiceSettings::webUrl() + QStringLiteral("/smscountrycents.html?") + languageSuffix(*m_session)));
 }
 
 // Sending and prices.
@@ -391,33 +397,31 @@ void SendSmsPage::showReply(const QString &body)
 
 void SendSmsPage::BitBtn11Click()
 {
-    if (!requireFilled(m_editCountryPrefix, m_editCountryPrefix->text(), QStringLiteral("Input the country prefix")) ||
-        !requireFilled(m_editDestinationNumber, m_editDestinationNumber->text(),
-                       QStringLiteral("Input the destination number")) ||
-        !requireFilled(m_memoMessageContent, m_memoMessageContent->toPlainText(),
-                       QStringLiteral("Input the text message")))
+    if (!requireFilled(
+            m_editCountryPrefix, m_editCountryPrefix->text(), QStringLiteral("Input the country prefix"))
+        || !requireFilled(m_editDestinationNumber, m_editDestinationNumber->text(),
+            QStringLiteral("Input the destination number"))
+        || !requireFilled(m_memoMessageContent, m_memoMessageContent->toPlainText(),
+            QStringLiteral("Input the text message")))
         return;
-    const ServiceClient::Result result = m_session->client().SendServiceRequest(
-        QStringLiteral("SEND SMS"), {{2, m_editUserSendalix->text()},
-                                     {3, m_editPasswordSendalix->text()},
-                                     {4, QStringLiteral("HTML")},
-                                     {5, m_editYourIdNumber->text()},
-                                     {6, m_editCountryPrefix->text()},
-                                     {7, m_editDestinationNumber->text()},
-                                     {8, messageText()}});
+    const ServiceClient::Result result = m_session->client().SendServiceRequest(QStringLiteral("SEND SMS"),
+        { { 2, m_editUserSendalix->text() }, { 3, m_editPasswordSendalix->text() },
+            { 4, QStringLiteral("HTML") }, { 5, m_editYourIdNumber->text() },
+            { 6, m_editCountryPrefix->text() }, { 7, m_editDestinationNumber->text() },
+            { 8, messageText() } });
     if (result.ok)
         showReply(result.body);
 }
 
 void SendSmsPage::BitBtn12Click()
 {
-    if (!requireFilled(m_editCountryPrefix, m_editCountryPrefix->text(), QStringLiteral("Input the country prefix")))
+    if (!requireFilled(
+            m_editCountryPrefix, m_editCountryPrefix->text(), QStringLiteral("Input the country prefix")))
         return;
-    const ServiceClient::Result result = m_session->client().SendServiceRequest(
-        QStringLiteral("SMS COST"), {{2, m_session->signedIn() ? m_editUserSendalix->text() : QString()},
-                                     {3, m_editPasswordSendalix->text()},
-                                     {4, QStringLiteral("HTML")},
-                                     {6, m_editCountryPrefix->text()}});
+    const ServiceClient::Result result = m_session->client().SendServiceRequest(QStringLiteral("SMS COST"),
+        { { 2, m_session->signedIn() ? m_editUserSendalix->text() : QString() },
+            { 3, m_editPasswordSendalix->text() }, { 4, QStringLiteral("HTML") },
+            { 6, m_editCountryPrefix->text() } });
     if (result.ok)
         showReply(result.body);
 }

@@ -17,8 +17,7 @@ class TFormLoginSendalix;
 class TFormNewUser;
 
 // The "Send SMS" page of the main window: the send form and the sign-in panel.
-class SendSmsPage : public QWidget
-{
+class SendSmsPage : public QWidget {
     Q_OBJECT
 public:
     // Without a session the page keeps one of its own.

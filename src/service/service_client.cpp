@@ -94,7 +94,7 @@ ServiceClient::Result ServiceClient::toResult(const HttpConnection::Response &re
 HttpConnection::Response ServiceClient::postWhileWaiting(const QByteArray &body)
 {
     const QString url = requestUrl();
-    auto transfer = [this, url, body] { return m_request.post(url, body, formType, {acceptHeader}); };
+    auto transfer = [this, url, body] { return m_request.post(url, body, formType, { acceptHeader }); };
     if (!QCoreApplication::instance())
         return transfer();
 
@@ -143,7 +143,7 @@ ServiceClient::Result ServiceClient::PollRealtimeEvents()
         m_realtime.setExtraCaFile(identity.extraCaFile);
         m_realtime.setKeyPassPhrase(identity.passPhrase);
         const QByteArray body = BuildRealtimeForm(identity.user, identity.password, identity.language);
-        return toResult(m_realtime.post(identity.url, body, formType, {acceptHeader}));
+        return toResult(m_realtime.post(identity.url, body, formType, { acceptHeader }));
     } catch (...) {
         return {};
     }

@@ -11,20 +11,18 @@
 // The common request routine of the service and the real-time poll, over two connections with
 // their own cookies. Requests block their caller: the transfer runs on a worker thread while the
 // calling thread waits in a local event loop that lets windows repaint but takes no user input.
-class ServiceClient
-{
+class ServiceClient {
 public:
-    struct Result
-    {
-        bool ok = false;     // a reply arrived
-        QString body;        // read as Windows-1252
+    struct Result {
+        bool ok = false; // a reply arrived
+        QString body; // read as Windows-1252
         QString contentType;
     };
 
     static constexpr int requestReadTimeoutMs = 10000;
     static constexpr int connectTimeoutMs = 15000;
-    static inline const QString connectionFailedMessage =
-        QStringLiteral("Connection to Sendalix server failed.  Check your internet connection.");
+    static inline const QString connectionFailedMessage
+        = QStringLiteral("Connection to Sendalix server failed.  Check your internet connection.");
 
     ServiceClient();
     ~ServiceClient();
@@ -47,8 +45,7 @@ public:
     QString currentLanguage() const;
 
 private:
-    struct PollIdentity
-    {
+    struct PollIdentity {
         QString user;
         QString password;
         QString language;

@@ -8,8 +8,8 @@ namespace {
 
 bool isUnreserved(char byte)
 {
-    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-           byte == '-' || byte == '_' || byte == '.' || byte == '~';
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
+        || byte == '-' || byte == '_' || byte == '.' || byte == '~';
 }
 
 // Windows-1252 bytes; every character the code page cannot hold becomes one "?" (the codec

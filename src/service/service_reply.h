@@ -3,8 +3,7 @@
 #include <QString>
 
 // The three quoted values of a service reply; each empty when absent.
-struct ServiceReply
-{
+struct ServiceReply {
     QString m;
     QString m2;
     QString s;

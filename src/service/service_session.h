@@ -7,12 +7,10 @@
 
 // The service client's process-wide state: the connections and the sign-in state, with the
 // user name and password as the sign-in boxes hold them at the moment of asking.
-class ServiceSession : public QObject
-{
+class ServiceSession : public QObject {
     Q_OBJECT
 public:
-    struct Credentials
-    {
+    struct Credentials {
         QString user;
         QString password;
     };

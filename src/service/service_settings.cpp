@@ -25,8 +25,8 @@ QString ServiceSettings::webUrl()
 
 QString ServiceSettings::extraCaFile()
 {
-    const QString setting =
-        AppSettings::text(QStringLiteral("ExtraCaFile"), QStringLiteral("demo-service-data/certificate.pem"));
+    const QString setting = AppSettings::text(
+        QStringLiteral("ExtraCaFile"), QStringLiteral("demo-service-data/certificate.pem"));
     if (setting.isEmpty())
         return {};
     const QString path = QDir::isAbsolutePath(setting) ? setting : AppFolder::filePath(setting);
@@ -40,6 +40,6 @@ QString ServiceSettings::tlsPassPhrase()
 
 QStringList ServiceSettings::mailDomains()
 {
-    return {AppSettings::text(QStringLiteral("MailDomain1"), QStringLiteral("sendalix.com")),
-            AppSettings::text(QStringLiteral("MailDomain2"), QStringLiteral("sendalix.net"))};
+    return { AppSettings::text(QStringLiteral("MailDomain1"), QStringLiteral("sendalix.com")),
+        AppSettings::text(QStringLiteral("MailDomain2"), QStringLiteral("sendalix.net")) };
 }

@@ -5,8 +5,7 @@
 
 // The service's settings in SendalixService.ini, with their defaults. The defaults point at the
 // local demo service, so a first run works without any set-up.
-class ServiceSettings
-{
+class ServiceSettings {
 public:
     static constexpr int defaultDemoPort = 8443;
 

@@ -10,11 +10,9 @@
 
 // A plain-HTTP loopback server that records every request to the service page and answers
 // with a fixed reply. Lives for one test.
-class CaptureServer
-{
+class CaptureServer {
 public:
-    struct Request
-    {
+    struct Request {
         QByteArray body;
         std::string accept;
         std::string userAgent;
@@ -24,18 +22,19 @@ public:
 
     CaptureServer()
     {
-        m_server.Post("/dllFunctionAsp.html", [this](const httplib::Request &request, httplib::Response &response) {
-            std::lock_guard lock(m_lock);
-            m_requests << Request{QByteArray::fromStdString(request.body), request.get_header_value("Accept"),
-                                  request.get_header_value("User-Agent"), request.get_header_value("Content-Type"),
-                                  request.get_header_value("Cookie")};
-            response.status = status;
-            if (!location.empty())
-                response.set_header("Location", location);
-            if (!setCookie.empty())
-                response.set_header("Set-Cookie", setCookie);
-            response.set_content(reply, "text/html");
-        });
+        m_server.Post(
+            "/dllFunctionAsp.html", [this](const httplib::Request &request, httplib::Response &response) {
+                std::lock_guard lock(m_lock);
+                m_requests << Request { QByteArray::fromStdString(request.body),
+                    request.get_header_value("Accept"), request.get_header_value("User-Agent"),
+                    request.get_header_value("Content-Type"), request.get_header_value("Cookie") };
+                response.status = status;
+                if (!location.empty())
+                    response.set_header("Location", location);
+                if (!setCookie.empty())
+                    response.set_header("Set-Cookie", setCookie);
+                response.set_content(reply, "text/html");
+            });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         for (int i = 0; i < 2000 && !m_server.is_running(); ++i)

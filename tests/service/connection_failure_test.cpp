@@ -29,7 +29,7 @@ TEST(ConnectionFailureTest, SignInShowsOneMessageAndChangesNothing)
 
     page.findChild<QPushButton *>(QStringLiteral("ButtonLoginToSendalix"))->click();
 
-    EXPECT_EQ(settings.dialogs.shown, QStringList{ServiceClient::connectionFailedMessage});
+    EXPECT_EQ(settings.dialogs.shown, QStringList { ServiceClient::connectionFailedMessage });
     EXPECT_FALSE(page.session().signedIn());
     EXPECT_EQ(page.passwordEdit()->text(), QStringLiteral("secret"));
 }
@@ -38,7 +38,8 @@ TEST(ConnectionFailureTest, RequestReturnsFalseAndEmptyReply)
 {
     ServiceSettingsFixture settings(deadAddress());
     ServiceClient client;
-    const ServiceClient::Result result = client.SendServiceRequest(QStringLiteral("SMS COST"), {{6, "351"}});
+    const ServiceClient::Result result
+        = client.SendServiceRequest(QStringLiteral("SMS COST"), { { 6, "351" } });
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.body.isEmpty());
     EXPECT_EQ(settings.dialogs.shown.size(), 1);

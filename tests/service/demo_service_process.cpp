@@ -5,8 +5,8 @@
 
 DemoServiceProcess::DemoServiceProcess(const QStringList &accounts, int pollWaitMs)
 {
-    QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_data.path(),
-                          QStringLiteral("--poll-wait-ms"), QString::number(pollWaitMs)};
+    QStringList arguments { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+        m_data.path(), QStringLiteral("--poll-wait-ms"), QString::number(pollWaitMs) };
     for (const QString &account : accounts)
         arguments << QStringLiteral("--account") << account;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
@@ -24,7 +24,8 @@ DemoServiceProcess::DemoServiceProcess(const QStringList &accounts, int pollWait
     const qsizetype colon = output.lastIndexOf(':');
     m_port = output.startsWith("Listening on") && colon > 0 ? output.mid(colon + 1).trimmed().toInt() : 0;
     if (m_port <= 0)
-        m_error = QStringLiteral("demo service did not start: %1").arg(QString::fromLocal8Bit(m_process.readAllStandardError()));
+        m_error = QStringLiteral("demo service did not start: %1")
+                      .arg(QString::fromLocal8Bit(m_process.readAllStandardError()));
 }
 
 DemoServiceProcess::~DemoServiceProcess()

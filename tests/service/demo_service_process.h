@@ -5,8 +5,7 @@
 #include <QTemporaryDir>
 
 // The built demo service, started on a free loopback port with a fresh data folder.
-class DemoServiceProcess
-{
+class DemoServiceProcess {
 public:
     // accounts as "user:password"; polls with nothing to report answer after pollWaitMs.
     explicit DemoServiceProcess(const QStringList &accounts, int pollWaitMs = 300);

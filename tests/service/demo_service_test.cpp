@@ -13,24 +13,24 @@ namespace {
 
 TEST(DemoFormTest, MalformedBodiesAreRefused)
 {
-    for (const QByteArray &body : {QByteArray(), QByteArray("garbage"), QByteArray("h1=%4"), QByteArray("h1=%G0"),
-                                  QByteArray("h0=x"), QByteArray("h17=x"), QByteArray("h1=a&h1=b"), QByteArray("hx=1"),
-                                  QByteArray("h1=a&&h2=b"), QByteArray("=x")})
+    for (const QByteArray &body : { QByteArray(), QByteArray("garbage"), QByteArray("h1=%4"),
+             QByteArray("h1=%G0"), QByteArray("h0=x"), QByteArray("h17=x"), QByteArray("h1=a&h1=b"),
+             QByteArray("hx=1"), QByteArray("h1=a&&h2=b"), QByteArray("=x") })
         EXPECT_FALSE(DecodeServiceForm(body).has_value()) << body.toStdString();
 }
 
 TEST(DemoFormTest, ReadsWhatTheClientWrites)
 {
     const QString text = QString::fromUtf8("a\r\nb&c=d+e \xc3\xa7\xe2\x82\xac");
-    const auto fields = DecodeServiceForm(BuildServiceForm(QStringLiteral("SEND SMS"), {{8, text}}, "English"));
+    const auto fields
+        = DecodeServiceForm(BuildServiceForm(QStringLiteral("SEND SMS"), { { 8, text } }, "English"));
     ASSERT_TRUE(fields.has_value());
     EXPECT_EQ(fields->value(1), QStringLiteral("SEND SMS"));
     EXPECT_EQ(fields->value(4), QStringLiteral("@English"));
     EXPECT_EQ(fields->value(8), text);
 }
 
-class DemoServiceTest : public ::testing::Test
-{
+class DemoServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -40,17 +40,19 @@ protected:
 
     ServiceReply post(const QString &operation, const ServiceArgs &args, int expectedStatus = 200)
     {
-        const DemoService::Reply reply = service.handle(BuildServiceForm(operation, args, QStringLiteral("English")));
+        const DemoService::Reply reply
+            = service.handle(BuildServiceForm(operation, args, QStringLiteral("English")));
         EXPECT_EQ(reply.status, expectedStatus) << operation.toStdString();
         return ParseServiceReply(reply.text);
     }
     ServiceReply poll(const QString &user, const QString &password)
     {
-        return post(QStringLiteral("REALTIME"), {{2, user}, {3, password}, {4, QStringLiteral("HTML")}});
+        return post(
+            QStringLiteral("REALTIME"), { { 2, user }, { 3, password }, { 4, QStringLiteral("HTML") } });
     }
 
     QTemporaryDir data;
-    DemoService service{data.path(), std::chrono::milliseconds(50)};
+    DemoService service { data.path(), std::chrono::milliseconds(50) };
 };
 
 TEST_F(DemoServiceTest, UnknownOperationIsAClearError)
@@ -71,9 +73,11 @@ TEST_F(DemoServiceTest, PasswordsAreNotStoredInTheClear)
 
 TEST_F(DemoServiceTest, CreatedAccountsSurviveARestart)
 {
-    EXPECT_EQ(post(QStringLiteral("Create user"), {{2, "carol-user"}, {3, "c"}, {9, "sendalix.com"}}).m,
-              QStringLiteral("Created"));
-    EXPECT_EQ(post(QStringLiteral("Create user"), {{2, "CAROL-USER"}, {3, "c"}}).m, QStringLiteral("FAILED"));
+    EXPECT_EQ(
+        post(QStringLiteral("Create user"), { { 2, "carol-user" }, { 3, "c" }, { 9, "sendalix.com" } }).m,
+        QStringLiteral("Created"));
+    EXPECT_EQ(
+        post(QStringLiteral("Create user"), { { 2, "CAROL-USER" }, { 3, "c" } }).m, QStringLiteral("FAILED"));
     DemoService restarted(data.path(), std::chrono::milliseconds(10));
     ASSERT_TRUE(restarted.accounts().load());
     EXPECT_TRUE(restarted.accounts().verify(QStringLiteral("carol-user"), QStringLiteral("c")));
@@ -82,7 +86,8 @@ TEST_F(DemoServiceTest, CreatedAccountsSurviveARestart)
 
 TEST_F(DemoServiceTest, ChatIsRelayedBetweenTheTwoParties)
 {
-    const ServiceReply ringing = post(QStringLiteral("CALL"), {{2, "alice"}, {3, "a-pass"}, {4, "HTML"}, {6, "Bob"}, {7, "alice"}});
+    const ServiceReply ringing = post(QStringLiteral("CALL"),
+        { { 2, "alice" }, { 3, "a-pass" }, { 4, "HTML" }, { 6, "Bob" }, { 7, "alice" } });
     EXPECT_EQ(ringing.m, QString());
     EXPECT_EQ(ringing.m2, QStringLiteral("Bob"));
 
@@ -92,31 +97,35 @@ TEST_F(DemoServiceTest, ChatIsRelayedBetweenTheTwoParties)
     EXPECT_EQ(incoming.m2.mid(36), QStringLiteral("alice"));
     const QString callId = incoming.m2.left(36);
 
-    post(QStringLiteral("Accept Call"), {{5, callId}});
+    post(QStringLiteral("Accept Call"), { { 5, callId } });
     const ServiceReply accepted = poll(QStringLiteral("alice"), QStringLiteral("a-pass"));
     EXPECT_EQ(accepted.m, QStringLiteral("Accept Call"));
     EXPECT_EQ(accepted.m2, callId);
 
-    post(QStringLiteral("CALL NEW TEXT"), {{2, "alice"}, {3, "a-pass"}, {5, "Hi \"Bob\"\r\nthere"}, {6, callId}});
+    post(QStringLiteral("CALL NEW TEXT"),
+        { { 2, "alice" }, { 3, "a-pass" }, { 5, "Hi \"Bob\"\r\nthere" }, { 6, callId } });
     const ServiceReply line = poll(QStringLiteral("bob"), QStringLiteral("b-pass"));
-    EXPECT_EQ(line.m2, QString::fromUtf8("Hi \xe2\x80\x9d" "Bob\xe2\x80\x9d\r\nthere"));
+    EXPECT_EQ(line.m2,
+        QString::fromUtf8("Hi \xe2\x80\x9d"
+                          "Bob\xe2\x80\x9d\r\nthere"));
 
     // A stranger can neither talk into the call nor read its events.
-    post(QStringLiteral("CALL NEW TEXT"), {{2, "mallory"}, {3, "x"}, {5, "boo"}, {6, callId}});
+    post(QStringLiteral("CALL NEW TEXT"), { { 2, "mallory" }, { 3, "x" }, { 5, "boo" }, { 6, callId } });
     EXPECT_EQ(poll(QStringLiteral("bob"), QStringLiteral("wrong")).m, QString());
 
-    post(QStringLiteral("HANG"), {{2, "bob"}, {3, "b-pass"}, {4, "HTML"}, {6, callId}, {7, "bob"}});
+    post(QStringLiteral("HANG"),
+        { { 2, "bob" }, { 3, "b-pass" }, { 4, "HTML" }, { 6, callId }, { 7, "bob" } });
     EXPECT_EQ(poll(QStringLiteral("alice"), QStringLiteral("a-pass")).m, QStringLiteral("Hang Call"));
     EXPECT_EQ(poll(QStringLiteral("bob"), QStringLiteral("b-pass")).m, QString());
 }
 
 TEST_F(DemoServiceTest, RefusedCallIsReported)
 {
-    post(QStringLiteral("CALL"), {{2, "alice"}, {3, "a-pass"}, {6, "bob"}});
+    post(QStringLiteral("CALL"), { { 2, "alice" }, { 3, "a-pass" }, { 6, "bob" } });
     const QString callId = poll(QStringLiteral("bob"), QStringLiteral("b-pass")).m2.left(36);
-    post(QStringLiteral("Refuse Call"), {{5, callId}});
+    post(QStringLiteral("Refuse Call"), { { 5, callId } });
     EXPECT_EQ(poll(QStringLiteral("alice"), QStringLiteral("a-pass")).m, QStringLiteral("Refuse Call"));
-    EXPECT_EQ(post(QStringLiteral("Accept Call"), {{5, callId}}).m, QStringLiteral("No such call"));
+    EXPECT_EQ(post(QStringLiteral("Accept Call"), { { 5, callId } }).m, QStringLiteral("No such call"));
 }
 
 }

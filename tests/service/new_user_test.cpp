@@ -17,10 +17,9 @@
 
 namespace {
 
-class NewUserTest : public ::testing::Test
-{
+class NewUserTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_demo = new DemoServiceProcess({QStringLiteral("taken-name:secret")}); }
+    static void SetUpTestSuite() { s_demo = new DemoServiceProcess({ QStringLiteral("taken-name:secret") }); }
     static void TearDownTestSuite()
     {
         delete s_demo;
@@ -47,7 +46,7 @@ protected:
     }
 
     static DemoServiceProcess *s_demo;
-    ServiceSettingsFixture settings{s_demo->baseUrl(), s_demo->certificatePath()};
+    ServiceSettingsFixture settings { s_demo->baseUrl(), s_demo->certificatePath() };
     FakeDesktop desktop;
     SendSmsPage page;
 };
@@ -64,10 +63,12 @@ TEST_F(NewUserTest, TenLetterNameEndsSignedInWithWelcome)
         enter(QStringLiteral("pw-1"));
     });
 
-    EXPECT_EQ(settings.dialogs.shown, QStringList{QStringLiteral("Success!  Welcome to the Sendalix community.")});
+    EXPECT_EQ(settings.dialogs.shown,
+        QStringList { QStringLiteral("Success!  Welcome to the Sendalix community.") });
     EXPECT_TRUE(page.session().signedIn());
     EXPECT_EQ(page.userNameEdit()->text(), QStringLiteral("tenletters"));
-    EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("LabelWelcome"))->text(), QStringLiteral("Welcome, tenletters"));
+    EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("LabelWelcome"))->text(),
+        QStringLiteral("Welcome, tenletters"));
     EXPECT_EQ(window()->newUserStep(), 0);
 
     // The account is real: signing out and in again works without the registration.
@@ -89,8 +90,9 @@ TEST_F(NewUserTest, MismatchReturnsToPasswordThenNineLettersAsksForPayment)
         enter(QStringLiteral("first"));
     });
 
-    EXPECT_EQ(settings.dialogs.shown, (QStringList{QStringLiteral("Passwords do not match. Please, try again."),
-                                                   QStringLiteral("Success!  Payment will be asked for later.")}));
+    EXPECT_EQ(settings.dialogs.shown,
+        (QStringList { QStringLiteral("Passwords do not match. Please, try again."),
+            QStringLiteral("Success!  Payment will be asked for later.") }));
     EXPECT_TRUE(page.session().signedIn());
 }
 
@@ -103,9 +105,10 @@ TEST_F(NewUserTest, RefusedNamesStayOnTheNameStep)
         EXPECT_EQ(window()->newUserStep(), 0);
     });
 
-    EXPECT_EQ(settings.dialogs.shown, (QStringList{QStringLiteral("Username must have at least 3 characters."),
-                                                   QStringLiteral("No empty strings allowed."),
-                                                   QStringLiteral("That name is already taken. Choose another.")}));
+    EXPECT_EQ(settings.dialogs.shown,
+        (QStringList { QStringLiteral("Username must have at least 3 characters."),
+            QStringLiteral("No empty strings allowed."),
+            QStringLiteral("That name is already taken. Choose another.") }));
     EXPECT_FALSE(page.session().signedIn());
     EXPECT_FALSE(window()->newUserCreated());
 }
@@ -113,11 +116,11 @@ TEST_F(NewUserTest, RefusedNamesStayOnTheNameStep)
 TEST_F(NewUserTest, PriceRowFollowsTheNameLength)
 {
     const QColor orange(255, 192, 96);
-    const struct
-    {
+    const struct {
         QString name;
         int row;
-    } cases[] = {{"", -1}, {"a", 9}, {"ab", 9}, {"abc", 8}, {"abcdefghi", 2}, {" abcdefghij ", 1}, {"abcdefghijkl", 1}};
+    } cases[] = { { "", -1 }, { "a", 9 }, { "ab", 9 }, { "abc", 8 }, { "abcdefghi", 2 },
+        { " abcdefghij ", 1 }, { "abcdefghijkl", 1 } };
     TFormNewUser *form = window();
     EXPECT_EQ(form->priceCell(0, 0)->palette().color(QPalette::Window), QColor(224, 224, 224));
     for (const auto &c : cases) {
@@ -134,20 +137,22 @@ TEST_F(NewUserTest, PriceRowFollowsTheNameLength)
 TEST_F(NewUserTest, AddressesPreviewFoldedName)
 {
     TFormNewUser *form = window();
-    form->findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QString::fromUtf8("Jo\xc3\xa3o Ma\xc3\xa7\xc3\xa3"));
+    form->findChild<QLineEdit *>(QStringLiteral("Edit1"))
+        ->setText(QString::fromUtf8("Jo\xc3\xa3o Ma\xc3\xa7\xc3\xa3"));
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("LabelSite1"))->text(),
-              QStringLiteral("Your E-mail will be: joao_maca@") + form->newUserDomain());
+        QStringLiteral("Your E-mail will be: joao_maca@") + form->newUserDomain());
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("LabelSite3"))->text(),
-              QStringLiteral("Your FTP drive will be: ftp://joao_maca@") + form->newUserDomain());
+        QStringLiteral("Your FTP drive will be: ftp://joao_maca@") + form->newUserDomain());
     EXPECT_EQ(form->newUserDomain(), QStringLiteral("sendalix.com"));
 
     form->RadioGroup1Click(1);
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("LabelSite2"))->text(),
-              QStringLiteral("Your Homepage will be: joao_maca.sendalix.net"));
+        QStringLiteral("Your Homepage will be: joao_maca.sendalix.net"));
 
     form->LabelNew3Click();
     ASSERT_EQ(desktop.openedUrls.size(), 1);
-    EXPECT_EQ(desktop.openedUrls[0].toString(), QStringLiteral("http://sendalix.example/storagepricestable.html"));
+    EXPECT_EQ(
+        desktop.openedUrls[0].toString(), QStringLiteral("http://sendalix.example/storagepricestable.html"));
 }
 
 }

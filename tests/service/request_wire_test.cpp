@@ -7,19 +7,17 @@
 
 namespace {
 
-struct WireCase
-{
+struct WireCase {
     const char *name;
     QString operation;
     ServiceArgs args;
     QByteArray body;
 };
 
-class RequestWireTest : public ::testing::TestWithParam<WireCase>
-{
+class RequestWireTest : public ::testing::TestWithParam<WireCase> {
 protected:
     CaptureServer server;
-    ServiceSettingsFixture settings{server.baseUrl()};
+    ServiceSettingsFixture settings { server.baseUrl() };
     ServiceClient client;
 };
 
@@ -34,31 +32,30 @@ TEST_P(RequestWireTest, PostsExactBody)
 
 const QString user = QStringLiteral("ana");
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RequestWireTest,
-    ::testing::Values(
-        WireCase{"EveryArgumentEmpty", "SMS COST", {}, "h1=SMS%20COST&h4=%40English"},
-        WireCase{"H4WithAtSentUnchanged", "X", {{4, "a@b"}}, "h1=X&h4=a%40b"},
-        WireCase{"H4HtmlGetsSuffix", "X", {{4, "HTML"}}, "h1=X&h4=HTML%40English"},
-        WireCase{"BlanksSentEmptyLeftOut", "X", {{2, ""}, {5, "  "}}, "h1=X&h4=%40English&h5=%20%20"},
-        WireCase{"AscendingOrder", "X", {{9, "nine"}, {2, "two"}, {16, "last"}},
-                 "h1=X&h2=two&h4=%40English&h9=nine&h16=last"},
-        WireCase{"EscapesLineBreakAndSeparators", "X", {{8, "a\r\nb&c=d+e f"}},
-                 "h1=X&h4=%40English&h8=a%0D%0Ab%26c%3Dd%2Be%20f"},
-        WireCase{"Windows1252Bytes", "X", {{8, QString::fromUtf8("\xc3\xa7\xe2\x82\xac")}},
-                 "h1=X&h4=%40English&h8=%E7%80"},
-        WireCase{"UnencodableBecomesQuestionMark", "X", {{8, QString::fromUtf8("\xce\xa9")}},
-                 "h1=X&h4=%40English&h8=%3F"},
-        WireCase{"UnreservedKept", "X", {{5, "Az09-_.~"}}, "h1=X&h4=%40English&h5=Az09-_.~"},
-        WireCase{"LoginWithEmptyPassword", "LOGIN", {{2, "ana"}, {3, ""}, {8, "DO NOT GENERATE MENU"}},
-                 "h1=LOGIN&h2=ana&h4=%40English&h8=DO%20NOT%20GENERATE%20MENU"}),
+INSTANTIATE_TEST_SUITE_P(Cases, RequestWireTest,
+    ::testing::Values(WireCase { "EveryArgumentEmpty", "SMS COST", {}, "h1=SMS%20COST&h4=%40English" },
+        WireCase { "H4WithAtSentUnchanged", "X", { { 4, "a@b" } }, "h1=X&h4=a%40b" },
+        WireCase { "H4HtmlGetsSuffix", "X", { { 4, "HTML" } }, "h1=X&h4=HTML%40English" },
+        WireCase {
+            "BlanksSentEmptyLeftOut", "X", { { 2, "" }, { 5, "  " } }, "h1=X&h4=%40English&h5=%20%20" },
+        WireCase { "AscendingOrder", "X", { { 9, "nine" }, { 2, "two" }, { 16, "last" } },
+            "h1=X&h2=two&h4=%40English&h9=nine&h16=last" },
+        WireCase { "EscapesLineBreakAndSeparators", "X", { { 8, "a\r\nb&c=d+e f" } },
+            "h1=X&h4=%40English&h8=a%0D%0Ab%26c%3Dd%2Be%20f" },
+        WireCase { "Windows1252Bytes", "X", { { 8, QString::fromUtf8("\xc3\xa7\xe2\x82\xac") } },
+            "h1=X&h4=%40English&h8=%E7%80" },
+        WireCase { "UnencodableBecomesQuestionMark", "X", { { 8, QString::fromUtf8("\xce\xa9") } },
+            "h1=X&h4=%40English&h8=%3F" },
+        WireCase { "UnreservedKept", "X", { { 5, "Az09-_.~" } }, "h1=X&h4=%40English&h5=Az09-_.~" },
+        WireCase { "LoginWithEmptyPassword", "LOGIN",
+            { { 2, "ana" }, { 3, "" }, { 8, "DO NOT GENERATE MENU" } },
+            "h1=LOGIN&h2=ana&h4=%40English&h8=DO%20NOT%20GENERATE%20MENU" }),
     [](const ::testing::TestParamInfo<WireCase> &info) { return std::string(info.param.name); });
 
-class RequestTransportTest : public ::testing::Test
-{
+class RequestTransportTest : public ::testing::Test {
 protected:
     CaptureServer server;
-    ServiceSettingsFixture settings{server.baseUrl()};
+    ServiceSettingsFixture settings { server.baseUrl() };
     ServiceClient client;
 };
 
@@ -89,14 +86,14 @@ TEST_F(RequestTransportTest, ReplyIsReadAsWindows1252)
 
 TEST_F(RequestTransportTest, ErrorStatusAndRedirectAreFailures)
 {
-    for (const int status : {500, 302}) {
+    for (const int status : { 500, 302 }) {
         server.status = status;
         server.location = status == 302 ? "/elsewhere" : "";
         settings.dialogs.shown.clear();
         const ServiceClient::Result result = client.SendServiceRequest(QStringLiteral("LOGIN"));
         EXPECT_FALSE(result.ok) << status;
         EXPECT_TRUE(result.body.isEmpty()) << status;
-        EXPECT_EQ(settings.dialogs.shown, QStringList{ServiceClient::connectionFailedMessage}) << status;
+        EXPECT_EQ(settings.dialogs.shown, QStringList { ServiceClient::connectionFailedMessage }) << status;
     }
     EXPECT_EQ(server.requests().size(), 2); // no redirect followed
 }

@@ -27,12 +27,12 @@ namespace {
 
 const QString alicePassword = QStringLiteral("alice-pass");
 
-class SendSmsPageTest : public ::testing::Test
-{
+class SendSmsPageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_demo = new DemoServiceProcess({QStringLiteral("alice:") + alicePassword, QStringLiteral("bob:bob-pass")});
+        s_demo = new DemoServiceProcess(
+            { QStringLiteral("alice:") + alicePassword, QStringLiteral("bob:bob-pass") });
     }
     static void TearDownTestSuite()
     {
@@ -46,8 +46,7 @@ protected:
         page.show();
     }
 
-    template <typename T>
-    T *control(const char *name)
+    template <typename T> T *control(const char *name)
     {
         T *found = page.findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
@@ -65,7 +64,7 @@ protected:
     }
 
     static DemoServiceProcess *s_demo;
-    ServiceSettingsFixture settings{s_demo->baseUrl(), s_demo->certificatePath()};
+    ServiceSettingsFixture settings { s_demo->baseUrl(), s_demo->certificatePath() };
     FakeDesktop desktop;
     SendSmsPage page;
 };
@@ -92,7 +91,7 @@ TEST_F(SendSmsPageTest, MessageArrivesWithExactlyItsText)
 
     click("BitBtn11");
 
-    EXPECT_EQ(settings.dialogs.shown, QStringList{QStringLiteral("Message sent to +351 912345678")});
+    EXPECT_EQ(settings.dialogs.shown, QStringList { QStringLiteral("Message sent to +351 912345678") });
     const QJsonObject sent = lastOutboxLine(s_demo->outboxPath());
     EXPECT_EQ(sent.value(u"text").toString(), QString(message).replace(u'\n', QStringLiteral("\r\n")));
     EXPECT_EQ(sent.value(u"user").toString(), QStringLiteral("alice"));
@@ -114,21 +113,21 @@ TEST_F(SendSmsPageTest, MessageWithWrongPasswordIsRefusedByTheService)
 
     click("BitBtn11");
 
-    EXPECT_EQ(settings.dialogs.shown, QStringList{QStringLiteral("Not sent User name and password are not valid.")});
+    EXPECT_EQ(settings.dialogs.shown,
+        QStringList { QStringLiteral("Not sent User name and password are not valid.") });
     EXPECT_EQ(lastOutboxLine(s_demo->outboxPath()), before);
 }
 
 TEST_F(SendSmsPageTest, MissingFieldsAreAskedForInOrder)
 {
-    struct Case
-    {
+    struct Case {
         QString prefix, number, text, message;
         const char *focused;
     };
     const Case cases[] = {
-        {"  ", "1", "x", "Input the country prefix", "EditCountryPrefix"},
-        {"351", "   ", "x", "Input the destination number", "EditDestinationNumber"},
-        {"351", "1", " \n ", "Input the text message", "MemoMessageContent"},
+        { "  ", "1", "x", "Input the country prefix", "EditCountryPrefix" },
+        { "351", "   ", "x", "Input the destination number", "EditDestinationNumber" },
+        { "351", "1", " \n ", "Input the text message", "MemoMessageContent" },
     };
     for (const Case &c : cases) {
         settings.dialogs.shown.clear();
@@ -136,8 +135,9 @@ TEST_F(SendSmsPageTest, MissingFieldsAreAskedForInOrder)
         type("EditDestinationNumber", c.number);
         control<QPlainTextEdit>("MemoMessageContent")->setPlainText(c.text);
         click("BitBtn11");
-        EXPECT_EQ(settings.dialogs.shown, QStringList{c.message});
-        EXPECT_EQ(page.focusWidget() ? page.focusWidget()->objectName() : QString(), QString::fromLatin1(c.focused));
+        EXPECT_EQ(settings.dialogs.shown, QStringList { c.message });
+        EXPECT_EQ(page.focusWidget() ? page.focusWidget()->objectName() : QString(),
+            QString::fromLatin1(c.focused));
     }
 }
 
@@ -145,7 +145,8 @@ TEST_F(SendSmsPageTest, ShowCostAnswersWithThePrice)
 {
     type("EditCountryPrefix", QStringLiteral("351"));
     click("BitBtn12");
-    EXPECT_EQ(settings.dialogs.shown, QStringList{QStringLiteral("Cost 5 euro cents per message to Portugal (+351)")});
+    EXPECT_EQ(settings.dialogs.shown,
+        QStringList { QStringLiteral("Cost 5 euro cents per message to Portugal (+351)") });
 }
 
 TEST_F(SendSmsPageTest, RefusedSignInShowsMessageAndClearsPassword)
@@ -153,7 +154,8 @@ TEST_F(SendSmsPageTest, RefusedSignInShowsMessageAndClearsPassword)
     signIn(QStringLiteral("alice"), QStringLiteral("not-her-password"));
 
     EXPECT_EQ(settings.dialogs.shown,
-              QStringList{QStringLiteral("User name and password are not valid. Wait 10 seconds and try again.")});
+        QStringList {
+            QStringLiteral("User name and password are not valid. Wait 10 seconds and try again.") });
     EXPECT_FALSE(page.session().signedIn());
     EXPECT_TRUE(text("EditPasswordSendalix").isEmpty());
     EXPECT_EQ(page.focusWidget(), control<QLineEdit>("EditPasswordSendalix"));
@@ -182,7 +184,8 @@ TEST_F(SendSmsPageTest, SignInThenSignOut)
 
     click("BitBtnCheckChargeAccount");
     ASSERT_EQ(desktop.openedUrls.size(), 1);
-    EXPECT_EQ(desktop.openedUrls[0].toString(), s_demo->baseUrl() + QStringLiteral("/account.html?h2=alice&h4=@English"));
+    EXPECT_EQ(desktop.openedUrls[0].toString(),
+        s_demo->baseUrl() + QStringLiteral("/account.html?h2=alice&h4=@English"));
 
     click("ButtonLoginToSendalix");
     EXPECT_FALSE(page.session().signedIn());
@@ -191,7 +194,8 @@ TEST_F(SendSmsPageTest, SignInThenSignOut)
     EXPECT_FALSE(control<QLabel>("LabelWelcome")->isVisible());
     EXPECT_TRUE(control<QWidget>("Panel16")->isVisible());
     EXPECT_EQ(control<QPushButton>("ButtonLoginToSendalix")->text(), QStringLiteral("Login to Sendalix"));
-    EXPECT_EQ(actions, (QStringList{QStringLiteral("User is Logged in"), QStringLiteral("User is Logged out")}));
+    EXPECT_EQ(
+        actions, (QStringList { QStringLiteral("User is Logged in"), QStringLiteral("User is Logged out") }));
 }
 
 TEST_F(SendSmsPageTest, EnterInPasswordBoxSignsIn)
@@ -204,20 +208,19 @@ TEST_F(SendSmsPageTest, EnterInPasswordBoxSignsIn)
 
 TEST_F(SendSmsPageTest, ForgotPasswordMessages)
 {
-    struct Case
-    {
+    struct Case {
         QString user, message;
     };
     const Case cases[] = {
-        {"  ", "Input the user name"},
-        {"nobody-here", "No password was found"},
-        {"alice", "The password was sent to you by e-mail."},
+        { "  ", "Input the user name" },
+        { "nobody-here", "No password was found" },
+        { "alice", "The password was sent to you by e-mail." },
     };
     for (const Case &c : cases) {
         settings.dialogs.shown.clear();
         type("EditUserSendalix", c.user);
         click("Button51");
-        EXPECT_EQ(settings.dialogs.shown, QStringList{c.message}) << c.user.toStdString();
+        EXPECT_EQ(settings.dialogs.shown, QStringList { c.message }) << c.user.toStdString();
     }
 }
 
@@ -250,7 +253,8 @@ TEST_F(SendSmsPageTest, SignInWindowForgotPasswordUsesItsOwnName)
     });
 
     EXPECT_FALSE(page.EnsureSignedIn());
-    EXPECT_EQ(settings.dialogs.shown, QStringList{QStringLiteral("The password was sent to you by e-mail.")});
+    EXPECT_EQ(
+        settings.dialogs.shown, QStringList { QStringLiteral("The password was sent to you by e-mail.") });
     EXPECT_EQ(text("EditUserSendalix"), QStringLiteral("alice"));
 }
 
@@ -259,7 +263,7 @@ TEST_F(SendSmsPageTest, UntrustedCertificateIsRefused)
     AppSettings::setText(QStringLiteral("ExtraCaFile"), QString());
     signIn(QStringLiteral("alice"), alicePassword);
     EXPECT_FALSE(page.session().signedIn());
-    EXPECT_EQ(settings.dialogs.shown, QStringList{ServiceClient::connectionFailedMessage});
+    EXPECT_EQ(settings.dialogs.shown, QStringList { ServiceClient::connectionFailedMessage });
 }
 
 TEST_F(SendSmsPageTest, PollsRelayACallOverHttps)
@@ -271,8 +275,8 @@ TEST_F(SendSmsPageTest, PollsRelayACallOverHttps)
     EXPECT_EQ(ParseServiceReply(idle.body).m, QString());
 
     ServiceClient bob;
-    const ServiceClient::Result ringing = bob.SendServiceRequest(
-        QStringLiteral("CALL"), {{2, "bob"}, {3, "bob-pass"}, {4, "HTML"}, {6, "alice"}, {7, "bob"}});
+    const ServiceClient::Result ringing = bob.SendServiceRequest(QStringLiteral("CALL"),
+        { { 2, "bob" }, { 3, "bob-pass" }, { 4, "HTML" }, { 6, "alice" }, { 7, "bob" } });
     ASSERT_TRUE(ringing.ok);
     EXPECT_EQ(ParseServiceReply(ringing.body).m, QString());
 
@@ -300,8 +304,9 @@ TEST_F(SendSmsPageTest, DemoServiceRefusesBadRequestsAndKeepsServing)
 TEST_F(SendSmsPageTest, CountryPickerFillsThePrefix)
 {
     const QString path = settings.folder.filePath(QStringLiteral("countries.txt"));
-    ASSERT_TRUE(Win1252::writeLines(path, {QStringLiteral("header"), QStringLiteral("Portugal"), QStringLiteral("351"),
-                                           QStringLiteral("Angola"), QStringLiteral("244")}));
+    ASSERT_TRUE(Win1252::writeLines(path,
+        { QStringLiteral("header"), QStringLiteral("Portugal"), QStringLiteral("351"),
+            QStringLiteral("Angola"), QStringLiteral("244") }));
     page.setCountries(CountryList::load(path));
     auto *picker = control<QComboBox>("ComboBox1");
     ASSERT_EQ(picker->count(), 2);

@@ -7,8 +7,7 @@
 #include <QString>
 
 // A program folder of its own with the service settings a test chooses, and scripted dialogs.
-struct ServiceSettingsFixture
-{
+struct ServiceSettingsFixture {
     explicit ServiceSettingsFixture(const QString &baseUrl, const QString &extraCaFile = QString())
     {
         AppSettings::setText(QStringLiteral("ServiceBaseUrl"), baseUrl);

@@ -20,8 +20,8 @@ QByteArray derive(const QString &password, const QByteArray &salt, int iteration
     const QByteArray secret = password.toUtf8();
     QByteArray hash(hashBytes, '\0');
     PKCS5_PBKDF2_HMAC(secret.constData(), static_cast<int>(secret.size()),
-                      reinterpret_cast<const unsigned char *>(salt.constData()), static_cast<int>(salt.size()),
-                      iterations, EVP_sha256(), hashBytes, reinterpret_cast<unsigned char *>(hash.data()));
+        reinterpret_cast<const unsigned char *>(salt.constData()), static_cast<int>(salt.size()), iterations,
+        EVP_sha256(), hashBytes, reinterpret_cast<unsigned char *>(hash.data()));
     return hash;
 }
 
@@ -68,10 +68,10 @@ bool AccountStore::save() const
 {
     QJsonObject all;
     for (auto it = m_accounts.begin(); it != m_accounts.end(); ++it) {
-        all.insert(it.key(), QJsonObject{{"salt", QString::fromLatin1(it->salt.toHex())},
-                                         {"hash", QString::fromLatin1(it->hash.toHex())},
-                                         {"iterations", it->iterations},
-                                         {"domain", it->domain}});
+        all.insert(it.key(),
+            QJsonObject { { "salt", QString::fromLatin1(it->salt.toHex()) },
+                { "hash", QString::fromLatin1(it->hash.toHex()) }, { "iterations", it->iterations },
+                { "domain", it->domain } });
     }
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))

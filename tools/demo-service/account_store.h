@@ -6,8 +6,7 @@
 
 // The demo service's accounts, kept in accounts.json of its data folder. Passwords are stored
 // only as salted PBKDF2-HMAC-SHA256 hashes.
-class AccountStore
-{
+class AccountStore {
 public:
     static constexpr int maxAccounts = 10000;
 
@@ -20,11 +19,10 @@ public:
     // A new account; false with a reason when the name is taken or not acceptable.
     bool create(const QString &name, const QString &password, const QString &domain, QString *why);
     bool verify(const QString &name, const QString &password) const;
-    bool exists(const QString &name) const;  // letter case does not matter
+    bool exists(const QString &name) const; // letter case does not matter
 
 private:
-    struct Account
-    {
+    struct Account {
         QByteArray salt;
         QByteArray hash;
         int iterations = 0;

@@ -12,13 +12,11 @@
 #include <mutex>
 
 // What the demo service does with one posted form; independent of the HTTP server.
-class DemoService
-{
+class DemoService {
 public:
-    struct Reply
-    {
+    struct Reply {
         int status = 200;
-        QString text;  // the page, or the reason of a refusal
+        QString text; // the page, or the reason of a refusal
     };
 
     static constexpr int maxQueuedEvents = 200;
@@ -34,13 +32,11 @@ public:
 
 private:
     using Fields = QMap<int, QString>;
-    struct Event
-    {
+    struct Event {
         QString m;
         QString m2;
     };
-    struct Call
-    {
+    struct Call {
         QString caller;
         QString callee;
         bool accepted = false;

@@ -19,8 +19,7 @@ namespace {
 
 constexpr size_t maxBodyBytes = 64 * 1024;
 
-struct Options
-{
+struct Options {
     int port = 8443;
     QString dataFolder = QStringLiteral("demo-service-data");
     QStringList accounts;
@@ -29,8 +28,9 @@ struct Options
 
 void usage()
 {
-    std::fprintf(stderr, "usage: sendalix-demo-service [--port N] [--data DIR] [--account user:password]... "
-                         "[--poll-wait-ms N]\n");
+    std::fprintf(stderr,
+        "usage: sendalix-demo-service [--port N] [--data DIR] [--account user:password]... "
+        "[--poll-wait-ms N]\n");
 }
 
 bool parse(const QStringList &arguments, Options *options)
@@ -51,8 +51,8 @@ bool parse(const QStringList &arguments, Options *options)
             options->pollWaitMs = value.toInt(&ok);
         else
             return false;
-        if (!ok || options->port < 0 || options->port > 65535 || options->pollWaitMs < 0 ||
-            options->pollWaitMs > 600000)
+        if (!ok || options->port < 0 || options->port > 65535 || options->pollWaitMs < 0
+            || options->pollWaitMs > 600000)
             return false;
     }
     return true;
@@ -99,14 +99,15 @@ int main(int argc, char **argv)
     }
     for (const QString &account : options.accounts) {
         const qsizetype colon = account.indexOf(u':');
-        if (colon < 1 || colon == account.size() - 1 || !service.accounts().set(account.left(colon), account.mid(colon + 1))) {
+        if (colon < 1 || colon == account.size() - 1
+            || !service.accounts().set(account.left(colon), account.mid(colon + 1))) {
             std::fprintf(stderr, "bad account (expected user:password)\n");
             return 2;
         }
     }
 
-    httplib::SSLServer server(certificate.certificatePath.toLocal8Bit().constData(),
-                              certificate.keyPath.toLocal8Bit().constData());
+    httplib::SSLServer server(
+        certificate.certificatePath.toLocal8Bit().constData(), certificate.keyPath.toLocal8Bit().constData());
     if (!server.is_valid()) {
         std::fprintf(stderr, "cannot load the certificate of %s\n", qPrintable(options.dataFolder));
         return 1;
@@ -116,18 +117,20 @@ int main(int argc, char **argv)
     server.set_read_timeout(10, 0);
     server.set_write_timeout(10, 0);
 
-    server.Post("/dllFunctionAsp.html", [&service](const httplib::Request &request, httplib::Response &response) {
-        const DemoService::Reply reply = service.handle(QByteArray::fromStdString(request.body));
-        response.status = reply.status;
-        if (reply.status == 200) {
-            const QByteArray bytes = EncodeReplyText(reply.text);
-            response.set_content(bytes.constData(), static_cast<size_t>(bytes.size()),
-                                 "text/html; charset=windows-1252");
-        } else {
-            response.set_content(reply.text.toStdString() + "\n", "text/plain; charset=utf-8");
-        }
-    });
-    server.Get("/", [](const httplib::Request &, httplib::Response &response) { sendHtml(response, WebPages::home()); });
+    server.Post(
+        "/dllFunctionAsp.html", [&service](const httplib::Request &request, httplib::Response &response) {
+            const DemoService::Reply reply = service.handle(QByteArray::fromStdString(request.body));
+            response.status = reply.status;
+            if (reply.status == 200) {
+                const QByteArray bytes = EncodeReplyText(reply.text);
+                response.set_content(
+                    bytes.constData(), static_cast<size_t>(bytes.size()), "text/html; charset=windows-1252");
+            } else {
+                response.set_content(reply.text.toStdString() + "\n", "text/plain; charset=utf-8");
+            }
+        });
+    server.Get("/",
+        [](const httplib::Request &, httplib::Response &response) { sendHtml(response, WebPages::home()); });
     server.Get("/account.html", [](const httplib::Request &request, httplib::Response &response) {
         sendHtml(response, WebPages::account(QString::fromStdString(request.get_param_value("h2"))));
     });
@@ -140,10 +143,11 @@ int main(int argc, char **argv)
     server.Get("/tabeladeprecosarmazenagem.html", [](const httplib::Request &, httplib::Response &response) {
         sendHtml(response, WebPages::storagePrices(true));
     });
-    server.set_exception_handler([](const httplib::Request &, httplib::Response &response, std::exception_ptr) {
-        response.status = 500;
-        response.set_content("Internal error\n", "text/plain");
-    });
+    server.set_exception_handler(
+        [](const httplib::Request &, httplib::Response &response, std::exception_ptr) {
+            response.status = 500;
+            response.set_content("Internal error\n", "text/plain");
+        });
 
     int port = options.port;
     if (port == 0) {

@@ -14,8 +14,7 @@
 
 namespace {
 
-template <typename T, void (*Free)(T *)>
-using Owned = std::unique_ptr<T, decltype([](T *p) { Free(p); })>;
+template <typename T, void (*Free)(T *)> using Owned = std::unique_ptr<T, decltype([](T *p) { Free(p); })>;
 
 bool addExtension(X509 *certificate, int nid, const char *value)
 {
@@ -67,28 +66,26 @@ bool SelfSignedCertificate::ensure(const QString &folder, SelfSignedCertificate 
     X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 10L * 365 * 24 * 3600);
     X509_set_pubkey(certificate.get(), key.get());
     X509_NAME *name = X509_get_subject_name(certificate.get());
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char *>("Sendalix demo service"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"),
-                               -1, -1, 0);
+    X509_NAME_add_entry_by_txt(
+        name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Sendalix demo service"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(
+        name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("127.0.0.1"), -1, -1, 0);
     X509_set_issuer_name(certificate.get(), name);
-    const bool extended = addExtension(certificate.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost") &&
-                          addExtension(certificate.get(), NID_basic_constraints, "critical,CA:FALSE") &&
-                          addExtension(certificate.get(), NID_key_usage, "critical,digitalSignature") &&
-                          addExtension(certificate.get(), NID_ext_key_usage, "serverAuth") &&
-                          addExtension(certificate.get(), NID_subject_key_identifier, "hash");
+    const bool extended = addExtension(certificate.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost")
+        && addExtension(certificate.get(), NID_basic_constraints, "critical,CA:FALSE")
+        && addExtension(certificate.get(), NID_key_usage, "critical,digitalSignature")
+        && addExtension(certificate.get(), NID_ext_key_usage, "serverAuth")
+        && addExtension(certificate.get(), NID_subject_key_identifier, "hash");
     if (!extended || X509_sign(certificate.get(), key.get(), EVP_sha256()) <= 0) {
         *error = QStringLiteral("cannot sign the certificate");
         return false;
     }
     QDir().mkpath(folder);
-    const bool written =
-        writePem(result->keyPath, true,
-                 [&](BIO *bio) {
-                     return PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1;
-                 }) &&
-        writePem(result->certificatePath, false,
-                 [&](BIO *bio) { return PEM_write_bio_X509(bio, certificate.get()) == 1; });
+    const bool written = writePem(result->keyPath, true, [&](BIO *bio) {
+        return PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1;
+    }) && writePem(result->certificatePath, false, [&](BIO *bio) {
+        return PEM_write_bio_X509(bio, certificate.get()) == 1;
+    });
     if (!written)
         *error = QStringLiteral("cannot write the certificate into %1").arg(folder);
     return written;

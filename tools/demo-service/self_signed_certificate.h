@@ -4,8 +4,7 @@
 
 // The demo service's TLS identity: a self-signed certificate for 127.0.0.1 and localhost,
 // made on first start and kept in the data folder.
-struct SelfSignedCertificate
-{
+struct SelfSignedCertificate {
     QString certificatePath;
     QString keyPath;
 

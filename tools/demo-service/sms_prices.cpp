@@ -2,11 +2,19 @@
 
 const QList<SmsPrices::Entry> &SmsPrices::all()
 {
-    static const QList<Entry> entries{
-        {"1", "United States and Canada", 4}, {"31", "Netherlands", 7},  {"33", "France", 6},
-        {"34", "Spain", 6},                   {"39", "Italy", 6},        {"44", "United Kingdom", 5},
-        {"49", "Germany", 7},                 {"55", "Brazil", 8},       {"244", "Angola", 12},
-        {"258", "Mozambique", 12},            {"351", "Portugal", 5},    {"352", "Luxembourg", 7},
+    static const QList<Entry> entries {
+        { "1", "United States and Canada", 4 },
+        { "31", "Netherlands", 7 },
+        { "33", "France", 6 },
+        { "34", "Spain", 6 },
+        { "39", "Italy", 6 },
+        { "44", "United Kingdom", 5 },
+        { "49", "Germany", 7 },
+        { "55", "Brazil", 8 },
+        { "244", "Angola", 12 },
+        { "258", "Mozambique", 12 },
+        { "351", "Portugal", 5 },
+        { "352", "Luxembourg", 7 },
     };
     return entries;
 }

@@ -5,10 +5,8 @@
 #include <optional>
 
 // The demo service's SMS price table, by dialling prefix.
-struct SmsPrices
-{
-    struct Entry
-    {
+struct SmsPrices {
+    struct Entry {
         QString prefix;
         QString country;
         int cents;

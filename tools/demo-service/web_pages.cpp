@@ -19,17 +19,17 @@ namespace WebPages {
 QString home()
 {
     return page(QStringLiteral("Sendalix"),
-                QStringLiteral("<p>Send SMS messages, chat and keep your contacts everywhere.</p>"
-                               "<ul><li><a href=\"/smscountrycents.html\">SMS prices by country</a></li>"
-                               "<li><a href=\"/storagepricestable.html\">Storage prices</a></li></ul>"));
+        QStringLiteral("<p>Send SMS messages, chat and keep your contacts everywhere.</p>"
+                       "<ul><li><a href=\"/smscountrycents.html\">SMS prices by country</a></li>"
+                       "<li><a href=\"/storagepricestable.html\">Storage prices</a></li></ul>"));
 }
 
 QString account(const QString &user)
 {
     return page(QStringLiteral("Your Sendalix account"),
-                QStringLiteral("<p>Account: <strong>%1</strong></p><p>Sign in on this page to check or charge "
-                               "your balance. The demo service keeps no balance.</p>")
-                    .arg(user.toHtmlEscaped()));
+        QStringLiteral("<p>Account: <strong>%1</strong></p><p>Sign in on this page to check or charge "
+                       "your balance. The demo service keeps no balance.</p>")
+            .arg(user.toHtmlEscaped()));
 }
 
 QString smsCountryPrices()
@@ -41,19 +41,19 @@ QString smsCountryPrices()
                     .arg(entry.cents);
     }
     return page(QStringLiteral("SMS prices by country"),
-                QStringLiteral("<table border=\"1\"><tr><th>Country</th><th>Prefix</th><th>Euro cents per "
-                               "message</th></tr>\n%1</table>")
-                    .arg(rows));
+        QStringLiteral("<table border=\"1\"><tr><th>Country</th><th>Prefix</th><th>Euro cents per "
+                       "message</th></tr>\n%1</table>")
+            .arg(rows));
 }
 
 QString storagePrices(bool portuguese)
 {
     if (portuguese) {
         return page(QStringLiteral("Pre\u00e7os de armazenagem"),
-                    QStringLiteral("<p>10 Mbytes gr\u00e1tis. 100 Mbytes por 1 \u20ac por m\u00eas.</p>"));
+            QStringLiteral("<p>10 Mbytes gr\u00e1tis. 100 Mbytes por 1 \u20ac por m\u00eas.</p>"));
     }
     return page(QStringLiteral("Storage prices"),
-                QStringLiteral("<p>10 Mbytes free. 100 Mbytes for \u20ac1 a month.</p>"));
+        QStringLiteral("<p>10 Mbytes free. 100 Mbytes for \u20ac1 a month.</p>"));
 }
 
 }
