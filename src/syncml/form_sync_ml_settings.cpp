@@ -1,10 +1,12 @@
 #include "form_sync_ml_settings.h"
 
 #include "app_settings.h"
+#include "phone_picture.h"
 #include "translator.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
@@ -95,9 +97,19 @@ TFormSyncMLsettings::TFormSyncMLsettings(QWidget *parent)
     fields->addRow(newLabel("Label4", "Contacts Database", this), newReadOnlyField("Edit4", "All", this));
     fields->addRow(QString(), m_checkBox1);
 
+    auto *image = new QLabel(this);
+    image->setObjectName("Image1");
+    image->setPixmap(DrawPhonePicture());
+    image->setAlignment(Qt::AlignCenter);
+    auto *middle = new QHBoxLayout;
+    middle->addLayout(fields, 1);
+    middle->addSpacing(12);
+    middle->addWidget(image);
+    middle->addSpacing(12);
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(banner);
-    layout->addLayout(fields);
+    layout->addLayout(middle);
     layout->addStretch(1);
     layout->addWidget(m_label8);
 }
