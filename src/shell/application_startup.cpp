@@ -203,6 +203,8 @@ void ApplicationStartup::showInFront()
 void ApplicationStartup::requestTermination()
 {
     m_terminating = true;
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
     Dialogs::instance().closeAll();
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible())

@@ -28,7 +28,8 @@ TEST(PasswordProtector, KeepsTheKeyPrivateAndOpensOnlyItsOwnValues)
     const PasswordProtector otherUser(dir.filePath("other/settings.key"));
     EXPECT_EQ(otherUser.unprotect(*first), "");
     QString tampered = *first;
-    tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == u'A' ? u'B' : u'A';
+    const qsizetype inCiphertext = qstrlen(PasswordProtector::marker) + 24;
+    tampered[inCiphertext] = tampered[inCiphertext] == u'A' ? u'B' : u'A';
     EXPECT_EQ(protector.unprotect(tampered), "");
 
     // Without the marker a value is an old password stored as typed.

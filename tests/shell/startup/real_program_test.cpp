@@ -1,7 +1,6 @@
 // Drives the real program: copies the executable into private temporary folders, starts it
 // offscreen and watches what it does from the outside.
 #include "single_instance.h"
-#include "win1252.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +13,7 @@
 
 #include <csignal>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,10 +47,15 @@ class RealProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // A screen large enough for the windows, so no warning box waits for a click.
-        QFile screen(m_home.filePath(QStringLiteral("screen.json")));
-        ASSERT_TRUE(screen.open(QIODevice::WriteOnly));
-        screen.write(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": 1280, "height": 1024}]})");
+        // By default a screen large enough for the windows, so no warning box waits for a click.
+        for (const auto &[name, size] : {std::pair{"large.json", QSize(1280, 1024)}, std::pair{"small.json", QSize(800, 600)}}) {
+            QFile screen(m_home.filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(screen.open(QIODevice::WriteOnly));
+            screen.write(QStringLiteral(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": %1, "height": %2}]})")
+                             .arg(size.width())
+                             .arg(size.height())
+                             .toUtf8());
+        }
     }
 
     void TearDown() override
@@ -70,19 +75,18 @@ protected:
         return *m_copies.back();
     }
 
-    QProcess &start(const ProgramCopy &copy, bool autostart = true)
+    QProcess &start(const ProgramCopy &copy, bool autostart = true, const char *screen = "large.json")
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                   QStringLiteral("offscreen:configfile=") + m_home.filePath(QStringLiteral("screen.json")));
+                   QStringLiteral("offscreen:configfile=") + m_home.filePath(QString::fromLatin1(screen)));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
         if (autostart)
             env.insert(QStringLiteral("SENDALIX_AUTOSTART"), QStringLiteral("1"));
         else
             env.remove(QStringLiteral("SENDALIX_AUTOSTART"));
         process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(copy.program(), {});
         m_processes.push_back(std::move(process));
         return *m_processes.back();
@@ -187,4 +191,25 @@ TEST_F(RealProgramTest, TerminationSignalEndsItAsExitDoes)
         EXPECT_TRUE(QDir(copy.filePath(QStringLiteral("smsSendalixDatabase"))).exists());
         EXPECT_TRUE(QFile::exists(copy.filePath(QStringLiteral("ContactsSendalixDatabase/seed.txt"))));
     }
+}
+
+TEST_F(RealProgramTest, TerminationClosesAnOpenMessageBoxAndReportsUnwritableSettings)
+{
+    const ProgramCopy &copy = newCopy();
+    ASSERT_TRUE(copy.ok());
+    // A folder where the settings file belongs cannot be replaced by a file.
+    ASSERT_TRUE(QDir().mkpath(copy.filePath(QStringLiteral("SendalixSMS.ini/x"))));
+    // The small screen makes the program wait at its warning box.
+    QProcess &process = start(copy, true, "small.json");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listening(copy); }, 20000));
+    QTest::qWait(1500);
+    EXPECT_EQ(process.state(), QProcess::Running);
+    EXPECT_TRUE(QDir(copy.filePath(QStringLiteral("startingUp"))).exists());
+
+    signal(process, SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardError().contains("SendalixSMS.ini"));
+    EXPECT_FALSE(QDir(copy.filePath(QStringLiteral("startingUp"))).exists());
 }
