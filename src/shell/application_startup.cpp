@@ -15,8 +15,8 @@
 #include "form_sync_ml_settings.h"
 #include "form_translate.h"
 #include "help_key_filter.h"
-#include "list_page.h"
 #include "language_switch.h"
+#include "list_page.h"
 #include "message_receiver.h"
 #include "password_protector.h"
 #include "screen_resolution_warning.h"
@@ -86,8 +86,8 @@ int ApplicationStartup::run()
     m_newUserWindow = new TFormNewUser(m_mainWindow.get());
     m_splash->setProgress(24);
     // The assistant window joins this list, after the progress window, when it is created.
-    m_languageSwitch->setWindows({m_mainWindow.get(), m_translateWindow, m_newUserWindow, m_progressWindow,
-                                  m_splash.get(), m_helpWindow});
+    m_languageSwitch->setWindows({ m_mainWindow.get(), m_translateWindow, m_newUserWindow, m_progressWindow,
+        m_splash.get(), m_helpWindow });
 
     PrepareMainWindow();
     m_splash->setProgress(qMax(m_splash->progress(), 95));
@@ -142,13 +142,15 @@ void ApplicationStartup::createWindows()
 
     m_settings = std::make_unique<SettingsBinding>(
         SettingsFile(AppFolder::filePath(SettingsFile::fileName), PasswordProtector()),
-        SettingsBinding::Targets{m_mainWindow.get(), m_syncWindow, &m_syncIdentity});
+        SettingsBinding::Targets { m_mainWindow.get(), m_syncWindow, &m_syncIdentity });
 }
 
 void ApplicationStartup::PrepareMainWindow()
 {
-    // The service connection's user agent is set and the contact caches and group picker are
-    // built here.
+    // The service connection's user agent is set here.
+    contactStore().BuildMembershipCache();
+    contactStore().BuildContactCache();
+    m_mainWindow->listPage()->FillGroupPicker();
     if (!developerMode())
         ResetPageControls();
     QString language;
@@ -161,7 +163,8 @@ void ApplicationStartup::PrepareMainWindow()
 
 void ApplicationStartup::ResetPageControls()
 {
-    for (const QWidget *window : {static_cast<QWidget *>(m_mainWindow.get()), static_cast<QWidget *>(m_helpWindow)}) {
+    const QList<QWidget *> windows = { m_mainWindow.get(), m_helpWindow };
+    for (const QWidget *window : windows) {
         for (QTabWidget *pages : window->findChildren<QTabWidget *>())
             pages->setCurrentIndex(0);
     }
@@ -233,8 +236,8 @@ void ApplicationStartup::shutdown()
 
 void ApplicationStartup::reportUnsavedSettings(const QString &error)
 {
-    const QString text = Translate(QStringLiteral("The settings could not be saved to ")) + m_settings->file().path()
-        + QStringLiteral(": ") + error;
+    const QString text = Translate(QStringLiteral("The settings could not be saved to "))
+        + m_settings->file().path() + QStringLiteral(": ") + error;
     // Nobody may be there to answer a box when the system ends the program.
     if (m_terminating)
         qWarning("%s", qUtf8Printable(text));

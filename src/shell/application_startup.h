@@ -32,8 +32,7 @@ class TsplashScreenContacts;
 // For driving the real program without a person (tests, scripted runs), the environment variable
 // SENDALIX_AUTOSTART=1 dismisses the splash as soon as it offers its buttons, as a click on its
 // welcome button would.
-class ApplicationStartup : public QObject
-{
+class ApplicationStartup : public QObject {
     Q_OBJECT
 public:
     explicit ApplicationStartup(QObject *parent = nullptr);

@@ -5,8 +5,7 @@
 
 // Watches every key event of the application: F1 and the Help key show the help window from any
 // window, even while the splash waits. The key still reaches its window.
-class HelpKeyFilter : public QObject
-{
+class HelpKeyFilter : public QObject {
     Q_OBJECT
 public:
     explicit HelpKeyFilter(std::function<void()> showHelp, QObject *parent = nullptr);

@@ -34,9 +34,9 @@ int main(int argc, char **argv)
     {
         ApplicationStartup startup;
         QObject::connect(&terminationSignals, &TerminationSignals::received, &startup,
-                         &ApplicationStartup::requestTermination);
-        QObject::connect(&instance, &SingleInstance::activationRequested, &startup,
-                         &ApplicationStartup::showInFront);
+            &ApplicationStartup::requestTermination);
+        QObject::connect(
+            &instance, &SingleInstance::activationRequested, &startup, &ApplicationStartup::showInFront);
         exitCode = startup.run();
     }
     SaveDictionary();

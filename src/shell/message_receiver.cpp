@@ -7,7 +7,8 @@ TMessageReceiver::TMessageReceiver(QObject *parent)
 
 void TMessageReceiver::post(const QString &text)
 {
-    QMetaObject::invokeMethod(this, [this, text] { ReceiveAppMessage(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, text] { ReceiveAppMessage(text); }, Qt::QueuedConnection);
 }
 
 void TMessageReceiver::ReceiveAppMessage(const QString &text)

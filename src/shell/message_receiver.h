@@ -4,8 +4,7 @@
 #include <functional>
 
 // Carries the chat worker's replies into the user-interface thread, in the order they were posted.
-class TMessageReceiver : public QObject
-{
+class TMessageReceiver : public QObject {
     Q_OBJECT
 public:
     using ChatHandler = std::function<void(const QString &)>;

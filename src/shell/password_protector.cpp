@@ -58,7 +58,8 @@ std::optional<QByteArray> encrypt(const QByteArray &key, const QByteArray &plain
     if (EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
         || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, nonceSize, nullptr) != 1
         || EVP_EncryptInit_ex(context.get(), nullptr, nullptr, bytes(key), bytes(*nonce)) != 1
-        || EVP_EncryptUpdate(context.get(), nullptr, &length, bytes(associatedData), associatedData.size()) != 1
+        || EVP_EncryptUpdate(context.get(), nullptr, &length, bytes(associatedData), associatedData.size())
+            != 1
         || EVP_EncryptUpdate(context.get(), bytes(cipher), &length, bytes(plain), plain.size()) != 1
         || EVP_EncryptFinal_ex(context.get(), bytes(cipher) + length, &finalLength) != 1
         || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, tagSize, tag.data()) != 1)
@@ -82,7 +83,8 @@ std::optional<QByteArray> decrypt(const QByteArray &key, const QByteArray &seale
     if (EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
         || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, nonceSize, nullptr) != 1
         || EVP_DecryptInit_ex(context.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1
-        || EVP_DecryptUpdate(context.get(), nullptr, &length, bytes(associatedData), associatedData.size()) != 1
+        || EVP_DecryptUpdate(context.get(), nullptr, &length, bytes(associatedData), associatedData.size())
+            != 1
         || EVP_DecryptUpdate(context.get(), bytes(plain), &length, bytes(cipher), cipher.size()) != 1
         || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagSize, bytes(tag)) != 1
         || EVP_DecryptFinal_ex(context.get(), bytes(plain) + length, &finalLength) != 1)
@@ -125,8 +127,8 @@ QString PasswordProtector::unprotect(const QString &stored) const
 {
     if (!isProtected(stored))
         return stored;
-    const auto decoded = QByteArray::fromBase64Encoding(stored.mid(qstrlen(marker)).toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(
+        stored.mid(qstrlen(marker)).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const std::optional<QByteArray> key = readKey();
     if (!decoded || !key)
         return {};

@@ -7,8 +7,7 @@
 // Keeps a password unreadable in the settings file: AES-256-GCM under a random key that lives in
 // the user's own config folder (mode 0600), so another user or computer cannot read it back.
 // A protected value is the marker followed by Base64(nonce | ciphertext | tag).
-class PasswordProtector
-{
+class PasswordProtector {
 public:
     static constexpr const char *marker = "{sxaes256gcm}";
 

@@ -9,11 +9,9 @@ struct SyncIdentity;
 // Moves the settings file's values into the fields that show them and back: the send form and
 // the sign-in name on the main window, the server values on the synchronisation window, the
 // SyncML identity and the interface language.
-class SettingsBinding
-{
+class SettingsBinding {
 public:
-    struct Targets
-    {
+    struct Targets {
         TFormContactManager *mainWindow = nullptr;
         TFormSyncML *syncWindow = nullptr;
         SyncIdentity *syncIdentity = nullptr;

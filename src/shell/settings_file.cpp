@@ -14,10 +14,12 @@ bool isLineEnd(QChar c)
 
 // Reads text values line by line and integers as blank-separated tokens, the way the file was
 // always read: an integer skips blanks and line ends first, and yields 0 at the end of the file.
-class LineReader
-{
+class LineReader {
 public:
-    explicit LineReader(QString text) : m_text(std::move(text)) { }
+    explicit LineReader(QString text)
+        : m_text(std::move(text))
+    {
+    }
 
     bool atEnd() const { return m_pos >= m_text.size(); }
 
@@ -91,9 +93,8 @@ bool SettingsFile::load(SettingsValues &values) const
     values.language = reader.readText();
     if (!reader.readInteger() || !reader.readInteger())
         return true;
-    QString *const textFields[] = {&values.yourIdNumber, &values.countryPrefix, &values.userName,
-                                   &values.syncHost,     &values.syncUser,      &values.syncPassword,
-                                   &values.syncDatabase};
+    QString *const textFields[] = { &values.yourIdNumber, &values.countryPrefix, &values.userName,
+        &values.syncHost, &values.syncUser, &values.syncPassword, &values.syncDatabase };
     for (QString *field : textFields) {
         if (reader.atEnd())
             continue;
@@ -109,8 +110,9 @@ bool SettingsFile::load(SettingsValues &values) const
 bool SettingsFile::save(const SettingsValues &values, QString *error) const
 {
     // A password that cannot be protected is left out rather than written readable.
-    const QString password =
-        values.syncPassword.isEmpty() ? QString() : m_protector.protect(values.syncPassword).value_or(QString());
+    const QString password = values.syncPassword.isEmpty()
+        ? QString()
+        : m_protector.protect(values.syncPassword).value_or(QString());
     const QStringList lines = {
         oneLine(values.language),
         QString::number(values.tabIndex),

@@ -5,8 +5,7 @@
 #include <QString>
 
 // The values of the 12-line settings file, in file order.
-struct SettingsValues
-{
+struct SettingsValues {
     QString language = QStringLiteral("English");
     int tabIndex = 0;
     int colour = 14540253;
@@ -23,8 +22,7 @@ struct SettingsValues
 
 // SendalixSMS.ini: twelve plain Windows-1252 lines with CR LF, no keys. Reading follows the old
 // line-and-number reader exactly, so files written by earlier versions read the same.
-class SettingsFile
-{
+class SettingsFile {
 public:
     static constexpr const char *fileName = "SendalixSMS.ini";
 

@@ -17,7 +17,8 @@ constexpr int connectPatienceMs = 3000;
 QString baseNameFor(const QString &executablePath)
 {
     const QFileInfo info(executablePath);
-    const QString canonical = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
+    const QString canonical
+        = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
     const QByteArray hash = QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex();
     return QStringLiteral("sendalix-") + QString::fromLatin1(hash.left(20));
 }

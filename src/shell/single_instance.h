@@ -11,8 +11,7 @@ class QLocalServer;
 // folder; a later start of the same file asks the first to show itself and goes. A copy in another
 // folder has other names and runs beside it. The lock of a crashed or killed process is stale and
 // is taken over.
-class SingleInstance : public QObject
-{
+class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Claim { Ours, AnotherRunning, Failed };

@@ -109,7 +109,7 @@ TsplashScreenContacts::TsplashScreenContacts(QString settingsFilePath, QWidget *
     m_bitBtnEnglish->setGeometry(124, 412, 160, 44);
     m_bitBtnPortuguese->setObjectName(QStringLiteral("BitBtnPortuguese"));
     m_bitBtnPortuguese->setGeometry(314, 412, 160, 44);
-    for (QPushButton *button : {m_bitBtn3, m_bitBtnEnglish, m_bitBtnPortuguese}) {
+    for (QPushButton *button : { m_bitBtn3, m_bitBtnEnglish, m_bitBtnPortuguese }) {
         QFont font = button->font();
         font.setPointSize(11);
         font.setBold(true);

@@ -10,8 +10,7 @@ class QTimer;
 
 // The start-up window: a picture with a progress bar while the program loads, then either the
 // welcome button or, on a first run, the two language buttons. Closing it lets the main window in.
-class TsplashScreenContacts : public QWidget
-{
+class TsplashScreenContacts : public QWidget {
     Q_OBJECT
 public:
     explicit TsplashScreenContacts(QString settingsFilePath, QWidget *parent = nullptr);

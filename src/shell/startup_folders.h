@@ -4,8 +4,7 @@
 
 // The folders beside the executable that start-up prepares. startingUp exists exactly while a
 // start-up is in progress, so a crash during loading leaves it behind.
-class StartupFolders
-{
+class StartupFolders {
 public:
     explicit StartupFolders(QString appFolder);
 

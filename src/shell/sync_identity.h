@@ -4,8 +4,7 @@
 
 // The SyncML values the settings file carries between runs: this installation's device number
 // and the counter for new local item ids.
-struct SyncIdentity
-{
+struct SyncIdentity {
     QString deviceNumber;
     int localIdCounter = 0;
 };

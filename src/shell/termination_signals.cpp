@@ -11,8 +11,8 @@
 
 namespace {
 
-int g_pipe[2] = {-1, -1};
-constexpr int terminationSignals[] = {SIGTERM, SIGINT};
+int g_pipe[2] = { -1, -1 };
+constexpr int terminationSignals[] = { SIGTERM, SIGINT };
 
 void onSignal(int)
 {
@@ -66,8 +66,7 @@ TerminationSignals::~TerminationSignals()
 void TerminationSignals::drain()
 {
     char buffer[16];
-    while (::read(g_pipe[1], buffer, sizeof buffer) > 0) {
-    }
+    while (::read(g_pipe[1], buffer, sizeof buffer) > 0) { }
     Q_EMIT received();
 }
 

@@ -19,8 +19,7 @@
 namespace {
 
 // A copy of the program in a folder of its own.
-class ProgramCopy
-{
+class ProgramCopy {
 public:
     ProgramCopy()
     {
@@ -42,16 +41,17 @@ private:
     bool m_ok = false;
 };
 
-class RealProgramTest : public ::testing::Test
-{
+class RealProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         // By default a screen large enough for the windows, so no warning box waits for a click.
-        for (const auto &[name, size] : {std::pair{"large.json", QSize(1280, 1024)}, std::pair{"small.json", QSize(800, 600)}}) {
+        for (const auto &[name, size] :
+            { std::pair { "large.json", QSize(1280, 1024) }, std::pair { "small.json", QSize(800, 600) } }) {
             QFile screen(m_home.filePath(QString::fromLatin1(name)));
             ASSERT_TRUE(screen.open(QIODevice::WriteOnly));
-            screen.write(QStringLiteral(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": %1, "height": %2}]})")
+            screen.write(QStringLiteral(
+                R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": %1, "height": %2}]})")
                              .arg(size.width())
                              .arg(size.height())
                              .toUtf8());
@@ -80,7 +80,7 @@ protected:
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                   QStringLiteral("offscreen:configfile=") + m_home.filePath(QString::fromLatin1(screen)));
+            QStringLiteral("offscreen:configfile=") + m_home.filePath(QString::fromLatin1(screen)));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
         if (autostart)
             env.insert(QStringLiteral("SENDALIX_AUTOSTART"), QStringLiteral("1"));
@@ -112,7 +112,10 @@ protected:
             20000);
     }
 
-    static void signal(QProcess &process, int signalNumber) { ::kill(static_cast<pid_t>(process.processId()), signalNumber); }
+    static void signal(QProcess &process, int signalNumber)
+    {
+        ::kill(static_cast<pid_t>(process.processId()), signalNumber);
+    }
 
     QTemporaryDir m_home;
     std::vector<std::unique_ptr<ProgramCopy>> m_copies;
@@ -167,7 +170,7 @@ TEST_F(RealProgramTest, CopyInAnotherFolderRunsBeside)
 TEST_F(RealProgramTest, TerminationSignalEndsItAsExitDoes)
 {
     // Once running, and while the splash still waits for its button.
-    for (const bool autostart : {true, false}) {
+    for (const bool autostart : { true, false }) {
         SCOPED_TRACE(autostart ? "running" : "at the splash");
         const ProgramCopy &copy = newCopy();
         ASSERT_TRUE(copy.ok());

@@ -8,8 +8,7 @@
 
 namespace {
 
-class SettingsFileTest : public ::testing::Test
-{
+class SettingsFileTest : public ::testing::Test {
 protected:
     QString path() const { return m_dir.filePath("SendalixSMS.ini"); }
     PasswordProtector protector() const { return PasswordProtector(m_dir.filePath("config/settings.key")); }
@@ -47,8 +46,7 @@ protected:
     QTemporaryDir m_dir;
 };
 
-struct ReadCase
-{
+struct ReadCase {
     const char *name;
     QByteArray content;
     QStringList texts; // language, number, prefix, user, host, sync user, password, database, device
@@ -57,8 +55,8 @@ struct ReadCase
 
 QStringList textsOf(const SettingsValues &v)
 {
-    return {v.language, v.yourIdNumber, v.countryPrefix, v.userName,     v.syncHost,
-            v.syncUser, v.syncPassword, v.syncDatabase,  v.deviceNumber};
+    return { v.language, v.yourIdNumber, v.countryPrefix, v.userName, v.syncHost, v.syncUser, v.syncPassword,
+        v.syncDatabase, v.deviceNumber };
 }
 
 }
@@ -67,47 +65,35 @@ TEST_F(SettingsFileTest, ReadsByTheOldLineAndNumberRules)
 {
     const QStringList old = textsOf(current());
     const std::vector<ReadCase> cases = {
-        {"all twelve lines",
-         "Portuguese\r\n1\r\n14540253\r\n912345678\r\n351\r\nmaria\r\nsync.example.org\r\nsu\r\npw\r\ncontacts\r\n"
-         "42\r\n-3\r\n",
-         {"Portuguese", "912345678", "351", "maria", "sync.example.org", "su", "pw", "contacts", "42"},
-         -3},
-        {"only the first five lines",
-         "English\r\n0\r\n14540253\r\n555\r\n351\r\n",
-         {"English", "555", "351", old[3], old[4], old[5], old[6], old[7], ""},
-         0},
-        {"letters where line 2 holds a number stop reading at once",
-         "Portuguese\r\nabc\r\n1\r\n555\r\n351\r\n",
-         {"Portuguese", old[1], old[2], old[3], old[4], old[5], old[6], old[7], old[8]},
-         77},
-        {"an empty number line takes the number from the next line and shifts the rest",
-         "English\r\n\r\n14540253\r\n555\r\n351\r\n",
-         {"English", "351", old[2], old[3], old[4], old[5], old[6], old[7], ""},
-         0},
-        {"a number followed by other words on its line",
-         "English\r\n2 tabs\r\n14540253 grey\r\n555\r\n",
-         {"English", "555", old[2], old[3], old[4], old[5], old[6], old[7], ""},
-         0},
-        {"a bad counter keeps the counter and what was read before",
-         "English\r\n0\r\n0\r\na\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\ndevice\r\nmany\r\n",
-         {"English", "a", "b", "c", "d", "e", "f", "g", "device"},
-         77},
-        {"blanks around values stay, line ends of every kind",
-         "English\n0\r0\r\n 555 \n+351\r\n",
-         {"English", " 555 ", "+351", old[3], old[4], old[5], old[6], old[7], ""},
-         0},
-        {"a last line without its line end",
-         "English\r\n0\r\n0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9",
-         {"English", "1", "2", "3", "4", "5", "6", "7", "8"},
-         9},
-        {"an empty file",
-         "",
-         {"", old[1], old[2], old[3], old[4], old[5], old[6], old[7], ""},
-         0},
-        {"Windows-1252 letters",
-         "Portugu\xeas\r\n0\r\n0\r\n\r\n\r\nJos\xe9 \x80\r\n",
-         {QString::fromUtf8("Português"), "", "", QString::fromUtf8("José €"), old[4], old[5], old[6], old[7], ""},
-         0},
+        { "all twelve lines",
+            "Portuguese\r\n1\r\n14540253\r\n912345678\r\n351\r\nmaria\r\nsync.example."
+            "org\r\nsu\r\npw\r\ncontacts\r\n"
+            "42\r\n-3\r\n",
+            { "Portuguese", "912345678", "351", "maria", "sync.example.org", "su", "pw", "contacts", "42" },
+            -3 },
+        { "only the first five lines", "English\r\n0\r\n14540253\r\n555\r\n351\r\n",
+            { "English", "555", "351", old[3], old[4], old[5], old[6], old[7], "" }, 0 },
+        { "letters where line 2 holds a number stop reading at once",
+            "Portuguese\r\nabc\r\n1\r\n555\r\n351\r\n",
+            { "Portuguese", old[1], old[2], old[3], old[4], old[5], old[6], old[7], old[8] }, 77 },
+        { "an empty number line takes the number from the next line and shifts the rest",
+            "English\r\n\r\n14540253\r\n555\r\n351\r\n",
+            { "English", "351", old[2], old[3], old[4], old[5], old[6], old[7], "" }, 0 },
+        { "a number followed by other words on its line", "English\r\n2 tabs\r\n14540253 grey\r\n555\r\n",
+            { "English", "555", old[2], old[3], old[4], old[5], old[6], old[7], "" }, 0 },
+        { "a bad counter keeps the counter and what was read before",
+            "English\r\n0\r\n0\r\na\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\ndevice\r\nmany\r\n",
+            { "English", "a", "b", "c", "d", "e", "f", "g", "device" }, 77 },
+        { "blanks around values stay, line ends of every kind", "English\n0\r0\r\n 555 \n+351\r\n",
+            { "English", " 555 ", "+351", old[3], old[4], old[5], old[6], old[7], "" }, 0 },
+        { "a last line without its line end",
+            "English\r\n0\r\n0\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9",
+            { "English", "1", "2", "3", "4", "5", "6", "7", "8" }, 9 },
+        { "an empty file", "", { "", old[1], old[2], old[3], old[4], old[5], old[6], old[7], "" }, 0 },
+        { "Windows-1252 letters", "Portugu\xeas\r\n0\r\n0\r\n\r\n\r\nJos\xe9 \x80\r\n",
+            { QString::fromUtf8("Português"), "", "", QString::fromUtf8("José €"), old[4], old[5], old[6],
+                old[7], "" },
+            0 },
     };
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,10 +136,11 @@ TEST_F(SettingsFileTest, WritesTwelveCrLfLinesWithThePasswordProtected)
     EXPECT_FALSE(bytes.contains("secret-pw"));
     const QStringList lines = Win1252::splitLines(Win1252::decode(bytes));
     ASSERT_EQ(lines.size(), 12);
-    EXPECT_EQ(lines.mid(0, 8), (QStringList{"Portuguese", "2", "14540253", " 912 ", "351", QString::fromUtf8("João"),
-                                            "https://sync.example.org/", "su"}));
+    EXPECT_EQ(lines.mid(0, 8),
+        (QStringList { "Portuguese", "2", "14540253", " 912 ", "351", QString::fromUtf8("João"),
+            "https://sync.example.org/", "su" }));
     EXPECT_TRUE(lines[8].startsWith(PasswordProtector::marker));
-    EXPECT_EQ(lines.mid(9), (QStringList{"card", "1234", "-7"}));
+    EXPECT_EQ(lines.mid(9), (QStringList { "card", "1234", "-7" }));
 
     SettingsValues again;
     ASSERT_TRUE(file().load(again));
@@ -164,7 +151,8 @@ TEST_F(SettingsFileTest, WritesTwelveCrLfLinesWithThePasswordProtected)
 TEST_F(SettingsFileTest, ClearTextPasswordOfAnOlderFileIsTakenAndWrittenProtected)
 {
     const QString typed = QString::fromUtf8("Senha-çã");
-    writeRaw("English\r\n0\r\n0\r\n\r\n\r\n\r\nhost\r\nuser\r\n" + Win1252::encode(typed) + "\r\ndb\r\n5\r\n9\r\n");
+    writeRaw("English\r\n0\r\n0\r\n\r\n\r\n\r\nhost\r\nuser\r\n" + Win1252::encode(typed)
+        + "\r\ndb\r\n5\r\n9\r\n");
     SettingsValues values;
     ASSERT_TRUE(file().load(values));
     EXPECT_EQ(values.syncPassword, typed);
@@ -185,13 +173,14 @@ TEST_F(SettingsFileTest, PasswordThatCannotBeUnprotectedReadsEmpty)
 {
     SettingsValues values;
     values.syncPassword = "pw";
-    ASSERT_TRUE(SettingsFile(path(), PasswordProtector(m_dir.filePath("other-user/settings.key"))).save(values));
+    ASSERT_TRUE(
+        SettingsFile(path(), PasswordProtector(m_dir.filePath("other-user/settings.key"))).save(values));
     values.syncPassword = "kept?";
     ASSERT_TRUE(file().load(values));
     EXPECT_EQ(values.syncPassword, "");
 
-    const QByteArray damaged = QByteArray("English\r\n0\r\n0\r\n\r\n\r\n\r\n\r\n\r\n") + PasswordProtector::marker
-        + "not base64!\r\n";
+    const QByteArray damaged = QByteArray("English\r\n0\r\n0\r\n\r\n\r\n\r\n\r\n\r\n")
+        + PasswordProtector::marker + "not base64!\r\n";
     writeRaw(damaged);
     values.syncPassword = "kept?";
     ASSERT_TRUE(file().load(values));

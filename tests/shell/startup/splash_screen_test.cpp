@@ -10,8 +10,7 @@
 
 namespace {
 
-class SplashTest : public ::testing::Test
-{
+class SplashTest : public ::testing::Test {
 protected:
     QString settingsPath() const { return m_dir.filePath("SendalixSMS.ini"); }
     void writeSettings(const QByteArray &bytes) const
@@ -37,7 +36,8 @@ TEST_F(SplashTest, FirstRunOffersTheLanguages)
     EXPECT_EQ(splash.size(), QSize(598, 493));
     EXPECT_TRUE(splash.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
-    ASSERT_TRUE(button(splash, "BitBtn3") && button(splash, "BitBtnEnglish") && button(splash, "BitBtnPortuguese"));
+    ASSERT_TRUE(
+        button(splash, "BitBtn3") && button(splash, "BitBtnEnglish") && button(splash, "BitBtnPortuguese"));
     EXPECT_TRUE(button(splash, "BitBtn3")->isHidden());
     EXPECT_TRUE(button(splash, "BitBtnEnglish")->isHidden());
 
@@ -53,10 +53,10 @@ TEST_F(SplashTest, FirstRunOffersTheLanguages)
 TEST_F(SplashTest, WelcomeGreetsInTheSavedLanguageOnlyWhenItIsExactlyPortuguese)
 {
     const std::vector<std::pair<QByteArray, QString>> cases = {
-        {"Portuguese\r\n0\r\n", "Benvindo ao Sendalix SMS Sender"},
-        {"portuguese\r\n0\r\n", "Welcome to Sendalix SMS Sender"},
-        {"English\r\n0\r\n", "Welcome to Sendalix SMS Sender"},
-        {"", "Welcome to Sendalix SMS Sender"},
+        { "Portuguese\r\n0\r\n", "Benvindo ao Sendalix SMS Sender" },
+        { "portuguese\r\n0\r\n", "Welcome to Sendalix SMS Sender" },
+        { "English\r\n0\r\n", "Welcome to Sendalix SMS Sender" },
+        { "", "Welcome to Sendalix SMS Sender" },
     };
     for (const auto &[content, caption] : cases) {
         SCOPED_TRACE(content.constData());
@@ -74,7 +74,7 @@ TEST_F(SplashTest, WelcomeGreetsInTheSavedLanguageOnlyWhenItIsExactlyPortuguese)
 
 TEST_F(SplashTest, PortugueseButtonSwitchesBeforeClosingAndTheOthersOnlyClose)
 {
-    for (const char *name : {"BitBtnPortuguese", "BitBtnEnglish"}) {
+    for (const char *name : { "BitBtnPortuguese", "BitBtnEnglish" }) {
         SCOPED_TRACE(name);
         TsplashScreenContacts splash(settingsPath());
         int switched = 0;
@@ -94,7 +94,7 @@ TEST_F(SplashTest, PortugueseButtonSwitchesBeforeClosingAndTheOthersOnlyClose)
 
 TEST_F(SplashTest, DoubleClickOnThePictureHidesOnlyForDevelopers)
 {
-    for (const bool developer : {false, true}) {
+    for (const bool developer : { false, true }) {
         TsplashScreenContacts splash(settingsPath());
         splash.setDeveloperMode(developer);
         splash.show();

@@ -56,7 +56,9 @@ TEST(TMessageReceiver, WorkerTextsArriveOnTheInterfaceThreadInOrder)
 
 TEST(ScreenResolutionWarning, SmallScreensAreNamedAsOneLine)
 {
-    EXPECT_EQ(ScreenResolutionWarning(800, 600), "Screen resolution = 800x600. Recommended minimum is 1024x768.");
-    EXPECT_EQ(ScreenResolutionWarning(1280, 700), "Screen resolution = 1280x700. Recommended minimum is 1024x768.");
+    EXPECT_EQ(
+        ScreenResolutionWarning(800, 600), "Screen resolution = 800x600. Recommended minimum is 1024x768.");
+    EXPECT_EQ(
+        ScreenResolutionWarning(1280, 700), "Screen resolution = 1280x700. Recommended minimum is 1024x768.");
     EXPECT_EQ(ScreenResolutionWarning(1024, 768), "");
 }
