@@ -1,5 +1,6 @@
 // Drives the real program: copies the executable into private temporary folders, starts it
 // offscreen and watches what it does from the outside.
+#include "password_protector.h"
 #include "single_instance.h"
 
 #include <QDir>
@@ -215,4 +216,38 @@ TEST_F(RealProgramTest, TerminationClosesAnOpenMessageBoxAndReportsUnwritableSet
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_TRUE(process.readAllStandardError().contains("SendalixSMS.ini"));
     EXPECT_FALSE(QDir(copy.filePath(QStringLiteral("startingUp"))).exists());
+}
+
+TEST_F(RealProgramTest, SettingsComeBackThroughTheWindowsWithTheLanguageAndPasswordRules)
+{
+    const std::vector<std::pair<QByteArray, QByteArray>> cases = {
+        { "Portuguese", "Portuguese" },
+        { "portuguese", "English" },
+    };
+    for (const auto &[language, written] : cases) {
+        SCOPED_TRACE(language.constData());
+        const ProgramCopy &copy = newCopy();
+        ASSERT_TRUE(copy.ok());
+        QFile settings(copy.filePath(QStringLiteral("SendalixSMS.ini")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(language
+            + "\r\n2\r\n14540253\r\n912\r\n351\r\nmaria\r\nhost\r\nsu\r\nclear-pw\r\ndb\r\n7\r\n3\r\n");
+        settings.close();
+
+        QProcess &process = start(copy);
+        ASSERT_TRUE(running(copy, process));
+        signal(process, SIGTERM);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitCode(), 0);
+
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = settings.readAll().split('\n');
+        ASSERT_EQ(lines.size(), 13);
+        EXPECT_EQ(lines[0], written + "\r");
+        // The window always opens on its first page, and that is what is written back.
+        EXPECT_EQ(lines[1], "0\r");
+        EXPECT_EQ(lines.mid(3, 5), (QList<QByteArray> { "912\r", "351\r", "maria\r", "host\r", "su\r" }));
+        EXPECT_TRUE(lines[8].startsWith(PasswordProtector::marker));
+        EXPECT_EQ(lines.mid(9), (QList<QByteArray> { "db\r", "7\r", "3\r", "" }));
+    }
 }
