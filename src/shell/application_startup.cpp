@@ -1,6 +1,7 @@
 #include "application_startup.h"
 
 #include "app_folder.h"
+#include "chat_controller.h"
 #include "contact_store.h"
 #include "developer_mode.h"
 #include "dialogs.h"
@@ -20,6 +21,7 @@
 #include "message_receiver.h"
 #include "password_protector.h"
 #include "screen_resolution_warning.h"
+#include "send_sms_page.h"
 #include "settings_binding.h"
 #include "splash_screen_contacts.h"
 #include "translator.h"
@@ -83,7 +85,7 @@ int ApplicationStartup::run()
     m_splash->setProgress(16);
     m_mailWindow = new TFormPhotosEmail(m_mainWindow.get());
     m_splash->setProgress(20);
-    m_newUserWindow = new TFormNewUser(m_mainWindow.get());
+    m_newUserWindow = m_mainWindow->sendSmsPage()->newUserWindow();
     m_splash->setProgress(24);
     // The assistant window joins this list, after the progress window, when it is created.
     m_languageSwitch->setWindows({ m_mainWindow.get(), m_translateWindow, m_newUserWindow, m_progressWindow,
@@ -120,7 +122,6 @@ int ApplicationStartup::run()
 void ApplicationStartup::createWindows()
 {
     m_mainWindow = std::make_unique<TFormContactManager>();
-    m_mainWindow->listPage()->LoadCountryList();
     contactStore().setLoadingAtStartup(true);
     m_mainWindow->setCloseHandler([this] {
         shutdown();
@@ -131,7 +132,7 @@ void ApplicationStartup::createWindows()
     m_languageSwitch = new LanguageSwitch(this);
     m_languageSwitch->attachToMainWindow(m_mainWindow.get());
     m_splash->setPortugueseSwitch([this] { m_languageSwitch->SwitchToPortuguese(); });
-    m_loginWindow = new TFormLoginSendalix(m_mainWindow.get());
+    m_loginWindow = m_mainWindow->sendSmsPage()->loginWindow();
     m_progressWindow = new TformProgression(m_mainWindow.get());
     ProgressDisplay::install(m_progressWindow);
     m_helpWindow = new TFormSMSsenderHelp(m_mainWindow.get());
@@ -147,7 +148,6 @@ void ApplicationStartup::createWindows()
 
 void ApplicationStartup::PrepareMainWindow()
 {
-    // The service connection's user agent is set here.
     contactStore().BuildMembershipCache();
     contactStore().BuildContactCache();
     m_mainWindow->listPage()->FillGroupPicker();
@@ -229,7 +229,8 @@ void ApplicationStartup::shutdown()
     QString error;
     if (m_settings && !m_settings->SaveSettings(&error))
         reportUnsavedSettings(error);
-    // The change store is saved and the chat stopped here.
+    // The change store is saved here once synchronisation keeps one.
+    m_mainWindow->chatController()->StopChatWorker();
     contactStore().Close();
     m_folders.clearStartingUp();
 }

@@ -1,5 +1,6 @@
 #include "form_contact_manager.h"
 
+#include "chat_controller.h"
 #include "chat_page.h"
 #include "form_sms_sender_help.h"
 #include "help_page.h"
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 
 namespace {
 
@@ -117,6 +119,10 @@ TFormContactManager::TFormContactManager(QWidget *parent)
 
     buildMenus();
     connectFrameCommands();
+    m_listPage->LoadCountryList();
+    m_sendSmsPage->setCountries(m_listPage->countryList());
+    m_chatController = new ChatController(m_sendSmsPage->session(), *m_chatPage, m_chatPage);
+    connectPages();
 
     setFixedSize(clientArea.width(), clientArea.height() + menuBar()->sizeHint().height());
     if (QScreen *shown = screen())
@@ -154,6 +160,26 @@ void TFormContactManager::connectFrameCommands()
     connect(entry("Main1"), &QAction::triggered, this, &TFormContactManager::Main1Click);
     connect(entry("N7"), &QAction::triggered, this, &TFormContactManager::N7Click);
     connect(m_helpPage->helpWindowButton(), &QPushButton::clicked, this, &TFormContactManager::BitBtn2Click);
+}
+
+void TFormContactManager::connectPages()
+{
+    connect(m_listPage, &ListPage::captionChanged, this, &QWidget::setWindowTitle);
+    connect(m_listPage, &ListPage::sendFormRequested, this,
+            [this](const QString &countryName, const QString &prefix, const QString &number) {
+                m_sendSmsPage->fillFromContact(countryName, prefix, number);
+                m_pageControl->setCurrentWidget(m_sendSmsPage);
+            });
+    connect(clearAllSearchCriteriaAction(), &QAction::triggered, m_listPage,
+            &ListPage::Clearallsearchcriteria1Click);
+    connect(joinToGroupAction(), &QAction::triggered, m_listPage, &ListPage::Jointoalbum1Click);
+    connect(removeAction(), &QAction::triggered, m_listPage, &ListPage::Remove1Click);
+    connect(backupAllContactsAction(), &QAction::triggered, m_sendSmsPage, &SendSmsPage::BackupAllContactsClick);
+
+    auto *grid = m_listPage->findChild<QTableView *>(QStringLiteral("DBGridListaFotos"));
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this,
+            [this, grid](const QPoint &at) { m_popupMenuPhoto->popup(grid->viewport()->mapToGlobal(at)); });
 }
 
 void TFormContactManager::Exit1Click()

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <functional>
 
+class ChatController;
 class ChatPage;
 class HelpPage;
 class ListPage;
@@ -27,6 +28,7 @@ public:
     ListPage *listPage() const { return m_listPage; }
     ChatPage *chatPage() const { return m_chatPage; }
     HelpPage *helpPage() const { return m_helpPage; }
+    ChatController *chatController() const { return m_chatController; }
 
     // The context menu of the contact list (PopupMenuPhoto).
     QMenu *contactMenu() const { return m_popupMenuPhoto; }
@@ -63,12 +65,15 @@ private:
     QAction *entry(const char *name) const;
     void buildMenus();
     void connectFrameCommands();
+    // The pages talk to each other only through the main window.
+    void connectPages();
 
     QTabWidget *m_pageControl;
     SendSmsPage *m_sendSmsPage;
     ListPage *m_listPage;
     ChatPage *m_chatPage;
     HelpPage *m_helpPage;
+    ChatController *m_chatController;
     QMenu *m_popupMenuPhoto;
     QPointer<TFormSMSsenderHelp> m_helpWindow;
     std::function<void()> m_closeHandler;
