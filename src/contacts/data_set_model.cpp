@@ -53,6 +53,16 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
     return {};
 }
 
+bool DataSetModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    const bool titleRole = role == Qt::DisplayRole || role == Qt::EditRole;
+    if (orientation != Qt::Horizontal || !titleRole || section < 0 || section >= m_columns.size())
+        return false;
+    m_columns[section].title = value.toString();
+    Q_EMIT headerDataChanged(orientation, section, section);
+    return true;
+}
+
 void DataSetModel::attachView(QTableView *view)
 {
     m_view = view;

@@ -28,6 +28,8 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // Column titles change with the interface language.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) override;
 
     // Binds a grid: column widths, whole-row selection, and the shared current row.
     void attachView(QTableView *view);

@@ -106,7 +106,7 @@ void ListPage::buildControls()
     m_model = new DataSetModel(groups,
                                {{QStringLiteral("Name"), QStringLiteral("Name"), 200, false},
                                 {QStringLiteral("Country"), QStringLiteral("countryName"), -1, true},
-                                {QStringLiteral("Prefix"), QStringLiteral("countryPrefix"), 55, true},
+                                {QStringLiteral("Prefix"), QStringLiteral("countryPrefix"), 72, true},
                                 {QStringLiteral("Number"), QStringLiteral("PhoneMobile"), 90, true}},
                                this);
     m_model->attachView(m_grid);
@@ -191,13 +191,15 @@ QWidget *ListPage::buildGroupPanel()
     m_deleteAlbum = button("ButtonDeleteAlbum", "Delete Group", panel);
     m_addRemove = new QGroupBox(QStringLiteral("Add"), panel);
     m_addRemove->setObjectName(QStringLiteral("GroupBoxAddRemove"));
-    auto *addRemove = new QHBoxLayout(m_addRemove);
+    // Two rows, so the Portuguese captions fit the half-page width.
+    auto *addRemove = new QGridLayout(m_addRemove);
     addRemove->setContentsMargins(4, 4, 4, 4);
     m_addSelected = button("BitBtnAddSelectedToAlbum", "Selected", m_addRemove);
     m_addUntilCursor = button("BitBtnAddUntilCursor", "Until cursor", m_addRemove);
     m_joinFromCursor = button("BitBtnJuntarTodas", "From cursor", m_addRemove);
-    for (QPushButton *b : {m_addSelected, m_addUntilCursor, m_joinFromCursor})
-        addRemove->addWidget(b);
+    addRemove->addWidget(m_addSelected, 0, 0, 1, 2);
+    addRemove->addWidget(m_addUntilCursor, 1, 0);
+    addRemove->addWidget(m_joinFromCursor, 1, 1);
     grid->addWidget(m_albums, 0, 0, 1, 2);
     grid->addWidget(m_showAlbum, 1, 0, 1, 2);
     grid->addWidget(m_newAlbum, 2, 0);

@@ -97,6 +97,9 @@ void SendSmsPage::buildSendForm(QVBoxLayout *page)
     m_comboBox1->setEditable(true);
     m_comboBox1->setInsertPolicy(QComboBox::NoInsert);
     m_comboBox1->setMaxVisibleItems(15);
+    // Country names follow the interface language and stay sorted in either.
+    m_comboBox1->setProperty("Tag", 1);
+    m_comboBox1->setProperty("Sorted", true);
     m_comboBox1->setEditText(QStringLiteral("Country"));
     m_comboBox1->setMinimumWidth(170);
     m_editCountryPrefix = lineEdit(QStringLiteral("EditCountryPrefix"));
