@@ -14,7 +14,7 @@ public:
 
     QStringList shown;              // texts of every message, question and input box, in order
     std::deque<bool> yesNoAnswers;  // answers to askYesNo
-    std::deque<std::optional<QString>> inputAnswers;
+    std::deque<QString> inputAnswers; // answers to inputText; a cancel once they run out
     std::deque<QString> fileAnswers; // answers to both file choices
 
     void message(const QString &text, Kind) override { shown << text; }
@@ -26,7 +26,9 @@ public:
     std::optional<QString> inputText(const QString &, const QString &prompt, const QString &) override
     {
         shown << prompt;
-        return take(inputAnswers, std::optional<QString>());
+        if (inputAnswers.empty())
+            return std::nullopt;
+        return take(inputAnswers, QString());
     }
     QString chooseOpenFile(const QString &, const QString &, const QString &) override
     {
@@ -44,7 +46,7 @@ private:
     {
         if (queue.empty())
             return fallback;
-        T value = queue.front();
+        T value = std::move(queue.front());
         queue.pop_front();
         return value;
     }
