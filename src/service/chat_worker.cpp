@@ -45,13 +45,17 @@ void ChatWorker::run(std::stop_token stop)
         const ServiceClient::Result result = m_client.PollRealtimeEvents();
         if (stop.stop_requested())
             break;
-        if (result.ok) {
+        // An empty body is a long poll that ran out with nothing to tell, not a chat line; a short
+        // pause keeps a service that answers empty at once from being flooded.
+        const bool nothingToTell = result.ok && result.body.trimmed().isEmpty();
+        if (result.ok && !nothingToTell) {
             delay = firstRetryDelay;
             Q_EMIT replyArrived(result.body);
             continue;
         }
         std::unique_lock lock(m_waitLock);
-        m_wake.wait_for(lock, stop, delay, [] { return false; });
-        delay = std::min(delay * 2, longestRetryDelay);
+        m_wake.wait_for(lock, stop, nothingToTell ? firstRetryDelay : delay, [] { return false; });
+        if (!nothingToTell)
+            delay = std::min(delay * 2, longestRetryDelay);
     }
 }

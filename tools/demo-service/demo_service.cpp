@@ -267,8 +267,9 @@ DemoService::Reply DemoService::realtime(const Fields &f)
     std::unique_lock lock(m_eventLock);
     const bool arrived = m_eventArrived.wait_for(
         lock, m_pollWait, [&] { return m_stopping || (valid && !m_events.value(user).empty()); });
+    // Nothing to tell: an empty answer, which the client polls again after.
     if (!arrived || m_stopping || !valid)
-        return { 200, replyPage(QString(), QString()) };
+        return { 200, QString() };
     std::deque<Event> &queue = m_events[user];
     const Event event = queue.front();
     queue.pop_front();

@@ -112,6 +112,33 @@ TEST(ChatWorkerTest, FailedPollsWaitLongerEachTimeUntilOneSucceeds)
     EXPECT_EQ(delivered.size(), 1);
 }
 
+TEST(ChatWorkerTest, AnEmptyAnswerIsPolledAgainWithoutAnEvent)
+{
+    TempAppFolder folder;
+    FakeService service;
+    ASSERT_TRUE(service.listening());
+    // empty, a line, then empty for ever
+    service.setResponder([](const FakeService::Request &, int index) {
+        if (index == 1)
+            return FakeService::Answer{200, FakeService::page(QStringLiteral("Text"), QStringLiteral("hi")), false};
+        return FakeService::Answer{200, {}, false};
+    });
+    AppSettings::setText(QStringLiteral("ServiceBaseUrl"), service.baseUrl());
+    ServiceClient client;
+    ChatWorker worker(client);
+    QStringList delivered;
+    QObject receiver;
+    QObject::connect(&worker, &ChatWorker::replyArrived, &receiver,
+                     [&](const QString &reply) { delivered << reply; });
+
+    worker.StartChatWorker();
+    ASSERT_TRUE(service.waitForRequests(QStringLiteral("REALTIME"), 3, 10s));
+    worker.StopChatWorker();
+    idle(50);
+    ASSERT_EQ(delivered.size(), 1);
+    EXPECT_TRUE(delivered.first().contains(QStringLiteral("hi")));
+}
+
 TEST(ChatWorkerTest, StoppedServiceCostsAlmostNoProcessorTime)
 {
     TempAppFolder folder;
