@@ -1,4 +1,6 @@
 // Renders the program's windows offscreen and saves one PNG file per window or page.
+#include "app_folder.h"
+#include "contact_store.h"
 #include "form_contact_manager.h"
 #include "form_import_export_from_excel.h"
 #include "form_login_sendalix.h"
@@ -9,10 +11,15 @@
 #include "form_sync_ml.h"
 #include "form_sync_ml_settings.h"
 #include "form_translate.h"
+#include "list_page.h"
 #include "screenshot_language.h"
 #include "splash_screen_contacts.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QMenu>
@@ -43,6 +50,52 @@ WindowFactory mainWindowOn(int page)
     return [page] {
         auto window = std::make_unique<TFormContactManager>();
         window->pageControl()->setCurrentIndex(page);
+        return std::unique_ptr<QWidget>(std::move(window));
+    };
+}
+
+// The List page over a few sample contacts in a private folder, with a group shown or a
+// search filter on.
+enum class ListView { GroupShown, FilterOn };
+
+WindowFactory listWith(ListView view)
+{
+    return [view] {
+        static QTemporaryDir folder;
+        QDir(folder.path()).removeRecursively();
+        QDir().mkpath(folder.path());
+        AppFolder::setPath(folder.path());
+        auto window = std::make_unique<TFormContactManager>();
+        ListPage &list = *window->listPage();
+        ContactStore &store = list.store();
+        store.OpenContactTables();
+        const struct {
+            const char *name, *phone, *prefix, *country, *group;
+        } samples[] = {
+            { "Ana Sousa", "912345678", "351", "Portugal", "Family" },
+            { "Daniel Costa", "937771234", "351", "Portugal", "Family" },
+            { "Joana Lima", "11987654321", "55", "Brazil", "Friends" },
+            { "Mark Evans", "7700900123", "44", "United Kingdom", "Work" },
+            { "Ângela Reis", "961112233", "351", "Portugal", "Family" },
+            { "Hannah Weber", "15123456789", "49", "Germany", "Work" },
+            { "Pedro Alves", "918887766", "351", "Portugal", "Friends" },
+        };
+        for (const auto &c : samples)
+            store.AppendContact({ QString::fromUtf8(c.name), c.phone, c.prefix, c.country },
+                                QStringLiteral("GROUP:\\") + QString::fromLatin1(c.group));
+        store.BuildMembershipCache();
+        store.BuildContactCache();
+        list.FillGroupPicker();
+        store.setLoadingAtStartup(false);
+        list.RefreshList();
+        if (view == ListView::GroupShown) {
+            list.showGroup(QStringLiteral("Family"), true);
+        } else {
+            list.findChild<QLineEdit *>(QStringLiteral("editSearchName"))->setText(QStringLiteral("an"));
+            list.findChild<QCheckBox *>(QStringLiteral("CheckBoxSearches"))->setChecked(true);
+            list.RefreshList();
+        }
+        window->pageControl()->setCurrentIndex(TFormContactManager::ListPageIndex);
         return std::unique_ptr<QWidget>(std::move(window));
     };
 }
@@ -87,6 +140,8 @@ const std::vector<Screenshot> &screenshots()
         { "main-list", mainWindowOn(TFormContactManager::ListPageIndex) },
         { "main-chat", mainWindowOn(TFormContactManager::ChatPageIndex) },
         { "main-help", mainWindowOn(TFormContactManager::HelpPageIndex) },
+        { "main-list-group", listWith(ListView::GroupShown) },
+        { "main-list-filter", listWith(ListView::FilterOn) },
         { "menu-file", mainMenu("File1") },
         { "menu-view", mainMenu("View1") },
         { "menu-search", mainMenu("Search1") },
