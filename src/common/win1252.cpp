@@ -2,15 +2,45 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace Win1252 {
 
-QByteArray encode(const QString &text)
+namespace {
+
+QByteArray encodeRepresentable(const QString &text)
 {
     QStringEncoder encoder("windows-1252", QStringConverter::Flag::Stateless);
     return encoder.encode(text);
+}
+
+bool isRepresentable(char32_t codePoint)
+{
+    static const QSet<char32_t> representable = [] {
+        QSet<char32_t> set;
+        for (int byte = 0; byte < 256; ++byte) {
+            const QString decoded = decode(QByteArray(1, static_cast<char>(byte)));
+            if (decoded.size() == 1 && decoded[0] != QChar::ReplacementCharacter)
+                set.insert(decoded[0].unicode());
+        }
+        return set;
+    }();
+    return representable.contains(codePoint);
+}
+
+}
+
+// Every character the code page cannot hold becomes one "?" (the codec alone would write a
+// control byte, one per UTF-16 unit).
+QByteArray encode(const QString &text)
+{
+    QString held;
+    held.reserve(text.size());
+    for (const char32_t codePoint : text.toUcs4())
+        held += isRepresentable(codePoint) ? QChar(static_cast<char16_t>(codePoint)) : QChar(u'?');
+    return encodeRepresentable(held);
 }
 
 QString decode(const QByteArray &bytes)

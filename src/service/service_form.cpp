@@ -2,38 +2,12 @@
 
 #include "win1252.h"
 
-#include <QSet>
-
 namespace {
 
 bool isUnreserved(char byte)
 {
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
         || byte == '-' || byte == '_' || byte == '.' || byte == '~';
-}
-
-// Windows-1252 bytes; every character the code page cannot hold becomes one "?" (the codec
-// alone would write a control byte).
-QByteArray toWindows1252(const QString &text)
-{
-    static const QSet<char32_t> representable = [] {
-        QSet<char32_t> set;
-        for (int byte = 0; byte < 256; ++byte) {
-            const QString decoded = Win1252::decode(QByteArray(1, static_cast<char>(byte)));
-            if (decoded.size() == 1 && decoded[0] != QChar::ReplacementCharacter)
-                set.insert(decoded[0].unicode());
-        }
-        return set;
-    }();
-    QString held;
-    held.reserve(text.size());
-    for (const char32_t codePoint : text.toUcs4()) {
-        if (representable.contains(codePoint))
-            held += QChar(static_cast<char16_t>(codePoint));
-        else
-            held += u'?';
-    }
-    return Win1252::encode(held);
 }
 
 void appendField(QByteArray &body, int number, const QString &text)
@@ -49,7 +23,7 @@ QByteArray EncodeFormValue(const QString &text)
 {
     static const char hex[] = "0123456789ABCDEF";
     QByteArray encoded;
-    for (const char byte : toWindows1252(text)) {
+    for (const char byte : Win1252::encode(text)) {
         if (isUnreserved(byte)) {
             encoded += byte;
         } else {

@@ -11,6 +11,11 @@ TEST(Win1252, RoundTripsTheEightBitLettersAndTheEuro)
     EXPECT_EQ(Win1252::decode(bytes), text);
 }
 
+TEST(Win1252, WritesAQuestionMarkForEachCharacterTheCodePageCannotHold)
+{
+    EXPECT_EQ(Win1252::encode(QString::fromUtf8("a\u0141b\U0001F600c\u20AC")), QByteArray("a?b?c\x80"));
+}
+
 TEST(Win1252, SplitsEveryKindOfLineEnd)
 {
     EXPECT_EQ(Win1252::splitLines("a\r\nb\nc\rd"), (QStringList{"a", "b", "c", "d"}));
