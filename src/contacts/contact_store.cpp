@@ -275,6 +275,15 @@ void ContactStore::cacheMembershipValues(const DataSet::Values &row)
                            row[G_Group].toString(),       row[G_countryName].toString(),
                            row[G_countryPrefix].toString(), row[G_OrderPhotos].toLongLong(),
                            row[G_PhoneMobile].toString(), false};
+    // Rows come in Order, so a whole build only appends; the search is for later saves.
+    if (m_membershipCache.empty() || m_membershipCache.back().Order < entry.Order) {
+        if (m_membershipCache.size() == m_membershipCache.capacity())
+            m_membershipCache.reserve(m_membershipCache.size() + cacheGrowth);
+        m_contactMembershipIndex[entry.OrderPhotos] << entry.Order;
+        addGroupName(entry.Group);
+        m_membershipCache.push_back(std::move(entry));
+        return;
+    }
     const int at = membershipCacheIndex(entry.Order);
     if (at >= 0) {
         valoresDeTabelas &old = m_membershipCache[size_t(at)];
@@ -283,13 +292,6 @@ void ContactStore::cacheMembershipValues(const DataSet::Values &row)
             m_contactMembershipIndex[entry.OrderPhotos] << entry.Order;
         }
         old = entry;
-    } else if (m_membershipCache.empty() || m_membershipCache.back().Order < entry.Order) {
-        if (m_membershipCache.size() == m_membershipCache.capacity())
-            m_membershipCache.reserve(m_membershipCache.size() + cacheGrowth);
-        m_contactMembershipIndex[entry.OrderPhotos] << entry.Order;
-        addGroupName(entry.Group);
-        m_membershipCache.push_back(std::move(entry));
-        return;
     } else {
         auto pos = std::lower_bound(m_membershipCache.begin(), m_membershipCache.end(), entry.Order,
                                     [](const valoresDeTabelas &e, qint64 o) { return e.Order < o; });

@@ -44,8 +44,10 @@ void DataSet::open(QList<Values> storedRows, qint64 nextAutoInc)
         Slot slot;
         slot.values = std::move(row);
         slot.values.resize(stored);
-        for (int i = 0; i < stored; ++i)
-            slot.values[i] = normalised(i, slot.values[i]);
+        for (int i = 0; i < stored; ++i) {
+            if (!alreadyNormal(i, slot.values[i]))
+                slot.values[i] = normalised(i, slot.values[i]);
+        }
         slot.live = true;
         if (m_keyField >= 0)
             m_nextAutoInc = std::max(m_nextAutoInc, slot.values[m_keyField].toLongLong() + 1);
@@ -194,6 +196,24 @@ QVariant DataSet::valueAt(int position, int field) const
     values.resize(m_fields.size());
     fillCalculated(values);
     return values[field];
+}
+
+// True when the value already has the form normalised() would give it (rows read from a table
+// file mostly do), so opening a large table copies nothing.
+bool DataSet::alreadyNormal(int field, const QVariant &value) const
+{
+    const FieldDef &def = m_fields[field];
+    switch (def.type) {
+    case FieldType::AutoInc:
+    case FieldType::Integer:
+        return value.typeId() == QMetaType::LongLong;
+    case FieldType::DateTime:
+        return value.typeId() == QMetaType::QString;
+    case FieldType::Text:
+        return value.typeId() == QMetaType::QString &&
+               (def.size <= 0 || static_cast<const QString *>(value.constData())->size() <= def.size);
+    }
+    return false;
 }
 
 QVariant DataSet::normalised(int field, const QVariant &value) const
@@ -609,6 +629,12 @@ void DataSet::removeObserver(DataSetObserver *observer)
 
 void DataSet::forEachRecord(const std::function<void(const Values &)> &visit) const
 {
+    if (!m_hasCalculated) {
+        // Nothing to fill: the stored rows are visited as they are, without a copy.
+        for (int slot : m_order)
+            visit(m_slots[slot].values);
+        return;
+    }
     Values values;
     for (int slot : m_order) {
         values = m_slots[slot].values;

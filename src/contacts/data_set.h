@@ -171,6 +171,7 @@ private:
     void setPosition(int position);
     void setState(State state);
     Values storedOf(const Values &values) const;
+    bool alreadyNormal(int field, const QVariant &value) const;
     QVariant normalised(int field, const QVariant &value) const;
     void fillCalculated(Values &values) const;
     void notifyReset();
