@@ -204,10 +204,10 @@ void ContactStore::BuildContactCache()
     m_contactCache.reserve(m_photos.recordCount());
     int walked = 0;
     m_photos.forEachRecord([&](const DataSet::Values &row) {
-        m_contactCache.insert(row[P_Ordem].toLongLong(),
-                              {row[P_Name].toString(), row[P_PhoneMobile].toString(), row[P_countryPrefix].toString(),
-                               row[P_countryName].toString(), row[P_UID].toString(),
-                               row[P_ModificationTime].toString()});
+        m_contactCache.emplace(row[P_Ordem].toLongLong(),
+                               TmeuPhotosData{row[P_Name].toString(), row[P_PhoneMobile].toString(),
+                                              row[P_countryPrefix].toString(), row[P_countryName].toString(),
+                                              row[P_UID].toString(), row[P_ModificationTime].toString()});
         if (m_loadingAtStartup && ++walked % 100 == 0)
             letMessageLoopRun();
     });
@@ -233,7 +233,7 @@ void ContactStore::CacheContact()
         entry.countryPrefix = data.countryPrefix;
         entry.PhoneMobile = data.PhoneMobile;
     }
-    m_contactCache.insert(contact, std::move(data));
+    m_contactCache.emplace(contact, std::move(data));
 }
 
 void ContactStore::BuildMembershipCache()
