@@ -20,7 +20,7 @@ class ChatConversationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(service.started()) << qPrintable(service.failure());
+        ASSERT_TRUE(service.running()) << qPrintable(service.error());
         AppSettings::setText(QStringLiteral("ServiceBaseUrl"), service.baseUrl());
         AppSettings::setText(QStringLiteral("ExtraCaFile"), service.certificatePath());
         alice = std::make_unique<ChatClient>(QStringLiteral("alice"), QStringLiteral("alice-pw"));

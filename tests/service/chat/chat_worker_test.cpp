@@ -143,7 +143,7 @@ TEST(ChatWorkerTest, StoppedServiceCostsAlmostNoProcessorTime)
 {
     TempAppFolder folder;
     DemoServiceProcess service({QStringLiteral("alice:alice-pw")}, 20000);
-    ASSERT_TRUE(service.started()) << qPrintable(service.failure());
+    ASSERT_TRUE(service.running()) << qPrintable(service.error());
     AppSettings::setText(QStringLiteral("ServiceBaseUrl"), service.baseUrl());
     AppSettings::setText(QStringLiteral("ExtraCaFile"), service.certificatePath());
     ServiceClient client;
