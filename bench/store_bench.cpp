@@ -5,6 +5,7 @@
 #include <QDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 void SelectAll(const QString &path)
@@ -27,6 +28,9 @@ void RunStoreBench()
     const QDir folder(QDir::current().filePath(QString::fromLatin1(ContactStore::folderName)));
 
     const double before = ResidentMegabytes();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long faultsBefore = usage.ru_minflt;
     ContactStore store;
     double parts[4];
     parts[0] = SecondsOf([&] { store.OpenContactTables(); });
@@ -34,8 +38,15 @@ void RunStoreBench()
     parts[2] = SecondsOf([&] { store.BuildContactCache(); });
     parts[3] = SecondsOf([&] { store.RefreshList(); });
     const double open = parts[0] + parts[1] + parts[2] + parts[3];
-    if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
+    getrusage(RUSAGE_SELF, &usage);
+    const long faults = usage.ru_minflt - faultsBefore;
+    if (qEnvironmentVariableIsSet("BENCH_DETAIL")) {
+        std::fprintf(stderr, "page faults while opening: %ld\n", faults);
         std::fprintf(stderr, "open %.3f membership %.3f contact %.3f refresh %.3f\n", parts[0], parts[1], parts[2], parts[3]);
+        std::fprintf(stderr, "stored bytes: contacts %lld memberships %lld\n",
+                     TableFile::storedBytes(folder.filePath(ContactStore::contactFileName)),
+                     TableFile::storedBytes(folder.filePath(ContactStore::membershipFileName)));
+    }
     const double rss = ResidentMegabytes() - before;
     const double select = SecondsOf([&] {
         SelectAll(folder.filePath(ContactStore::contactFileName));

@@ -51,6 +51,10 @@ ContactStore::ContactStore(QObject *parent)
 {
     m_photos.setStorage(&m_photosFile);
     m_namesGroups.setStorage(&m_namesGroupsFile);
+    // A contact row with its strings and its contact cache entry; a membership row with its
+    // membership cache and index entries (measured on typical tables, kept a little low).
+    m_photosFile.setMemoryPerRow(640);
+    m_namesGroupsFile.setMemoryPerRow(256);
     defineHooks();
 }
 
@@ -69,7 +73,7 @@ void ContactStore::defineHooks()
         row[G_ModificationTime] = it->ModificationTime;
         row[G_countryName] = it->countryName.left(listCountryLength);
     };
-    m_namesGroups.setFilter([this](const DataSet &, const DataSet::Values &row) { return rowVisible(row); });
+    m_namesGroups.setFilter([this](const DataSet &, StoredRow row) { return rowVisible(row); });
     m_namesGroups.setFiltered(true);
     m_namesGroups.beforeOpen = [this](DataSet &) { BuildVisibleSet(); };
     m_namesGroups.afterOpen = [this](DataSet &) { Q_EMIT visibleSetBuilt(); };
@@ -200,17 +204,22 @@ void ContactStore::BuildContactCache()
     contactCacheStale = false;
     if (!m_photos.isActive())
         return;
+    // Every save and delete since the last build went through CacheContact or the delete
+    // rule, so an unchanged table would rebuild the very same cache.
+    if (m_contactCacheBuilt && m_contactCacheBuiltAt == m_photos.changeCount())
+        return;
     m_contactCache.clear();
     m_contactCache.reserve(m_photos.recordCount());
     int walked = 0;
-    m_photos.forEachRecord([&](const DataSet::Values &row) {
-        m_contactCache.emplace(row[P_Ordem].toLongLong(),
-                               TmeuPhotosData{row[P_Name].toString(), row[P_PhoneMobile].toString(),
-                                              row[P_countryPrefix].toString(), row[P_countryName].toString(),
-                                              row[P_UID].toString(), row[P_ModificationTime].toString()});
+    m_photos.forEachStoredRow([&](StoredRow row) {
+        m_contactCache.emplace(row.integer(P_Ordem),
+                               TmeuPhotosData{row.text(P_Name), row.text(P_PhoneMobile), row.text(P_countryPrefix),
+                                              row.text(P_countryName), row.text(P_UID), row.text(P_ModificationTime)});
         if (m_loadingAtStartup && ++walked % 100 == 0)
             letMessageLoopRun();
     });
+    m_contactCacheBuilt = true;
+    m_contactCacheBuiltAt = m_photos.changeCount();
 }
 
 void ContactStore::CacheContact()
@@ -244,8 +253,9 @@ void ContactStore::BuildMembershipCache()
     m_contactMembershipIndex.clear();
     m_membershipCache.reserve(size_t(m_namesGroups.recordCount() + cacheGrowth));
     int walked = 0;
-    m_namesGroups.forEachRecord([&](const DataSet::Values &row) {
-        cacheMembershipValues(row);
+    m_namesGroups.forEachStoredRow([&](StoredRow row) {
+        if (!row.isNull(G_Order))
+            cacheMembershipValues(row.integer(G_Order), row.text(G_Group), row.integer(G_OrderPhotos));
         if (m_loadingAtStartup && ++walked % 100 == 0)
             letMessageLoopRun();
     });
@@ -255,7 +265,10 @@ void ContactStore::BuildMembershipCache()
 
 void ContactStore::CacheMembership()
 {
-    cacheMembershipValues(m_namesGroups.record());
+    const QVariant order = m_namesGroups.value(G_Order);
+    if (!order.isNull())
+        cacheMembershipValues(order.toLongLong(), m_namesGroups.value(G_Group).toString(),
+                              m_namesGroups.value(G_OrderPhotos).toLongLong());
 }
 
 int ContactStore::membershipCacheIndex(qint64 order) const
@@ -267,14 +280,16 @@ int ContactStore::membershipCacheIndex(qint64 order) const
                : -1;
 }
 
-void ContactStore::cacheMembershipValues(const DataSet::Values &row)
+// The list shows the contact's values as the membership row's calculated fields do.
+void ContactStore::cacheMembershipValues(qint64 order, const QString &group, qint64 contact)
 {
-    if (row[G_Order].isNull())
-        return;
-    valoresDeTabelas entry{row[G_Order].toLongLong(),     row[G_Name].toString(),
-                           row[G_Group].toString(),       row[G_countryName].toString(),
-                           row[G_countryPrefix].toString(), row[G_OrderPhotos].toLongLong(),
-                           row[G_PhoneMobile].toString(), false};
+    valoresDeTabelas entry{order, {}, group, {}, {}, contact, {}, false};
+    if (const auto it = m_contactCache.constFind(contact); it != m_contactCache.cend()) {
+        entry.Name = it->Name.left(listNameLength);
+        entry.countryName = it->countryName.left(listCountryLength);
+        entry.countryPrefix = it->countryPrefix;
+        entry.PhoneMobile = it->PhoneMobile;
+    }
     // Rows come in Order, so a whole build only appends; the search is for later saves.
     if (m_membershipCache.empty() || m_membershipCache.back().Order < entry.Order) {
         if (m_membershipCache.size() == m_membershipCache.capacity())
@@ -308,6 +323,10 @@ void ContactStore::cacheMembershipValues(const DataSet::Values &row)
 
 void ContactStore::addGroupName(const QString &group)
 {
+    // Rows of one group usually come together.
+    if (group == m_lastGroupAdded)
+        return;
+    m_lastGroupAdded = group;
     const QString name = GroupValue::pickerName(group);
     if (!name.isEmpty())
         m_groupNameList.insert(name.toCaseFolded(), name);
@@ -386,13 +405,13 @@ bool ContactStore::DeleteCurrentRow()
     return deleted;
 }
 
-bool ContactStore::rowVisible(const DataSet::Values &row) const
+bool ContactStore::rowVisible(StoredRow row) const
 {
-    const qint64 order = row[G_Order].toLongLong();
+    const qint64 order = row.integer(G_Order);
     if (m_visibleSet.containsOrder(order))
         return true;
     // Rows saved since the last build stay in sight, unless their contact is already listed.
-    return order > m_visibleSet.highMark() && !m_visibleSet.containsContact(row[G_OrderPhotos].toLongLong());
+    return order > m_visibleSet.highMark() && !m_visibleSet.containsContact(row.integer(G_OrderPhotos));
 }
 
 void ContactStore::BuildVisibleSet()

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QMap>
 #include <QObject>
+#include <QVarLengthArray>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,8 +25,9 @@ class ContactStore : public QObject
     Q_OBJECT
 public:
     using ContactCache = QHash<qint64, TmeuPhotosData>;
-    // The membership rows of each contact, by Order.
-    using ContactMembershipIndex = QHash<qint64, QVector<qint64>>;
+    // The membership rows of each contact, by Order (most contacts have one or two, kept
+    // without an allocation of their own).
+    using ContactMembershipIndex = QHash<qint64, QVarLengthArray<qint64, 2>>;
 
     struct ContactFields
     {
@@ -112,13 +114,13 @@ Q_SIGNALS:
 private:
     void defineHooks();
     void openTable(TableFile &file, const QString &fileName);
-    void cacheMembershipValues(const DataSet::Values &row);
+    void cacheMembershipValues(qint64 order, const QString &group, qint64 contact);
     void addGroupName(const QString &group);
     int membershipCacheIndex(qint64 order) const;
     void compactMembershipCache();
     void forgetMembership(qint64 order, qint64 contact);
     void deleteContactRow(qint64 contact);
-    bool rowVisible(const DataSet::Values &row) const;
+    bool rowVisible(StoredRow row) const;
     void letMessageLoopRun();
 
     DataSet m_photos;
@@ -127,6 +129,9 @@ private:
     TableFile m_namesGroupsFile;
 
     ContactCache m_contactCache;
+    quint64 m_contactCacheBuiltAt = 0; // the contact table's change count when last built
+    bool m_contactCacheBuilt = false;
+    QString m_lastGroupAdded;
     std::vector<valoresDeTabelas> m_membershipCache;
     int m_deletedCacheEntries = 0;
     ContactMembershipIndex m_contactMembershipIndex;

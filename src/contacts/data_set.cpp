@@ -3,8 +3,25 @@
 #include <QDateTime>
 #include <algorithm>
 
+namespace {
+QVector<FieldType> storedTypes(const QVector<FieldDef> &fields)
+{
+    QVector<FieldType> types;
+    for (const FieldDef &field : fields) {
+        if (!field.calculated)
+            types << field.type;
+    }
+    return types;
+}
+
+bool isTextType(FieldType type)
+{
+    return type == FieldType::Text || type == FieldType::DateTime;
+}
+} // namespace
+
 DataSet::DataSet(QString name, QVector<FieldDef> fields)
-    : m_name(std::move(name)), m_fields(std::move(fields))
+    : m_name(std::move(name)), m_fields(std::move(fields)), m_rows(storedTypes(m_fields))
 {
     for (int i = 0; i < m_fields.size(); ++i) {
         if (m_fields[i].calculated) {
@@ -29,31 +46,28 @@ int DataSet::fieldIndex(const QString &fieldName) const
     return -1;
 }
 
-void DataSet::open(QList<Values> storedRows, qint64 nextAutoInc)
+StoredColumns DataSet::newColumns() const
+{
+    return StoredColumns(storedTypes(m_fields));
+}
+
+void DataSet::open(StoredColumns rows, qint64 nextAutoInc)
 {
     if (isActive())
         close();
     if (beforeOpen)
         beforeOpen(*this);
-    m_slots.clear();
     m_freeSlots.clear();
-    m_slots.reserve(storedRows.size());
+    m_rows = std::move(rows);
+    for (int field : std::as_const(m_storedFields))
+        m_rows.limitLength(field, m_fields[field].size);
+    m_live.assign(m_rows.rowCount(), true);
     m_nextAutoInc = std::max<qint64>(1, nextAutoInc);
-    const int stored = int(m_storedFields.size());
-    for (Values &row : storedRows) {
-        Slot slot;
-        slot.values = std::move(row);
-        slot.values.resize(stored);
-        for (int i = 0; i < stored; ++i) {
-            if (!alreadyNormal(i, slot.values[i]))
-                slot.values[i] = normalised(i, slot.values[i]);
-        }
-        slot.live = true;
-        if (m_keyField >= 0)
-            m_nextAutoInc = std::max(m_nextAutoInc, slot.values[m_keyField].toLongLong() + 1);
-        m_slots << std::move(slot);
+    if (m_keyField >= 0) {
+        for (size_t row = 0; row < m_rows.rowCount(); ++row)
+            m_nextAutoInc = std::max(m_nextAutoInc, m_rows.integer(row, m_keyField) + 1);
     }
-    storedRows.clear();
+    ++m_changeCount;
     m_state = State::Browse;
     rebuildOrder();
     rebuildVisible(-1);
@@ -70,7 +84,8 @@ void DataSet::open(QList<Values> storedRows, qint64 nextAutoInc)
 void DataSet::close()
 {
     m_state = State::Inactive;
-    m_slots.clear();
+    m_rows = newColumns();
+    m_live = {};
     m_freeSlots.clear();
     m_order.clear();
     m_visible.clear();
@@ -161,7 +176,7 @@ QVariant DataSet::value(int field) const
     if (isEditing() && m_postedSlot < 0)
         return m_buffer[field];
     const int slot = currentSlot();
-    return slot < 0 ? QVariant() : m_slots[slot].values[field];
+    return slot < 0 ? QVariant() : m_rows.value(size_t(slot), field);
 }
 
 QVariant DataSet::value(const QString &fieldName) const
@@ -178,10 +193,18 @@ DataSet::Values DataSet::record() const
         const int slot = currentSlot();
         if (slot < 0)
             return Values(m_fields.size());
-        values = m_slots[slot].values;
+        values = storedValuesOf(slot);
         values.resize(m_fields.size());
     }
     fillCalculated(values);
+    return values;
+}
+
+DataSet::Values DataSet::storedValuesOf(int slot) const
+{
+    Values values(m_storedFields.size());
+    for (int field = 0; field < values.size(); ++field)
+        values[field] = m_rows.value(size_t(slot), field);
     return values;
 }
 
@@ -189,31 +212,13 @@ QVariant DataSet::valueAt(int position, int field) const
 {
     if (position < 0 || position >= m_visible.size() || field < 0 || field >= m_fields.size())
         return {};
-    const Values &stored = m_slots[m_visible[position]].values;
+    const int slot = m_visible[position];
     if (!m_fields[field].calculated)
-        return stored[field];
-    Values values = stored;
+        return m_rows.value(size_t(slot), field);
+    Values values = storedValuesOf(slot);
     values.resize(m_fields.size());
     fillCalculated(values);
     return values[field];
-}
-
-// True when the value already has the form normalised() would give it (rows read from a table
-// file mostly do), so opening a large table copies nothing.
-bool DataSet::alreadyNormal(int field, const QVariant &value) const
-{
-    const FieldDef &def = m_fields[field];
-    switch (def.type) {
-    case FieldType::AutoInc:
-    case FieldType::Integer:
-        return value.typeId() == QMetaType::LongLong;
-    case FieldType::DateTime:
-        return value.typeId() == QMetaType::QString;
-    case FieldType::Text:
-        return value.typeId() == QMetaType::QString &&
-               (def.size <= 0 || static_cast<const QString *>(value.constData())->size() <= def.size);
-    }
-    return false;
 }
 
 QVariant DataSet::normalised(int field, const QVariant &value) const
@@ -283,7 +288,7 @@ void DataSet::edit()
     const int slot = currentSlot();
     if (slot < 0)
         return;
-    m_buffer = m_slots[slot].values;
+    m_buffer = storedValuesOf(slot);
     m_buffer.resize(m_fields.size());
     m_editSlot = slot;
     setState(State::Edit);
@@ -318,7 +323,7 @@ bool DataSet::post()
     if (failure.isEmpty() && m_storage) {
         const Values stored = storedOf(m_buffer);
         const qint64 next = std::max(m_nextAutoInc, assignedKey + 1);
-        const bool unchanged = !inserting && stored == storedOf(m_slots[m_editSlot].values);
+        const bool unchanged = !inserting && stored == storedValuesOf(m_editSlot);
         const bool written = unchanged || (inserting ? m_storage->insertRow(stored, next) : m_storage->updateRow(stored));
         if (!written)
             failure = QStringLiteral("the table file could not be written");
@@ -338,8 +343,9 @@ bool DataSet::post()
         if (!m_freeSlots.isEmpty()) {
             slot = m_freeSlots.takeLast();
         } else {
-            slot = int(m_slots.size());
-            m_slots.append(Slot());
+            slot = int(m_live.size());
+            m_live.push_back(false);
+            m_rows.appendEmptyRow();
         }
     } else {
         const int orderPos = int(std::find(m_order.begin(), m_order.end(), slot) - m_order.begin());
@@ -350,14 +356,16 @@ bool DataSet::post()
             notify([visiblePos](DataSetObserver *o) { o->dataSetRowRemoved(visiblePos); });
         }
     }
-    m_slots[slot].values = storedOf(m_buffer);
-    m_slots[slot].live = true;
+    for (int field = 0; field < m_storedFields.size(); ++field)
+        m_rows.setValue(size_t(slot), field, m_buffer[field]);
+    m_live[size_t(slot)] = true;
+    ++m_changeCount;
     m_buffer.clear();
     m_editSlot = -1;
-    m_order.insert(lowerBound(m_order, m_slots[slot].values, slot), slot);
+    m_order.insert(lowerBound(m_order, slot), slot);
     m_state = State::Browse;
     if (passes(slot)) {
-        const int at = lowerBound(m_visible, m_slots[slot].values, slot);
+        const int at = lowerBound(m_visible, slot);
         m_visible.insert(at, slot);
         notify([at](DataSetObserver *o) { o->dataSetRowInserted(at); });
         m_position = at;
@@ -406,14 +414,15 @@ bool DataSet::deleteCurrent()
         return false;
     if (beforeDelete)
         beforeDelete(*this);
-    if (m_storage && m_keyField >= 0 && !m_storage->deleteRow(m_slots[slot].values[m_keyField].toLongLong()))
+    if (m_storage && m_keyField >= 0 && !m_storage->deleteRow(m_rows.integer(size_t(slot), m_keyField)))
         return false;
     const int position = m_position;
     m_visible.remove(position);
     m_order.remove(int(std::find(m_order.begin(), m_order.end(), slot) - m_order.begin()));
-    m_slots[slot].live = false;
-    m_slots[slot].values.clear();
+    m_live[size_t(slot)] = false;
+    m_rows.clearRow(size_t(slot));
     m_freeSlots << slot;
+    ++m_changeCount;
     notify([position](DataSetObserver *o) { o->dataSetRowRemoved(position); });
     m_position = m_visible.isEmpty() ? -1 : std::min(position, int(m_visible.size()) - 1);
     m_bof = m_position <= 0;
@@ -426,24 +435,34 @@ bool DataSet::deleteCurrent()
     return true;
 }
 
-int DataSet::compareValues(const Values &a, const Values &b) const
+int DataSet::compareSlots(int slotA, int slotB) const
 {
     for (int field : m_index) {
-        const QVariant &x = a[field];
-        const QVariant &y = b[field];
         int c = 0;
-        switch (m_fields[field].type) {
-        case FieldType::AutoInc:
-        case FieldType::Integer: {
-            const qlonglong p = x.toLongLong();
-            const qlonglong q = y.toLongLong();
+        if (isTextType(m_fields[field].type)) {
+            c = m_rows.text(size_t(slotA), field).compare(m_rows.text(size_t(slotB), field));
+        } else {
+            const qint64 p = m_rows.integer(size_t(slotA), field);
+            const qint64 q = m_rows.integer(size_t(slotB), field);
             c = p < q ? -1 : (p > q ? 1 : 0);
-            break;
         }
-        case FieldType::DateTime:
-        case FieldType::Text:
-            c = x.toString().compare(y.toString());
-            break;
+        if (c != 0)
+            return c;
+    }
+    return 0;
+}
+
+int DataSet::compareWithProbe(int slot, const Values &probe) const
+{
+    for (int i = 0; i < m_index.size() && i < probe.size(); ++i) {
+        const int field = m_index[i];
+        int c = 0;
+        if (isTextType(m_fields[field].type)) {
+            c = m_rows.text(size_t(slot), field).compare(probe[i].toString());
+        } else {
+            const qint64 p = m_rows.integer(size_t(slot), field);
+            const qint64 q = probe[i].toLongLong();
+            c = p < q ? -1 : (p > q ? 1 : 0);
         }
         if (c != 0)
             return c;
@@ -453,35 +472,28 @@ int DataSet::compareValues(const Values &a, const Values &b) const
 
 bool DataSet::lessThan(int slotA, int slotB) const
 {
-    const int c = compareValues(m_slots[slotA].values, m_slots[slotB].values);
+    const int c = compareSlots(slotA, slotB);
     return c != 0 ? c < 0 : slotA < slotB;
 }
 
-// First place in slots whose row does not sort before (probe, probeSlot); probeSlot -1 finds
-// the first row with equal index values.
-int DataSet::lowerBound(const QVector<int> &slots, const Values &probe, int probeSlot) const
+int DataSet::lowerBound(const QVector<int> &slots, int slot) const
 {
-    auto it = std::lower_bound(slots.begin(), slots.end(), 0, [&](int slot, int) {
-        const int c = compareValues(m_slots[slot].values, probe);
-        if (c != 0)
-            return c < 0;
-        return probeSlot >= 0 && slot < probeSlot;
-    });
-    return int(it - slots.begin());
+    return int(std::lower_bound(slots.begin(), slots.end(), slot, [this](int a, int b) { return lessThan(a, b); }) -
+               slots.begin());
 }
 
 bool DataSet::passes(int slot) const
 {
-    return !m_filtered || !m_filter || m_filter(*this, m_slots[slot].values);
+    return !m_filtered || !m_filter || m_filter(*this, StoredRow(m_rows, size_t(slot)));
 }
 
 void DataSet::rebuildOrder()
 {
     m_order.clear();
-    m_order.reserve(m_slots.size());
-    for (int i = 0; i < m_slots.size(); ++i) {
-        if (m_slots[i].live)
-            m_order << i;
+    m_order.reserve(qsizetype(m_live.size()));
+    for (size_t i = 0; i < m_live.size(); ++i) {
+        if (m_live[i])
+            m_order << int(i);
     }
     if (m_index.size() == 1 && m_fields[m_index[0]].type != FieldType::Text &&
         m_fields[m_index[0]].type != FieldType::DateTime) {
@@ -489,7 +501,7 @@ void DataSet::rebuildOrder()
         std::vector<std::pair<qint64, int>> keys;
         keys.reserve(size_t(m_order.size()));
         for (int slot : std::as_const(m_order))
-            keys.emplace_back(m_slots[slot].values[field].toLongLong(), slot);
+            keys.emplace_back(m_rows.integer(size_t(slot), field), slot);
         std::sort(keys.begin(), keys.end());
         for (size_t i = 0; i < keys.size(); ++i)
             m_order[int(i)] = keys[i].second;
@@ -539,16 +551,14 @@ void DataSet::setIndexFields(const QStringList &fieldNames)
 
 bool DataSet::findKey(const QVariantList &values)
 {
-    Values probe(m_fields.size());
+    Values probe;
     for (int i = 0; i < m_index.size() && i < values.size(); ++i)
-        probe[m_index[i]] = normalised(m_index[i], values[i]);
-    const QVector<int> saved = m_index;
-    m_index.resize(std::min<int>(int(saved.size()), int(values.size())));
-    const int at = lowerBound(m_visible, probe, -1);
-    const bool found = at < m_visible.size() && compareValues(m_slots[m_visible[at]].values, probe) == 0;
-    m_index = saved;
+        probe << normalised(m_index[i], values[i]);
+    const auto it = std::lower_bound(m_visible.begin(), m_visible.end(), 0,
+                                     [&](int slot, int) { return compareWithProbe(slot, probe) < 0; });
+    const bool found = it != m_visible.end() && compareWithProbe(*it, probe) == 0;
     if (found)
-        moveTo(at);
+        moveTo(int(it - m_visible.begin()));
     return found;
 }
 
@@ -560,7 +570,7 @@ DataSet::Bookmark DataSet::bookmark() const
 
 bool DataSet::bookmarkValid(Bookmark bookmark) const
 {
-    return bookmark >= 0 && bookmark < m_slots.size() && m_slots[int(bookmark)].live;
+    return bookmark >= 0 && bookmark < qint64(m_live.size()) && m_live[size_t(bookmark)];
 }
 
 bool DataSet::gotoBookmark(Bookmark bookmark)
@@ -568,7 +578,7 @@ bool DataSet::gotoBookmark(Bookmark bookmark)
     if (!bookmarkValid(bookmark))
         return false;
     const int slot = int(bookmark);
-    const int at = lowerBound(m_visible, m_slots[slot].values, slot);
+    const int at = lowerBound(m_visible, slot);
     if (at >= m_visible.size() || m_visible[at] != slot)
         return false;
     return moveTo(at);
@@ -627,21 +637,10 @@ void DataSet::removeObserver(DataSetObserver *observer)
     m_observers.removeAll(observer);
 }
 
-void DataSet::forEachRecord(const std::function<void(const Values &)> &visit) const
+void DataSet::forEachStoredRow(const std::function<void(StoredRow)> &visit) const
 {
-    if (!m_hasCalculated) {
-        // Nothing to fill: the stored rows are visited as they are, without a copy.
-        for (int slot : m_order)
-            visit(m_slots[slot].values);
-        return;
-    }
-    Values values;
-    for (int slot : m_order) {
-        values = m_slots[slot].values;
-        values.resize(m_fields.size());
-        fillCalculated(values);
-        visit(values);
-    }
+    for (int slot : m_order)
+        visit(StoredRow(m_rows, size_t(slot)));
 }
 
 QList<DataSet::Values> DataSet::storedRows() const
@@ -651,11 +650,11 @@ QList<DataSet::Values> DataSet::storedRows() const
     QVector<int> byKey = m_order;
     if (m_keyField >= 0) {
         std::sort(byKey.begin(), byKey.end(), [this](int a, int b) {
-            return m_slots[a].values[m_keyField].toLongLong() < m_slots[b].values[m_keyField].toLongLong();
+            return m_rows.integer(size_t(a), m_keyField) < m_rows.integer(size_t(b), m_keyField);
         });
     }
     for (int slot : byKey)
-        rows << storedOf(m_slots[slot].values);
+        rows << storedValuesOf(slot);
     return rows;
 }
 

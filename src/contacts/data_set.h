@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stored_columns.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -7,10 +9,7 @@
 #include <QVector>
 #include <functional>
 #include <stdexcept>
-
-// Kinds of field a table can hold. Integers are kept as qlonglong, date-times as ISO 8601 text
-// with milliseconds (QVariant::toDateTime() reads them back as local time).
-enum class FieldType { AutoInc, Integer, Text, DateTime };
+#include <vector>
 
 struct FieldDef
 {
@@ -25,6 +24,21 @@ class DataSetError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// One stored row seen in place, valid until the table changes.
+class StoredRow
+{
+public:
+    StoredRow(const StoredColumns &columns, size_t row) : m_columns(columns), m_row(row) {}
+    QVariant operator[](int field) const { return m_columns.value(m_row, field); }
+    bool isNull(int field) const { return m_columns.isNull(m_row, field); }
+    qint64 integer(int field) const { return m_columns.integer(m_row, field); }
+    const QString &text(int field) const { return m_columns.text(m_row, field); }
+
+private:
+    const StoredColumns &m_columns;
+    size_t m_row;
 };
 
 // What a display bound to a data set hears about it.
@@ -59,7 +73,7 @@ public:
     using Values = QVector<QVariant>;
     using Hook = std::function<void(DataSet &)>;
     using CalcHook = std::function<void(const DataSet &, Values &)>;
-    using FilterHook = std::function<bool(const DataSet &, const Values &)>;
+    using FilterHook = std::function<bool(const DataSet &, StoredRow)>;
     using Bookmark = qint64;
     static constexpr Bookmark noBookmark = -1;
 
@@ -72,8 +86,10 @@ public:
     // Positions of the stored fields: they come first, before any calculated field.
     const QVector<int> &storedFields() const { return m_storedFields; }
 
-    // Opening takes rows of stored values (in field order; calculated fields come last).
-    void open(QList<Values> storedRows, qint64 nextAutoInc);
+    // Columns for the stored fields, empty, ready to be filled and opened.
+    StoredColumns newColumns() const;
+    // Opens with these rows (the stored fields only).
+    void open(StoredColumns rows, qint64 nextAutoInc);
     void close();
     bool isActive() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
@@ -135,9 +151,11 @@ public:
     void addObserver(DataSetObserver *observer);
     void removeObserver(DataSetObserver *observer);
 
-    // Visits every row in index order, filter ignored, calculated fields filled; the cursor
-    // does not move.
-    void forEachRecord(const std::function<void(const Values &)> &visit) const;
+    // Visits the stored fields of every row in index order, in place, filter ignored; the
+    // cursor does not move.
+    void forEachStoredRow(const std::function<void(StoredRow)> &visit) const;
+    // Goes up with every change to the rows (open, post, delete): equal counts, equal rows.
+    quint64 changeCount() const { return m_changeCount; }
     // Every stored row in key order (for writing a whole table out).
     QList<Values> storedRows() const;
 
@@ -155,23 +173,20 @@ public:
     std::function<void(DataSet &, const QString &)> onPostError;
 
 private:
-    struct Slot
-    {
-        Values values;
-        bool live = false;
-    };
-
     int currentSlot() const;
+    Values storedValuesOf(int slot) const;
+    int compareSlots(int slotA, int slotB) const;
+    // Compares a row with the first index fields' values (as many as probe holds).
+    int compareWithProbe(int slot, const Values &probe) const;
     bool lessThan(int slotA, int slotB) const;
-    int compareValues(const Values &a, const Values &b) const;
-    int lowerBound(const QVector<int> &slots, const Values &probe, int probeSlot) const;
+    // First place in slots whose row does not sort before the row in slot.
+    int lowerBound(const QVector<int> &slots, int slot) const;
     bool passes(int slot) const;
     void rebuildOrder();
     void rebuildVisible(int keepSlot);
     void setPosition(int position);
     void setState(State state);
     Values storedOf(const Values &values) const;
-    bool alreadyNormal(int field, const QVariant &value) const;
     QVariant normalised(int field, const QVariant &value) const;
     void fillCalculated(Values &values) const;
     void notifyReset();
@@ -186,8 +201,12 @@ private:
     DataSetStorage *m_storage = nullptr;
     qint64 m_nextAutoInc = 1;
 
-    QVector<Slot> m_slots;
+    // A row's slot is its place in the columns; a deleted row's slot is reused by the next
+    // insert.
+    StoredColumns m_rows;
+    std::vector<bool> m_live;
     QVector<int> m_freeSlots;
+    quint64 m_changeCount = 0;
     QVector<int> m_order;   // live slots in index order
     QVector<int> m_visible; // slots of m_order that pass the filter
     int m_position = -1;

@@ -14,9 +14,9 @@ QString GroupValue::ofPickedName(const QString &pickerText)
 
 QString GroupValue::pickerName(const QString &group)
 {
-    if (group.left(6).toUpper() == QLatin1String("GROUP:"))
+    if (group.startsWith(QLatin1String("GROUP:"), Qt::CaseInsensitive))
         return group.mid(7);
-    if (group.left(9).toUpper() == servicePrefix)
+    if (group.startsWith(servicePrefix, Qt::CaseInsensitive))
         return group;
     return {};
 }

@@ -1,5 +1,8 @@
 #include "table_file.h"
 
+#include "heap_warm_up.h"
+#include "text_interner.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -76,6 +79,26 @@ bool TableFile::createSchema()
            m_db.exec(QStringLiteral("COMMIT"));
 }
 
+qint64 TableFile::storedBytes(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return 0;
+    SqliteDatabase db;
+    if (!db.open(path, false))
+        return 0;
+    auto pragma = [&db](const char *name) {
+        SqliteStatement statement = db.prepare(QStringLiteral("PRAGMA %1").arg(QLatin1String(name)));
+        return statement.step() ? statement.integer(0) : 0;
+    };
+    return std::max<qint64>(0, (pragma("page_count") - pragma("freelist_count")) * pragma("page_size"));
+}
+
+qint64 TableFile::rowCount()
+{
+    SqliteStatement count = m_db.prepare(QStringLiteral("SELECT count(*) FROM rows"));
+    return count.step() ? count.integer(0) : 0;
+}
+
 // Reads the whole table; false when the file is not this table in a version we know.
 bool TableFile::load()
 {
@@ -105,28 +128,32 @@ bool TableFile::load()
     SqliteStatement select = m_db.prepare(sql);
     if (!select.isValid())
         return false;
-    QList<DataSet::Values> rows;
+    std::vector<TextInterner> texts(size_t(stored.size()));
+    const qint64 rows = rowCount();
+    WarmUpHeap(size_t(rows * m_memoryPerRow));
+    StoredColumns columns = m_dataSet.newColumns();
+    columns.reserve(size_t(rows));
     while (select.step()) {
-        DataSet::Values row(stored.size());
         for (int i = 0; i < stored.size(); ++i) {
-            if (select.isNull(i))
+            if (select.isNull(i)) {
+                columns.appendNull(i);
                 continue;
+            }
             switch (m_dataSet.fields()[stored[i]].type) {
             case FieldType::AutoInc:
             case FieldType::Integer:
-                row[i] = select.integer(i);
+                columns.appendInteger(i, select.integer(i));
                 break;
             case FieldType::Text:
             case FieldType::DateTime:
-                row[i] = select.text(i);
+                columns.appendText(i, texts[size_t(i)].text(select.utf8(i)));
                 break;
             }
         }
-        rows << std::move(row);
     }
     if (select.failed())
         return false;
-    m_dataSet.open(std::move(rows), nextAutoInc);
+    m_dataSet.open(std::move(columns), nextAutoInc);
     return true;
 }
 
@@ -170,7 +197,7 @@ TableFile::OpenResult TableFile::open(const QString &path)
         m_keptAside = asideName(path);
         if (!QFile::rename(path, m_keptAside)) {
             m_keptAside.clear();
-            m_dataSet.open({}, 1);
+            m_dataSet.open(m_dataSet.newColumns(), 1);
             return OpenResult::Failed;
         }
         result = OpenResult::ReplacedDamaged;
@@ -178,10 +205,10 @@ TableFile::OpenResult TableFile::open(const QString &path)
     if (!m_db.open(path, true) || !setPragmas() || !createSchema() ||
         !prepareStatements()) {
         m_db.close();
-        m_dataSet.open({}, 1);
+        m_dataSet.open(m_dataSet.newColumns(), 1);
         return OpenResult::Failed;
     }
-    m_dataSet.open({}, 1);
+    m_dataSet.open(m_dataSet.newColumns(), 1);
     return result;
 }
 

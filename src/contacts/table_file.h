@@ -22,6 +22,10 @@ public:
     const QString &path() const { return m_path; }
     void close();
 
+    // Heap memory a loaded row is expected to take, with whatever its owner builds over it;
+    // that much is mapped in before a large table loads.
+    void setMemoryPerRow(qint64 bytes) { m_memoryPerRow = bytes; }
+
     // Bulk work: writes between begin and end share one transaction (calls may nest).
     void beginBulk();
     void endBulk();
@@ -30,12 +34,17 @@ public:
     bool updateRow(const QVector<QVariant> &stored) override;
     bool deleteRow(qint64 key) override;
 
+    // Bytes the rows of the table file at path take on disk (free pages left out); 0 when it
+    // cannot be read.
+    static qint64 storedBytes(const QString &path);
+
     static constexpr int schemaVersion = 1;
 
 private:
     bool setPragmas();
     bool createSchema();
     bool load();
+    qint64 rowCount();
     bool prepareStatements();
     bool write(SqliteStatement &statement, const QVector<QVariant> &values, qint64 nextAutoInc);
     QString columnList() const;
@@ -49,4 +58,5 @@ private:
     SqliteStatement m_delete;
     SqliteStatement m_sequence;
     int m_bulk = 0;
+    qint64 m_memoryPerRow = 0;
 };

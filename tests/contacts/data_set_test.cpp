@@ -8,7 +8,11 @@ using State = DataSet::State;
 DataSet makeTable()
 {
     DataSet table(QStringLiteral("T"), {{"Id", FieldType::AutoInc}, {"Name", FieldType::Text, 5}, {"Num", FieldType::Integer}});
-    table.open({{1, "bob", 20}, {2, "al", 10}, {3, "cy", 30}}, 4);
+    StoredColumns rows = table.newColumns();
+    rows.appendRow({1, "bob", 20});
+    rows.appendRow({2, "al", 10});
+    rows.appendRow({3, "cy", 30});
+    table.open(std::move(rows), 4);
     return table;
 }
 
@@ -102,12 +106,12 @@ TEST(DataSetTest, IndexOrderFindKeyBookmarkAndFilter)
     EXPECT_EQ(table.value(QStringLiteral("Num")).toLongLong(), 30);
     EXPECT_FALSE(table.findKey({25}));
 
-    table.setFilter([](const DataSet &, const DataSet::Values &row) { return row[2].toLongLong() >= 20; });
+    table.setFilter([](const DataSet &, StoredRow row) { return row[2].toLongLong() >= 20; });
     table.setFiltered(true);
     EXPECT_EQ(table.recordCount(), 2);
     EXPECT_EQ(table.value(QStringLiteral("Num")).toLongLong(), 30); // the current row stays
     int walked = 0;
-    table.forEachRecord([&](const DataSet::Values &) { ++walked; });
+    table.forEachStoredRow([&](StoredRow) { ++walked; });
     EXPECT_EQ(walked, 3); // the walk ignores the filter
 }
 
@@ -115,7 +119,9 @@ TEST(DataSetTest, CalculatedFieldsComeFromTheHook)
 {
     DataSet table(QStringLiteral("T"), {{"Id", FieldType::AutoInc}, {"Twice", FieldType::Integer, 0, true}});
     table.onCalcFields = [](const DataSet &, DataSet::Values &row) { row[1] = row[0].toLongLong() * 2; };
-    table.open({{7}}, 1);
+    StoredColumns rows = table.newColumns();
+    rows.appendRow({7});
+    table.open(std::move(rows), 1);
     EXPECT_EQ(table.value(QStringLiteral("Twice")).toLongLong(), 14);
     EXPECT_EQ(table.valueAt(0, 1).toLongLong(), 14);
     EXPECT_EQ(table.nextAutoInc(), 8); // never below existing keys
