@@ -35,6 +35,8 @@ void WriteBenchTables(int contacts, int memberships)
         insert.bind(7, QStringLiteral("Portugal"));
         insert.run();
     }
+    // As the program leaves a table it closed.
+    photos.exec(QStringLiteral("INSERT OR REPLACE INTO meta VALUES('rowCount', '%1')").arg(contacts));
     photos.exec("COMMIT");
 
     SqliteDatabase groups;
@@ -48,6 +50,7 @@ void WriteBenchTables(int contacts, int memberships)
         member.bind(3, extra ? (i - contacts) : i);
         member.run();
     }
+    groups.exec(QStringLiteral("INSERT OR REPLACE INTO meta VALUES('rowCount', '%1')").arg(memberships));
     groups.exec("COMMIT");
 }
 

@@ -10,15 +10,12 @@
 #include <unistd.h>
 #endif
 
-namespace {
-// Warmed blocks must come from the heap itself, not from mappings of their own, or freeing
-// them would hand the memory straight back.
-constexpr std::size_t blockBytes = std::size_t(16) << 20;
-} // namespace
-
 void WarmUpHeap(std::size_t bytes)
 {
 #if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
+    // Warmed blocks must come from the heap itself, not from mappings of their own, or freeing
+    // them would hand the memory straight back.
+    constexpr std::size_t blockBytes = heapWarmUpBlockBytes;
     static const bool heapKeepsFreedMemory = [] {
         return mallopt(M_MMAP_THRESHOLD, int(2 * blockBytes)) == 1 && mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1;
     }();

@@ -53,8 +53,8 @@ ContactStore::ContactStore(QObject *parent)
     m_namesGroups.setStorage(&m_namesGroupsFile);
     // A contact row with its strings and its contact cache entry; a membership row with its
     // membership cache and index entries (measured on typical tables, kept a little low).
-    m_photosFile.setMemoryPerRow(640);
-    m_namesGroupsFile.setMemoryPerRow(256);
+    m_photosFile.setMemoryPerRow(512);
+    m_namesGroupsFile.setMemoryPerRow(224);
     defineHooks();
 }
 
@@ -63,8 +63,8 @@ ContactStore::~ContactStore() = default;
 void ContactStore::defineHooks()
 {
     m_namesGroups.onCalcFields = [this](const DataSet &, DataSet::Values &row) {
-        const auto it = m_contactCache.constFind(row[G_OrderPhotos].toLongLong());
-        if (it == m_contactCache.cend() || row[G_OrderPhotos].isNull())
+        const TmeuPhotosData *it = m_contactCache.find(row[G_OrderPhotos].toLongLong());
+        if (!it || row[G_OrderPhotos].isNull())
             return;
         row[G_Name] = it->Name.left(listNameLength);
         row[G_countryPrefix] = it->countryPrefix;
@@ -209,10 +209,10 @@ void ContactStore::BuildContactCache()
     if (m_contactCacheBuilt && m_contactCacheBuiltAt == m_photos.changeCount())
         return;
     m_contactCache.clear();
-    m_contactCache.reserve(m_photos.recordCount());
+    m_contactCache.reserve(m_photos.nextAutoInc());
     int walked = 0;
     m_photos.forEachStoredRow([&](StoredRow row) {
-        m_contactCache.emplace(row.integer(P_Ordem),
+        m_contactCache.insert(row.integer(P_Ordem),
                                TmeuPhotosData{row.text(P_Name), row.text(P_PhoneMobile), row.text(P_countryPrefix),
                                               row.text(P_countryName), row.text(P_UID), row.text(P_ModificationTime)});
         if (m_loadingAtStartup && ++walked % 100 == 0)
@@ -242,7 +242,7 @@ void ContactStore::CacheContact()
         entry.countryPrefix = data.countryPrefix;
         entry.PhoneMobile = data.PhoneMobile;
     }
-    m_contactCache.emplace(contact, std::move(data));
+    m_contactCache.insert(contact, std::move(data));
 }
 
 void ContactStore::BuildMembershipCache()
@@ -251,6 +251,7 @@ void ContactStore::BuildMembershipCache()
     m_membershipCache.clear();
     m_deletedCacheEntries = 0;
     m_contactMembershipIndex.clear();
+    m_contactMembershipIndex.reserve(m_photos.nextAutoInc());
     m_membershipCache.reserve(size_t(m_namesGroups.recordCount() + cacheGrowth));
     int walked = 0;
     m_namesGroups.forEachStoredRow([&](StoredRow row) {
@@ -284,7 +285,7 @@ int ContactStore::membershipCacheIndex(qint64 order) const
 void ContactStore::cacheMembershipValues(qint64 order, const QString &group, qint64 contact)
 {
     valoresDeTabelas entry{order, {}, group, {}, {}, contact, {}, false};
-    if (const auto it = m_contactCache.constFind(contact); it != m_contactCache.cend()) {
+    if (const TmeuPhotosData *it = m_contactCache.find(contact)) {
         entry.Name = it->Name.left(listNameLength);
         entry.countryName = it->countryName.left(listCountryLength);
         entry.countryPrefix = it->countryPrefix;
@@ -350,13 +351,13 @@ void ContactStore::forgetMembership(qint64 order, qint64 contact)
         ++m_deletedCacheEntries;
         compactMembershipCache();
     }
-    auto it = m_contactMembershipIndex.find(contact);
-    if (it == m_contactMembershipIndex.end())
+    auto *it = m_contactMembershipIndex.find(contact);
+    if (!it)
         return;
     it->removeOne(order);
     if (!it->isEmpty())
         return;
-    m_contactMembershipIndex.erase(it);
+    m_contactMembershipIndex.remove(contact);
     deleteContactRow(contact);
 }
 

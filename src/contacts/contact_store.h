@@ -3,6 +3,7 @@
 #include "contact_records.h"
 #include "data_set.h"
 #include "list_state.h"
+#include "number_map.h"
 #include "table_file.h"
 #include "visible_set.h"
 
@@ -24,10 +25,10 @@ class ContactStore : public QObject
 {
     Q_OBJECT
 public:
-    using ContactCache = QHash<qint64, TmeuPhotosData>;
+    using ContactCache = NumberMap<TmeuPhotosData>;
     // The membership rows of each contact, by Order (most contacts have one or two, kept
     // without an allocation of their own).
-    using ContactMembershipIndex = QHash<qint64, QVarLengthArray<qint64, 2>>;
+    using ContactMembershipIndex = NumberMap<QVarLengthArray<qint64, 2>>;
 
     struct ContactFields
     {

@@ -495,8 +495,11 @@ void DataSet::rebuildOrder()
         if (m_live[i])
             m_order << int(i);
     }
-    if (m_index.size() == 1 && m_fields[m_index[0]].type != FieldType::Text &&
-        m_fields[m_index[0]].type != FieldType::DateTime) {
+    const auto byIndex = [this](int a, int b) { return lessThan(a, b); };
+    // Tables are read in key order, so the order is usually there already.
+    if (std::is_sorted(m_order.begin(), m_order.end(), byIndex))
+        return;
+    if (m_index.size() == 1 && !isTextType(m_fields[m_index[0]].type)) {
         const int field = m_index[0];
         std::vector<std::pair<qint64, int>> keys;
         keys.reserve(size_t(m_order.size()));
@@ -507,7 +510,7 @@ void DataSet::rebuildOrder()
             m_order[int(i)] = keys[i].second;
         return;
     }
-    std::sort(m_order.begin(), m_order.end(), [this](int a, int b) { return lessThan(a, b); });
+    std::sort(m_order.begin(), m_order.end(), byIndex);
 }
 
 void DataSet::rebuildVisible(int keepSlot)

@@ -99,6 +99,8 @@ public:
 
     // Navigation over the rows that pass the filter, in index order.
     int recordCount() const { return int(m_visible.size()); }
+    // Every row, filter ignored.
+    int totalRowCount() const { return int(m_order.size()); }
     bool isEmpty() const { return m_visible.isEmpty(); }
     int position() const { return m_position; }
     bool bof() const { return m_bof; }

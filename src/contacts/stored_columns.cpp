@@ -23,7 +23,7 @@ void StoredColumns::appendNull(int field)
 {
     Column &column = m_columns[size_t(field)];
     (column.isText ? void(column.texts.emplace_back()) : void(column.numbers.push_back(0)));
-    column.nulls.push_back(true);
+    column.nulls.push_back(1);
     if (field == 0)
         ++m_rows;
 }
@@ -36,7 +36,7 @@ void StoredColumns::appendInteger(int field, qint64 value)
         return;
     }
     column.numbers.push_back(value);
-    column.nulls.push_back(false);
+    column.nulls.push_back(0);
     if (field == 0)
         ++m_rows;
 }
@@ -49,7 +49,7 @@ void StoredColumns::appendText(int field, QString value)
         return;
     }
     column.texts.push_back(std::move(value));
-    column.nulls.push_back(false);
+    column.nulls.push_back(0);
     if (field == 0)
         ++m_rows;
 }
@@ -97,7 +97,7 @@ void StoredColumns::setValue(size_t row, int field, const QVariant &value)
 {
     Column &column = m_columns[size_t(field)];
     const bool null = value.isNull() || !value.isValid();
-    column.nulls[row] = null;
+    column.nulls[row] = null ? 1 : 0;
     if (column.isText)
         column.texts[row] = null ? QString() : value.toString();
     else

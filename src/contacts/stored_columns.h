@@ -47,7 +47,7 @@ private:
         bool isText = false;
         std::vector<qint64> numbers;
         std::vector<QString> texts;
-        std::vector<bool> nulls;
+        std::vector<quint8> nulls; // bytes, not bits: filled a row at a time while loading
     };
 
     std::vector<Column> m_columns;

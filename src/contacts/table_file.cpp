@@ -93,8 +93,12 @@ qint64 TableFile::storedBytes(const QString &path)
     return std::max<qint64>(0, (pragma("page_count") - pragma("freelist_count")) * pragma("page_size"));
 }
 
-qint64 TableFile::rowCount()
+// The number of rows as last closed, without walking the table; counted when unknown.
+qint64 TableFile::rowCountHint()
 {
+    SqliteStatement saved = m_db.prepare(QStringLiteral("SELECT value FROM meta WHERE key='rowCount'"));
+    if (saved.step())
+        return std::max<qint64>(0, saved.text(0).toLongLong());
     SqliteStatement count = m_db.prepare(QStringLiteral("SELECT count(*) FROM rows"));
     return count.step() ? count.integer(0) : 0;
 }
@@ -129,25 +133,23 @@ bool TableFile::load()
     if (!select.isValid())
         return false;
     std::vector<TextInterner> texts(size_t(stored.size()));
-    const qint64 rows = rowCount();
+    const qint64 rows = rowCountHint();
     WarmUpHeap(size_t(rows * m_memoryPerRow));
     StoredColumns columns = m_dataSet.newColumns();
     columns.reserve(size_t(rows));
     while (select.step()) {
         for (int i = 0; i < stored.size(); ++i) {
-            if (select.isNull(i)) {
-                columns.appendNull(i);
-                continue;
-            }
             switch (m_dataSet.fields()[stored[i]].type) {
             case FieldType::AutoInc:
             case FieldType::Integer:
-                columns.appendInteger(i, select.integer(i));
+                select.isNull(i) ? columns.appendNull(i) : columns.appendInteger(i, select.integer(i));
                 break;
             case FieldType::Text:
-            case FieldType::DateTime:
-                columns.appendText(i, texts[size_t(i)].text(select.utf8(i)));
+            case FieldType::DateTime: {
+                const QByteArrayView utf8 = select.utf8(i); // no bytes at all for a null
+                utf8.isNull() ? columns.appendNull(i) : columns.appendText(i, texts[size_t(i)].text(utf8));
                 break;
+            }
             }
         }
     }
@@ -216,6 +218,8 @@ void TableFile::close()
 {
     while (m_bulk > 0)
         endBulk();
+    if (m_db.isOpen() && m_dataSet.isActive())
+        m_db.exec(QStringLiteral("INSERT OR REPLACE INTO meta VALUES('rowCount', '%1')").arg(m_dataSet.totalRowCount()));
     m_insert = SqliteStatement();
     m_update = SqliteStatement();
     m_delete = SqliteStatement();

@@ -44,7 +44,7 @@ private:
     bool setPragmas();
     bool createSchema();
     bool load();
-    qint64 rowCount();
+    qint64 rowCountHint();
     bool prepareStatements();
     bool write(SqliteStatement &statement, const QVector<QVariant> &values, qint64 nextAutoInc);
     QString columnList() const;
