@@ -23,8 +23,9 @@ void WarmUpHeap(std::size_t bytes)
         return;
     const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
     std::vector<void *> blocks;
-    // Whole blocks only: a small table is not worth a block of memory it may never use.
-    for (std::size_t warmed = blockBytes; warmed <= bytes; warmed += blockBytes) {
+    // Whole blocks, to the nearest: a small table is not worth a block it may never use.
+    const std::size_t blockCount = (bytes + blockBytes / 2) / blockBytes;
+    for (std::size_t warmed = 0; warmed < blockCount; ++warmed) {
         void *block = std::malloc(blockBytes);
         if (!block)
             break;

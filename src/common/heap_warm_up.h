@@ -5,7 +5,7 @@
 // Heap memory is warmed up in blocks of this size.
 constexpr std::size_t heapWarmUpBlockBytes = std::size_t(16) << 20;
 
-// Maps in, at once, heap memory for the whole blocks in `bytes` of allocations still to come,
+// Maps in, at once, heap memory for `bytes` of allocations still to come (in whole blocks),
 // so that loading a large table does not fault its memory in one page at a time (each fault
 // is slow, on virtual machines most of all). Memory freed afterwards stays with the process
 // for reuse. Does nothing where the C library or the kernel offers no way to do it.

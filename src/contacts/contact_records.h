@@ -3,6 +3,10 @@
 #include <QDateTime>
 #include <QString>
 
+// The list shows at most this many characters of a name and of a country.
+constexpr int listNameLength = 80;
+constexpr int listCountryLength = 20;
+
 // One contact as the contact cache keeps it.
 struct TmeuPhotosData
 {
@@ -15,15 +19,12 @@ struct TmeuPhotosData
     QDateTime modificationTime() const { return QDateTime::fromString(ModificationTime, Qt::ISODateWithMs); }
 };
 
-// One membership row as the membership cache keeps it (text fields as the list shows them).
+// One membership row as the membership cache keeps it. Its contact's texts are read from the
+// contact cache by OrderPhotos: one copy of them, always current.
 struct valoresDeTabelas
 {
     qint64 Order = 0;
-    QString Name;
     QString Group;
-    QString countryName;
-    QString countryPrefix;
     qint64 OrderPhotos = 0;
-    QString PhoneMobile;
     bool deleted = false; // a removed row, dropped at the next compaction
 };

@@ -19,8 +19,6 @@ enum GroupsField { G_Order, G_Group, G_OrderPhotos, G_Name, G_countryPrefix, G_P
                    G_ModificationTime, G_countryName };
 
 constexpr int cacheGrowth = 5000;
-constexpr int listNameLength = 80;
-constexpr int listCountryLength = 20;
 
 QVector<FieldDef> photosFields()
 {
@@ -54,7 +52,7 @@ ContactStore::ContactStore(QObject *parent)
     // A contact row with its strings and its contact cache entry; a membership row with its
     // membership cache and index entries (measured on typical tables, kept a little low).
     m_photosFile.setMemoryPerRow(512);
-    m_namesGroupsFile.setMemoryPerRow(224);
+    m_namesGroupsFile.setMemoryPerRow(160);
     defineHooks();
 }
 
@@ -228,21 +226,9 @@ void ContactStore::CacheContact()
     if (row[P_Ordem].isNull())
         return;
     const qint64 contact = row[P_Ordem].toLongLong();
-    TmeuPhotosData data{row[P_Name].toString(),        row[P_PhoneMobile].toString(),
-                        row[P_countryPrefix].toString(), row[P_countryName].toString(),
-                        row[P_UID].toString(),          row[P_ModificationTime].toString()};
-    // Every membership of the contact shows the new values at once (the search reads them).
-    for (qint64 order : m_contactMembershipIndex.value(contact)) {
-        const int at = membershipCacheIndex(order);
-        if (at < 0)
-            continue;
-        valoresDeTabelas &entry = m_membershipCache[size_t(at)];
-        entry.Name = data.Name.left(listNameLength);
-        entry.countryName = data.countryName.left(listCountryLength);
-        entry.countryPrefix = data.countryPrefix;
-        entry.PhoneMobile = data.PhoneMobile;
-    }
-    m_contactCache.insert(contact, std::move(data));
+    m_contactCache.insert(contact, TmeuPhotosData{row[P_Name].toString(), row[P_PhoneMobile].toString(),
+                                                  row[P_countryPrefix].toString(), row[P_countryName].toString(),
+                                                  row[P_UID].toString(), row[P_ModificationTime].toString()});
 }
 
 void ContactStore::BuildMembershipCache()
@@ -281,16 +267,9 @@ int ContactStore::membershipCacheIndex(qint64 order) const
                : -1;
 }
 
-// The list shows the contact's values as the membership row's calculated fields do.
 void ContactStore::cacheMembershipValues(qint64 order, const QString &group, qint64 contact)
 {
-    valoresDeTabelas entry{order, {}, group, {}, {}, contact, {}, false};
-    if (const TmeuPhotosData *it = m_contactCache.find(contact)) {
-        entry.Name = it->Name.left(listNameLength);
-        entry.countryName = it->countryName.left(listCountryLength);
-        entry.countryPrefix = it->countryPrefix;
-        entry.PhoneMobile = it->PhoneMobile;
-    }
+    valoresDeTabelas entry{order, group, contact, false};
     // Rows come in Order, so a whole build only appends; the search is for later saves.
     if (m_membershipCache.empty() || m_membershipCache.back().Order < entry.Order) {
         if (m_membershipCache.size() == m_membershipCache.capacity())
@@ -422,7 +401,7 @@ void ContactStore::BuildVisibleSet()
     m_buildingVisibleSet = true;
     if (listStateProvider)
         listStateProvider(m_listState);
-    m_visibleSet = VisibleSet::build(m_membershipCache, m_listState);
+    m_visibleSet = VisibleSet::build(m_membershipCache, m_contactCache, m_listState);
     m_buildingVisibleSet = false;
 }
 

@@ -11,20 +11,25 @@ inline QChar folded(QChar c)
     return u >= 'a' && u <= 'z' ? QChar(char16_t(u - 32)) : c;
 }
 
-bool qualifies(const valoresDeTabelas &entry, const ListState &state, const GroupValue::ShownGroup &shown)
+// The search sees a contact's texts as the list shows them.
+bool qualifies(const valoresDeTabelas &entry, const NumberMap<TmeuPhotosData> &contacts, const ListState &state,
+               const GroupValue::ShownGroup &shown)
 {
     if (state.showGroup)
         return shown.contains(entry.Group);
     if (!state.filterOn)
         return true;
-    return VisibleSet::containsFolded(entry.Name, state.searchName) &&
-           VisibleSet::containsFolded(entry.countryName, state.searchCountry) &&
-           VisibleSet::containsFolded(entry.countryPrefix, state.searchPrefix) &&
-           VisibleSet::containsFolded(entry.PhoneMobile, state.searchPhone);
+    static const TmeuPhotosData none;
+    const TmeuPhotosData *found = contacts.find(entry.OrderPhotos);
+    const TmeuPhotosData &contact = found ? *found : none;
+    return VisibleSet::containsFolded(QStringView(contact.Name).left(listNameLength), state.searchName) &&
+           VisibleSet::containsFolded(QStringView(contact.countryName).left(listCountryLength), state.searchCountry) &&
+           VisibleSet::containsFolded(contact.countryPrefix, state.searchPrefix) &&
+           VisibleSet::containsFolded(contact.PhoneMobile, state.searchPhone);
 }
 } // namespace
 
-bool VisibleSet::containsFolded(const QString &value, const QString &text)
+bool VisibleSet::containsFolded(QStringView value, const QString &text)
 {
     const qsizetype n = text.size();
     if (n == 0)
@@ -69,7 +74,8 @@ void VisibleSet::mark(std::vector<bool> &bits, QSet<qint64> &overflow, qint64 nu
     bits[size_t(number)] = on;
 }
 
-VisibleSet VisibleSet::build(const std::vector<valoresDeTabelas> &cache, const ListState &state)
+VisibleSet VisibleSet::build(const std::vector<valoresDeTabelas> &cache, const NumberMap<TmeuPhotosData> &contacts,
+                             const ListState &state)
 {
     VisibleSet set;
     const GroupValue::ShownGroup shown(state.pickerText);
@@ -77,7 +83,7 @@ VisibleSet VisibleSet::build(const std::vector<valoresDeTabelas> &cache, const L
         if (entry.deleted)
             continue;
         set.m_highMark = std::max(set.m_highMark, entry.Order);
-        if (set.containsContact(entry.OrderPhotos) || !qualifies(entry, state, shown))
+        if (set.containsContact(entry.OrderPhotos) || !qualifies(entry, contacts, state, shown))
             continue;
         mark(set.m_contacts, set.m_bigContacts, entry.OrderPhotos, true);
         mark(set.m_orders, set.m_bigOrders, entry.Order, true);

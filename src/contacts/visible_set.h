@@ -2,6 +2,7 @@
 
 #include "contact_records.h"
 #include "list_state.h"
+#include "number_map.h"
 
 #include <QSet>
 #include <QVector>
@@ -19,9 +20,10 @@ public:
 
     // One pass over the membership cache: every contact at most once, through its first
     // qualifying row (group shown, search filter, or everything).
-    static VisibleSet build(const std::vector<valoresDeTabelas> &cache, const ListState &state);
+    static VisibleSet build(const std::vector<valoresDeTabelas> &cache, const NumberMap<TmeuPhotosData> &contacts,
+                            const ListState &state);
     // Whether value contains text, comparing letters a-z without regard to case only.
-    static bool containsFolded(const QString &value, const QString &text);
+    static bool containsFolded(QStringView value, const QString &text);
 
     int count() const { return int(m_entries.size()); }
     bool isEmpty() const { return m_entries.empty(); }

@@ -167,7 +167,7 @@ TEST_F(ListPageTest, RangeButtonsOnTheThirdOfFiveRows)
             QStringList joined;
             for (const valoresDeTabelas &entry : store().membershipCache())
                 if (entry.Group == "GROUP:\\Team")
-                    joined << entry.Name;
+                    joined << store().contactCache().value(entry.OrderPhotos).Name;
             EXPECT_EQ(joined, c.expected) << c.button;
         }
         page.reset();
