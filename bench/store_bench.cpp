@@ -43,9 +43,6 @@ void RunStoreBench()
     if (qEnvironmentVariableIsSet("BENCH_DETAIL")) {
         std::fprintf(stderr, "page faults while opening: %ld\n", faults);
         std::fprintf(stderr, "open %.3f membership %.3f contact %.3f refresh %.3f\n", parts[0], parts[1], parts[2], parts[3]);
-        std::fprintf(stderr, "stored bytes: contacts %lld memberships %lld\n",
-                     TableFile::storedBytes(folder.filePath(ContactStore::contactFileName)),
-                     TableFile::storedBytes(folder.filePath(ContactStore::membershipFileName)));
     }
     const double rss = ResidentMegabytes() - before;
     const double select = SecondsOf([&] {

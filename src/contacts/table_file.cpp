@@ -79,26 +79,14 @@ bool TableFile::createSchema()
            m_db.exec(QStringLiteral("COMMIT"));
 }
 
-qint64 TableFile::storedBytes(const QString &path)
-{
-    if (!QFileInfo::exists(path))
-        return 0;
-    SqliteDatabase db;
-    if (!db.open(path, false))
-        return 0;
-    auto pragma = [&db](const char *name) {
-        SqliteStatement statement = db.prepare(QStringLiteral("PRAGMA %1").arg(QLatin1String(name)));
-        return statement.step() ? statement.integer(0) : 0;
-    };
-    return std::max<qint64>(0, (pragma("page_count") - pragma("freelist_count")) * pragma("page_size"));
-}
-
-// The number of rows as last closed, without walking the table; counted when unknown.
+// The number of rows as last closed, without walking the table (never above the highest row
+// number, which a damaged count could pass); counted when unknown.
 qint64 TableFile::rowCountHint()
 {
     SqliteStatement saved = m_db.prepare(QStringLiteral("SELECT value FROM meta WHERE key='rowCount'"));
-    if (saved.step())
-        return std::max<qint64>(0, saved.text(0).toLongLong());
+    SqliteStatement highest = m_db.prepare(QStringLiteral("SELECT max(rowid) FROM rows"));
+    if (saved.step() && highest.step())
+        return std::clamp<qint64>(saved.text(0).toLongLong(), 0, highest.integer(0));
     SqliteStatement count = m_db.prepare(QStringLiteral("SELECT count(*) FROM rows"));
     return count.step() ? count.integer(0) : 0;
 }

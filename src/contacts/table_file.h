@@ -34,10 +34,6 @@ public:
     bool updateRow(const QVector<QVariant> &stored) override;
     bool deleteRow(qint64 key) override;
 
-    // Bytes the rows of the table file at path take on disk (free pages left out); 0 when it
-    // cannot be read.
-    static qint64 storedBytes(const QString &path);
-
     static constexpr int schemaVersion = 1;
 
 private:

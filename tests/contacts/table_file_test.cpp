@@ -21,27 +21,30 @@ QVariantList expectedRow(int i)
     const QVariant number = i % 7 == 0 ? QVariant() : QVariant(qlonglong(i) * 1000000007LL);
     return {qlonglong(i + 1), name, country, number};
 }
+
+void writeTable(const QString &path)
+{
+    DataSet table = makeTable();
+    TableFile file(table);
+    table.setStorage(&file);
+    ASSERT_EQ(file.open(path), TableFile::OpenResult::Created);
+    file.beginBulk();
+    for (int i = 0; i < rowCount; ++i) {
+        const QVariantList row = expectedRow(i);
+        table.append();
+        for (int field = 1; field < row.size(); ++field)
+            table.setValue(field, row[field]);
+        ASSERT_TRUE(table.post());
+    }
+    file.endBulk();
+}
 } // namespace
 
 TEST(TableFileTest, ReopenedTableHoldsEveryValueNullAndEmptyText)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("t.db"));
-    {
-        DataSet table = makeTable();
-        TableFile file(table);
-        table.setStorage(&file);
-        ASSERT_EQ(file.open(path), TableFile::OpenResult::Created);
-        file.beginBulk();
-        for (int i = 0; i < rowCount; ++i) {
-            const QVariantList row = expectedRow(i);
-            table.append();
-            for (int field = 1; field < row.size(); ++field)
-                table.setValue(field, row[field]);
-            ASSERT_TRUE(table.post());
-        }
-        file.endBulk();
-    }
+    writeTable(path);
     DataSet table = makeTable();
     TableFile file(table);
     ASSERT_EQ(file.open(path), TableFile::OpenResult::Opened);
@@ -58,4 +61,25 @@ TEST(TableFileTest, ReopenedTableHoldsEveryValueNullAndEmptyText)
         }
     }
     EXPECT_EQ(table.nextAutoInc(), rowCount + 1);
+}
+
+// The row count saved at close only sizes the next load; a wrong one must not upset it.
+TEST(TableFileTest, SavedRowCountThatIsWrongOrMissingStillLoadsEveryRow)
+{
+    const char *const savedCounts[] = {"999999999999999999", "-5", "not a number", "3", nullptr};
+    for (const char *saved : savedCounts) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("t.db"));
+        writeTable(path);
+        {
+            SqliteDatabase db;
+            ASSERT_TRUE(db.open(path, false));
+            ASSERT_TRUE(saved ? db.exec(QStringLiteral("UPDATE meta SET value='%1' WHERE key='rowCount'").arg(saved))
+                              : db.exec(QStringLiteral("DELETE FROM meta WHERE key='rowCount'")));
+        }
+        DataSet table = makeTable();
+        TableFile file(table);
+        ASSERT_EQ(file.open(path), TableFile::OpenResult::Opened) << (saved ? saved : "missing");
+        EXPECT_EQ(table.recordCount(), rowCount) << (saved ? saved : "missing");
+    }
 }
