@@ -16,6 +16,10 @@ void WarmUpHeap(std::size_t bytes)
     // Warmed blocks must come from the heap itself, not from mappings of their own, or freeing
     // them would hand the memory straight back.
     constexpr std::size_t blockBytes = heapWarmUpBlockBytes;
+    // Whole blocks, to the nearest: a small table is not worth a block it may never use.
+    const std::size_t blockCount = (bytes + blockBytes / 2) / blockBytes;
+    if (blockCount == 0)
+        return;
     static const bool heapKeepsFreedMemory = [] {
         return mallopt(M_MMAP_THRESHOLD, int(2 * blockBytes)) == 1 && mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1;
     }();
@@ -23,8 +27,6 @@ void WarmUpHeap(std::size_t bytes)
         return;
     const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
     std::vector<void *> blocks;
-    // Whole blocks, to the nearest: a small table is not worth a block it may never use.
-    const std::size_t blockCount = (bytes + blockBytes / 2) / blockBytes;
     for (std::size_t warmed = 0; warmed < blockCount; ++warmed) {
         void *block = std::malloc(blockBytes);
         if (!block)

@@ -105,6 +105,10 @@ int DataSet::currentSlot() const
 
 void DataSet::setPosition(int position)
 {
+    // A display following a row that post() is moving must not move the cursor (nor post
+    // again) half-way; post() sets the position itself once the row is in place.
+    if (m_placingPostedRow)
+        return;
     if (isEditing() && !post())
         return;
     const int old = m_position;
@@ -339,6 +343,7 @@ bool DataSet::post()
         m_nextAutoInc = std::max(m_nextAutoInc, m_buffer[m_keyField].toLongLong() + 1);
 
     int slot = m_editSlot;
+    m_placingPostedRow = true;
     if (inserting) {
         if (!m_freeSlots.isEmpty()) {
             slot = m_freeSlots.takeLast();
@@ -372,6 +377,7 @@ bool DataSet::post()
     } else {
         m_position = std::min<int>(std::max(m_position, 0), int(m_visible.size()) - 1);
     }
+    m_placingPostedRow = false;
     m_bof = m_eof = false;
     notify([this](DataSetObserver *o) {
         o->dataSetStateChanged();

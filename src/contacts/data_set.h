@@ -217,6 +217,7 @@ private:
 
     Values m_buffer;
     int m_editSlot = -1;
+    bool m_placingPostedRow = false;
     int m_postedSlot = -1;
 
     QStringList m_indexNames;

@@ -283,3 +283,21 @@ TEST_F(ListPageTest, PanelAddValidateAndCancel)
     cancel->click();
     EXPECT_EQ(dialogs.shown.last(), "No contact selected!");
 }
+
+// The grid follows the row as Validate moves it; that must not re-enter the save.
+TEST_F(ListPageTest, ValidateWhileTheGridShowsTheRowKeepsItListed)
+{
+    for (const char *name : {"Ann 10", "Bob", "Ann 20", "Ann 30"})
+        add(name);
+    start();
+    page->show();
+    type(find<QLineEdit>("editSearchName"), "ann");
+    goToRow(0);
+    auto *name = find<QLineEdit>("DBEditNameOriginal");
+    name->setText("Ann Tenth");
+    Q_EMIT name->textEdited("Ann Tenth");
+    find<QPushButton>("BitBtnNewContact")->click();
+    EXPECT_EQ(listed(), (QStringList{"Ann Tenth", "Ann 20", "Ann 30"}));
+    EXPECT_EQ(store().ClientDataSetNamesGroups().totalRowCount(), 4);
+    EXPECT_EQ(name->text(), "Ann Tenth");
+}
