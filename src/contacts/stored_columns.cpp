@@ -1,9 +1,5 @@
 #include "stored_columns.h"
 
-namespace {
-const QString noText;
-}
-
 StoredColumns::StoredColumns(const QVector<FieldType> &types)
 {
     m_columns.resize(size_t(types.size()));
@@ -31,10 +27,7 @@ void StoredColumns::appendNull(int field)
 void StoredColumns::appendInteger(int field, qint64 value)
 {
     Column &column = m_columns[size_t(field)];
-    if (column.isText) {
-        appendText(field, QString::number(value));
-        return;
-    }
+    Q_ASSERT(!column.isText);
     column.numbers.push_back(value);
     column.nulls.push_back(0);
     if (field == 0)
@@ -44,10 +37,7 @@ void StoredColumns::appendInteger(int field, qint64 value)
 void StoredColumns::appendText(int field, QString value)
 {
     Column &column = m_columns[size_t(field)];
-    if (!column.isText) {
-        appendInteger(field, value.toLongLong());
-        return;
-    }
+    Q_ASSERT(column.isText);
     column.texts.push_back(std::move(value));
     column.nulls.push_back(0);
     if (field == 0)
@@ -75,14 +65,14 @@ void StoredColumns::appendEmptyRow()
 
 qint64 StoredColumns::integer(size_t row, int field) const
 {
-    const Column &column = m_columns[size_t(field)];
-    return column.isText ? column.texts[row].toLongLong() : column.numbers[row];
+    Q_ASSERT(!m_columns[size_t(field)].isText);
+    return m_columns[size_t(field)].numbers[row];
 }
 
 const QString &StoredColumns::text(size_t row, int field) const
 {
-    const Column &column = m_columns[size_t(field)];
-    return column.isText ? column.texts[row] : noText;
+    Q_ASSERT(m_columns[size_t(field)].isText);
+    return m_columns[size_t(field)].texts[row];
 }
 
 QVariant StoredColumns::value(size_t row, int field) const

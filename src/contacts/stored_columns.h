@@ -21,7 +21,8 @@ public:
     size_t rowCount() const { return m_rows; }
     void reserve(size_t rows);
 
-    // Loading: each row gets one value per field, in field order (field 0 starts the row).
+    // Loading: each row gets one value per field, in field order (field 0 starts the row), each
+    // of the field's kind.
     void appendNull(int field);
     void appendInteger(int field, qint64 value);
     void appendText(int field, QString value);
@@ -31,8 +32,9 @@ public:
     void appendEmptyRow();
 
     bool isNull(size_t row, int field) const { return m_columns[size_t(field)].nulls[row]; }
+    // The number of an integer field, the text of a text or date-time field (0 or empty when
+    // null).
     qint64 integer(size_t row, int field) const;
-    // The text of a text or date-time field (empty when null).
     const QString &text(size_t row, int field) const;
     QVariant value(size_t row, int field) const;
     // Stores a value already in the field's form (a qlonglong or a QString, or null).
