@@ -40,6 +40,30 @@ double secondsBetween(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
+// A worker polling a stand-in service that answers as told, and the replies it hands on.
+struct ScriptedPolls
+{
+    explicit ScriptedPolls(FakeService::Responder responder)
+    {
+        service.setResponder(std::move(responder));
+        QObject::connect(&worker, &ChatWorker::replyArrived, &receiver,
+                         [this](const QString &reply) { delivered << reply; });
+    }
+    static bool pointClientsAt(const FakeService &service)
+    {
+        AppSettings::setText(QStringLiteral("ServiceBaseUrl"), service.baseUrl());
+        return service.listening();
+    }
+
+    TempAppFolder folder;
+    FakeService service;
+    const bool listening = pointClientsAt(service); // the client reads the address when made
+    ServiceClient client;
+    ChatWorker worker{client};
+    QObject receiver;
+    QStringList delivered;
+};
+
 TEST(ChatWorkerTest, StopDuringALongPollEndsTheWorkerQuickly)
 {
     TempAppFolder folder;
@@ -69,22 +93,15 @@ TEST(ChatWorkerTest, StopDuringALongPollEndsTheWorkerQuickly)
 
 TEST(ChatWorkerTest, FailedPollsWaitLongerEachTimeUntilOneSucceeds)
 {
-    TempAppFolder folder;
-    FakeService service;
-    ASSERT_TRUE(service.listening());
     // fail, fail, succeed, fail, fail...
-    service.setResponder([](const FakeService::Request &, int index) {
+    ScriptedPolls polling([](const FakeService::Request &, int index) {
         if (index == 2)
             return FakeService::Answer{200, FakeService::page(QStringLiteral("Text"), QStringLiteral("hi")), false};
         return FakeService::Answer{500, {}, false};
     });
-    AppSettings::setText(QStringLiteral("ServiceBaseUrl"), service.baseUrl());
-    ServiceClient client;
-    ChatWorker worker(client);
-    QStringList delivered;
-    QObject receiver;
-    QObject::connect(&worker, &ChatWorker::replyArrived, &receiver,
-                     [&](const QString &reply) { delivered << reply; });
+    ASSERT_TRUE(polling.listening);
+    FakeService &service = polling.service;
+    ChatWorker &worker = polling.worker;
 
     worker.StartChatWorker();
     ASSERT_TRUE(service.waitForRequests(QStringLiteral("REALTIME"), 5, 10s));
@@ -108,35 +125,26 @@ TEST(ChatWorkerTest, FailedPollsWaitLongerEachTimeUntilOneSucceeds)
     timer.start();
     worker.StopChatWorker();
     EXPECT_LT(timer.elapsed(), 500);
-    EXPECT_TRUE(WaitUntil([&] { return !delivered.isEmpty(); }));
-    EXPECT_EQ(delivered.size(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return !polling.delivered.isEmpty(); }));
+    EXPECT_EQ(polling.delivered.size(), 1);
 }
 
 TEST(ChatWorkerTest, AnEmptyAnswerIsPolledAgainWithoutAnEvent)
 {
-    TempAppFolder folder;
-    FakeService service;
-    ASSERT_TRUE(service.listening());
     // empty, a line, then empty for ever
-    service.setResponder([](const FakeService::Request &, int index) {
+    ScriptedPolls polling([](const FakeService::Request &, int index) {
         if (index == 1)
             return FakeService::Answer{200, FakeService::page(QStringLiteral("Text"), QStringLiteral("hi")), false};
         return FakeService::Answer{200, {}, false};
     });
-    AppSettings::setText(QStringLiteral("ServiceBaseUrl"), service.baseUrl());
-    ServiceClient client;
-    ChatWorker worker(client);
-    QStringList delivered;
-    QObject receiver;
-    QObject::connect(&worker, &ChatWorker::replyArrived, &receiver,
-                     [&](const QString &reply) { delivered << reply; });
+    ASSERT_TRUE(polling.listening);
 
-    worker.StartChatWorker();
-    ASSERT_TRUE(service.waitForRequests(QStringLiteral("REALTIME"), 3, 10s));
-    worker.StopChatWorker();
+    polling.worker.StartChatWorker();
+    ASSERT_TRUE(polling.service.waitForRequests(QStringLiteral("REALTIME"), 3, 10s));
+    polling.worker.StopChatWorker();
     idle(50);
-    ASSERT_EQ(delivered.size(), 1);
-    EXPECT_TRUE(delivered.first().contains(QStringLiteral("hi")));
+    ASSERT_EQ(polling.delivered.size(), 1);
+    EXPECT_TRUE(polling.delivered.first().contains(QStringLiteral("hi")));
 }
 
 TEST(ChatWorkerTest, StoppedServiceCostsAlmostNoProcessorTime)
