@@ -2,6 +2,7 @@
 
 #include "app_settings.h"
 #include "translator.h"
+#include "widget_helpers.h"
 
 #include <QLabel>
 #include <QTabBar>
@@ -57,10 +58,7 @@ TFormSMSsenderHelp::TFormSMSsenderHelp(QWidget *parent)
     setObjectName("FormSMSsenderHelp");
     setWindowTitle("Contact Manager Help");
     setFixedSize(571, 550);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
+    PaintWhiteBackground(this);
 
     m_pageControl->setObjectName("PageControlHelpAndWizards");
     QFont tabFont = m_pageControl->font();
@@ -77,26 +75,12 @@ TFormSMSsenderHelp::TFormSMSsenderHelp(QWidget *parent)
     m_pageControl->addTab(m_tabSheetBasicWizards, "     Wizards    ");
 
     m_richEdit1->setObjectName("RichEdit1");
-    m_richEdit1->setReadOnly(true);
-    m_richEdit1->setFrameShape(QFrame::NoFrame);
-    m_richEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_richEdit1->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
-    QStringList lines;
-    for (const char *line : introductionLines)
-        lines << QString::fromUtf8(line);
-    m_richEdit1->setPlainText(lines.join('\n'));
+    ShowCentredLines(m_richEdit1, introductionLines, Qt::ScrollBarAsNeeded);
 
     m_label8->setObjectName("Label8");
     m_label8->setText(Translate("Questions and ideas are welcome: write to us at ") + supportAddress());
     m_label8->setAlignment(Qt::AlignCenter);
-    m_label8->setWordWrap(true);
-    m_label8->setCursor(Qt::PointingHandCursor);
-    QFont underlined = m_label8->font();
-    underlined.setUnderline(true);
-    m_label8->setFont(underlined);
-    QPalette navy = m_label8->palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    m_label8->setPalette(navy);
+    StyleAsMailLink(m_label8);
 
     auto *introductionLayout = new QVBoxLayout(m_tabSheetIntroduction);
     introductionLayout->addWidget(m_richEdit1, 1);

@@ -1,5 +1,7 @@
 #include "chat_page.h"
 
+#include "widget_helpers.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,13 +27,6 @@ constexpr Phrase phrases[] = {
     { "BitBtn21", "Good bye!" },
 };
 constexpr int phraseColumns = 3;
-
-QLabel *newLabel(const char *name, const char *caption, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}
 
 } // namespace
 
@@ -72,13 +67,13 @@ ChatPage::ChatPage(QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
-    layout->addWidget(newLabel("LabelNameToCall", "Sendalix user to call", this));
+    layout->addWidget(NewNamedLabel("LabelNameToCall", "Sendalix user to call", this));
     layout->addLayout(callRow);
     layout->addSpacing(8);
-    layout->addWidget(newLabel("LabelTextToSend", "Text to send", this));
+    layout->addWidget(NewNamedLabel("LabelTextToSend", "Text to send", this));
     layout->addLayout(sendRow);
     layout->addLayout(phraseGrid);
     layout->addSpacing(8);
-    layout->addWidget(newLabel("LabelConversation", "Conversation", this));
+    layout->addWidget(NewNamedLabel("LabelConversation", "Conversation", this));
     layout->addWidget(m_memoConversation, 1);
 }

@@ -1,6 +1,7 @@
 #include "form_sync_ml.h"
 
 #include "phone_picture.h"
+#include "widget_helpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,18 +23,6 @@ const QColor orange(255, 192, 96);
 const QColor moneyGreen(192, 220, 192);
 const QColor teal(0, 128, 128);
 constexpr int cloudHeight = 34;
-
-QLabel *newLabel(const char *name, const QString &caption, QWidget *parent, bool bold = false)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    if (bold) {
-        QFont font = label->font();
-        font.setBold(true);
-        label->setFont(font);
-    }
-    return label;
-}
 
 QLineEdit *newEdit(const char *name, QWidget *parent)
 {
@@ -121,10 +110,7 @@ TFormSyncML::TFormSyncML(QWidget *parent)
     setObjectName("FormSyncML");
     setWindowTitle("SyncML");
     setFixedSize(697, 468);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
+    PaintWhiteBackground(this);
 
     m_editSyncMLpassword->setEchoMode(QLineEdit::Password);
     m_checkBoxSecureOptionalServer->setObjectName("CheckBoxSecureOptionalServer");
@@ -160,11 +146,11 @@ QWidget *TFormSyncML::newOptionalServerColumn()
     auto *column = new QWidget(this);
     QFrame *panel = newPanel("Panel1", skyBlue, column);
     auto *fields = new QFormLayout(panel);
-    fields->addRow(newLabel("Label1", "Optional SyncML server", panel, true));
-    fields->addRow(newLabel("Label2", "Host", panel), m_editSyncMLhost);
-    fields->addRow(newLabel("Label3", "User", panel), m_editSyncMLuser);
-    fields->addRow(newLabel("Label4", "Password", panel), m_editSyncMLpassword);
-    fields->addRow(newLabel("Label5", "Database", panel), m_editSyncMLdatabase);
+    fields->addRow(NewNamedLabel("Label1", "Optional SyncML server", panel, true));
+    fields->addRow(NewNamedLabel("Label2", "Host", panel), m_editSyncMLhost);
+    fields->addRow(NewNamedLabel("Label3", "User", panel), m_editSyncMLuser);
+    fields->addRow(NewNamedLabel("Label4", "Password", panel), m_editSyncMLpassword);
+    fields->addRow(NewNamedLabel("Label5", "Database", panel), m_editSyncMLdatabase);
 
     auto *checks = new QHBoxLayout;
     checks->addWidget(m_checkBoxSecureOptionalServer);
@@ -172,7 +158,7 @@ QWidget *TFormSyncML::newOptionalServerColumn()
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panel);
-    layout->addWidget(newCloud("Shape1", { newLabel("Label8", "Internet", column) }, column));
+    layout->addWidget(newCloud("Shape1", { NewNamedLabel("Label8", "Internet", column) }, column));
     layout->addLayout(checks);
     layout->addWidget(m_bitBtn7);
     return column;
@@ -195,13 +181,13 @@ QWidget *TFormSyncML::newServiceServerColumn()
 
     // The account fields appear once the service is used; until then the button stands there.
     auto *grid = new QGridLayout(panel);
-    grid->addWidget(newLabel("Label11", "Sendalix SyncML server", panel, true), 0, 0, 1, 2);
-    grid->addWidget(newLabel("Label12", "Host", panel), 1, 0);
+    grid->addWidget(NewNamedLabel("Label11", "Sendalix SyncML server", panel, true), 0, 0, 1, 2);
+    grid->addWidget(NewNamedLabel("Label12", "Host", panel), 1, 0);
     grid->addWidget(edit6, 1, 1);
     const std::pair<QLabel *, QWidget *> hidden[] = {
-        { newLabel("Label13", "User", panel), edit5 },
-        { newLabel("Label14", "Password", panel), edit7 },
-        { newLabel("Label10", "Database", panel), database },
+        { NewNamedLabel("Label13", "User", panel), edit5 },
+        { NewNamedLabel("Label14", "Password", panel), edit7 },
+        { NewNamedLabel("Label10", "Database", panel), database },
     };
     for (int row = 0; row < 3; ++row) {
         hidden[row].first->hide();
@@ -217,7 +203,7 @@ QWidget *TFormSyncML::newServiceServerColumn()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panel);
     layout->addWidget(newCloud("Shape2",
-                               { newLabel("Label9", "Internet", column), newLabel("Label15", "Secure", column) },
+                               { NewNamedLabel("Label9", "Internet", column), NewNamedLabel("Label15", "Secure", column) },
                                column));
     layout->addStretch(1);
     layout->addWidget(m_bitBtn2);
@@ -231,7 +217,7 @@ QWidget *TFormSyncML::newOverTheAirColumn()
     image->setObjectName("Image1");
     image->setPixmap(DrawPhonePicture());
     image->setAlignment(Qt::AlignCenter);
-    auto *caption = newLabel("Label16", "OTA - Over The Air", column);
+    auto *caption = NewNamedLabel("Label16", "OTA - Over The Air", column);
     caption->setAlignment(Qt::AlignCenter);
 
     auto *layout = new QVBoxLayout(column);
@@ -251,7 +237,7 @@ QWidget *TFormSyncML::newReportPanel()
     m_memoSyncMLclient->setReadOnly(true);
     m_memoSyncMLclient->setParent(panel);
     auto *layout = new QVBoxLayout(panel);
-    layout->addWidget(newLabel("Label7", "Sendalix Contact Manager", panel, true));
+    layout->addWidget(NewNamedLabel("Label7", "Sendalix Contact Manager", panel, true));
     layout->addWidget(m_memoSyncMLclient);
     return panel;
 }

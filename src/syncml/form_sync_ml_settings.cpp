@@ -3,6 +3,7 @@
 #include "app_settings.h"
 #include "phone_picture.h"
 #include "translator.h"
+#include "widget_helpers.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -32,13 +33,6 @@ QLineEdit *newReadOnlyField(const char *name, const QString &text, QWidget *pare
     return field;
 }
 
-QLabel *newLabel(const char *name, const char *caption, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}
-
 } // namespace
 
 TFormSyncMLsettings::TFormSyncMLsettings(QWidget *parent)
@@ -51,22 +45,12 @@ TFormSyncMLsettings::TFormSyncMLsettings(QWidget *parent)
     setObjectName("FormSyncMLsettings");
     setWindowTitle("SyncML wireless settings");
     setFixedSize(591, 396);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
+    PaintWhiteBackground(this);
 
     auto *banner = new QTextEdit(this);
     banner->setObjectName("RichEdit1");
-    banner->setReadOnly(true);
     banner->setEnabled(false);
-    banner->setFrameShape(QFrame::NoFrame);
-    banner->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    banner->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
-    QStringList lines;
-    for (const char *line : bannerLines)
-        lines << QString::fromUtf8(line);
-    banner->setPlainText(lines.join('\n'));
+    ShowCentredLines(banner, bannerLines, Qt::ScrollBarAlwaysOff);
     QPalette teal = banner->palette();
     for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
         teal.setColor(group, QPalette::Base, QColor(0, 128, 128));
@@ -80,21 +64,14 @@ TFormSyncMLsettings::TFormSyncMLsettings(QWidget *parent)
     m_label8->setText(Translate("There are many devices on the market. For any problem with yours please e-mail us at ")
                       + AppSettings::text("SupportMailAddress", "support@sendalix.example")
                       + Translate(" (NOTE:devices with SyncML 1.1 work better)"));
-    m_label8->setWordWrap(true);
-    m_label8->setCursor(Qt::PointingHandCursor);
-    QFont underlined = m_label8->font();
-    underlined.setUnderline(true);
-    m_label8->setFont(underlined);
-    QPalette navy = m_label8->palette();
-    navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    m_label8->setPalette(navy);
+    StyleAsMailLink(m_label8);
 
     auto *fields = new QFormLayout;
-    fields->addRow(newLabel("Label1", "Sync server URL:", this), m_editSyncMLhostSettings);
-    fields->addRow(newLabel("Label2", "Username:", this), m_editUsernameSettings);
-    fields->addRow(newLabel("Label3", "Password", this),
+    fields->addRow(NewNamedLabel("Label1", "Sync server URL:", this), m_editSyncMLhostSettings);
+    fields->addRow(NewNamedLabel("Label2", "Username:", this), m_editUsernameSettings);
+    fields->addRow(NewNamedLabel("Label3", "Password", this),
                    newReadOnlyField("EditPasswordSettings", "Your Sendalix password", this));
-    fields->addRow(newLabel("Label4", "Contacts Database", this), newReadOnlyField("Edit4", "All", this));
+    fields->addRow(NewNamedLabel("Label4", "Contacts Database", this), newReadOnlyField("Edit4", "All", this));
     fields->addRow(QString(), m_checkBox1);
 
     auto *image = new QLabel(this);
