@@ -207,7 +207,7 @@ void ContactStore::BuildContactCache()
     if (m_contactCacheBuilt && m_contactCacheBuiltAt == m_photos.changeCount())
         return;
     m_contactCache.clear();
-    m_contactCache.reserve(m_photos.nextAutoInc());
+    m_contactCache.reserve(m_photos.nextAutoInc(), m_photos.totalRowCount());
     int walked = 0;
     m_photos.forEachStoredRow([&](StoredRow row) {
         m_contactCache.insert(row.integer(P_Ordem),
@@ -237,7 +237,7 @@ void ContactStore::BuildMembershipCache()
     m_membershipCache.clear();
     m_deletedCacheEntries = 0;
     m_contactMembershipIndex.clear();
-    m_contactMembershipIndex.reserve(m_photos.nextAutoInc());
+    m_contactMembershipIndex.reserve(m_photos.nextAutoInc(), m_photos.totalRowCount());
     m_membershipCache.reserve(size_t(m_namesGroups.recordCount() + cacheGrowth));
     int walked = 0;
     m_namesGroups.forEachStoredRow([&](StoredRow row) {

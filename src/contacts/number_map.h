@@ -11,10 +11,11 @@
 template <typename T> class NumberMap
 {
 public:
-    // Makes room for numbers up to highest.
-    void reserve(qint64 highest)
+    // Makes room for about `entries` numbers up to highest (nothing when they would not be
+    // dense).
+    void reserve(qint64 highest, qint64 entries)
     {
-        if (highest >= 0 && highest < denseLimit(std::max<qint64>(highest, m_size)))
+        if (highest >= 0 && highest < denseLimit(entries))
             m_dense.reserve(size_t(highest) + 1);
     }
 

@@ -6,6 +6,7 @@
 TEST(NumberMapTest, FindsEveryNumberWhereverItIsKept)
 {
     NumberMap<QString> map;
+    map.reserve(1'000'000'000'000, 3); // far beyond a few entries: no room is made for it
     // Far and negative numbers first, then the run of small ones grows the vector over 3000.
     const qint64 odd[] = {3000, 1'000'000'000'000, -3};
     for (qint64 number : odd)
