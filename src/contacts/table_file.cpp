@@ -85,8 +85,13 @@ qint64 TableFile::rowCountHint()
 {
     SqliteStatement saved = m_db.prepare(QStringLiteral("SELECT value FROM meta WHERE key='rowCount'"));
     SqliteStatement highest = m_db.prepare(QStringLiteral("SELECT max(rowid) FROM rows"));
-    if (saved.step() && highest.step())
-        return std::clamp<qint64>(saved.text(0).toLongLong(), 0, highest.integer(0));
+    if (saved.step() && highest.step()) {
+        bool isNumber = false;
+        m_savedRowCount = saved.text(0).toLongLong(&isNumber);
+        if (!isNumber)
+            m_savedRowCount = -1;
+        return std::clamp<qint64>(m_savedRowCount, 0, highest.integer(0));
+    }
     SqliteStatement count = m_db.prepare(QStringLiteral("SELECT count(*) FROM rows"));
     return count.step() ? count.integer(0) : 0;
 }
@@ -175,6 +180,7 @@ TableFile::OpenResult TableFile::open(const QString &path)
     close();
     m_path = path;
     m_keptAside.clear();
+    m_savedRowCount = -1;
     QDir().mkpath(QFileInfo(path).absolutePath());
     OpenResult result = OpenResult::Opened;
     if (!QFileInfo::exists(path)) {
@@ -206,7 +212,7 @@ void TableFile::close()
 {
     while (m_bulk > 0)
         endBulk();
-    if (m_db.isOpen() && m_dataSet.isActive())
+    if (m_db.isOpen() && m_dataSet.isActive() && m_dataSet.totalRowCount() != m_savedRowCount)
         m_db.exec(QStringLiteral("INSERT OR REPLACE INTO meta VALUES('rowCount', '%1')").arg(m_dataSet.totalRowCount()));
     m_insert = SqliteStatement();
     m_update = SqliteStatement();

@@ -55,4 +55,5 @@ private:
     SqliteStatement m_sequence;
     int m_bulk = 0;
     qint64 m_memoryPerRow = 0;
+    qint64 m_savedRowCount = -1; // as the file says; written again at close when it changed
 };

@@ -64,7 +64,7 @@ TEST(TableFileTest, ReopenedTableHoldsEveryValueNullAndEmptyText)
 }
 
 // The row count saved at close only sizes the next load; a wrong one must not upset it.
-TEST(TableFileTest, SavedRowCountThatIsWrongOrMissingStillLoadsEveryRow)
+TEST(TableFileTest, SavedRowCountThatIsWrongOrMissingStillLoadsEveryRowAndIsMended)
 {
     const char *const savedCounts[] = {"999999999999999999", "-5", "not a number", "3", nullptr};
     for (const char *saved : savedCounts) {
@@ -77,9 +77,17 @@ TEST(TableFileTest, SavedRowCountThatIsWrongOrMissingStillLoadsEveryRow)
             ASSERT_TRUE(saved ? db.exec(QStringLiteral("UPDATE meta SET value='%1' WHERE key='rowCount'").arg(saved))
                               : db.exec(QStringLiteral("DELETE FROM meta WHERE key='rowCount'")));
         }
-        DataSet table = makeTable();
-        TableFile file(table);
-        ASSERT_EQ(file.open(path), TableFile::OpenResult::Opened) << (saved ? saved : "missing");
-        EXPECT_EQ(table.recordCount(), rowCount) << (saved ? saved : "missing");
+        {
+            DataSet table = makeTable();
+            TableFile file(table);
+            ASSERT_EQ(file.open(path), TableFile::OpenResult::Opened) << (saved ? saved : "missing");
+            EXPECT_EQ(table.recordCount(), rowCount) << (saved ? saved : "missing");
+        }
+        // Closing puts the right count back.
+        SqliteDatabase db;
+        ASSERT_TRUE(db.open(path, false));
+        SqliteStatement count = db.prepare(QStringLiteral("SELECT value FROM meta WHERE key='rowCount'"));
+        ASSERT_TRUE(count.step());
+        EXPECT_EQ(count.text(0), QString::number(rowCount)) << (saved ? saved : "missing");
     }
 }
