@@ -3,33 +3,22 @@
 #include <QLineEdit>
 
 DBComboBox::DBComboBox(DataSet &dataSet, const QString &field, QWidget *parent)
-    : QComboBox(parent), m_dataSet(dataSet), m_field(dataSet.fieldIndex(field))
+    : QComboBox(parent), FieldBinding(dataSet, field)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    if (m_field >= 0 && dataSet.fields()[m_field].size > 0)
-        lineEdit()->setMaxLength(dataSet.fields()[m_field].size);
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &value) {
-        if (m_dataSet.isActive())
-            m_dataSet.setValue(m_field, value);
-    });
+    if (fieldSize() > 0)
+        lineEdit()->setMaxLength(fieldSize());
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &value) { store(value); });
     connect(this, &QComboBox::activated, this, [this](int index) {
-        if (m_dataSet.isActive())
-            m_dataSet.setValue(m_field, itemText(index));
+        store(itemText(index));
         Q_EMIT itemChosen(index);
     });
-    m_dataSet.addObserver(this);
-    refresh();
+    bind();
 }
 
-DBComboBox::~DBComboBox()
+void DBComboBox::showValue(const QString &value)
 {
-    m_dataSet.removeObserver(this);
-}
-
-void DBComboBox::refresh()
-{
-    const QString value = m_dataSet.value(m_field).toString();
     if (value != currentText())
         setEditText(value);
 }
