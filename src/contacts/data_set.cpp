@@ -1,5 +1,7 @@
 #include "data_set.h"
 
+#include "text_helpers.h"
+
 #include <QDateTime>
 #include <algorithm>
 #include <limits>
@@ -247,7 +249,7 @@ QVariant DataSet::normalised(int field, const QVariant &value) const
                                                       : QVariant(value.toString());
     case FieldType::Text: {
         const QString text = value.toString();
-        return def.size > 0 && text.size() > def.size ? text.left(def.size) : text;
+        return FitText(text, def.size > 0 ? def.size : text.size());
     }
     }
     return value;
@@ -264,6 +266,7 @@ void DataSet::setValue(int field, const QVariant &value)
     m_buffer[field] = normalised(field, value);
     if (m_position >= 0)
         notify([this](DataSetObserver *o) { o->dataSetRowChanged(m_position); });
+    notify([](DataSetObserver *o) { o->dataSetBufferChanged(); });
 }
 
 void DataSet::setValue(const QString &fieldName, const QVariant &value)
@@ -623,6 +626,47 @@ void DataSet::refilter()
         return;
     rebuildVisible(currentSlot());
     notifyReset();
+}
+
+int DataSet::slotOfKey(qint64 key) const
+{
+    if (m_keyField < 0)
+        return -1;
+    if (m_index == QVector<int>{m_keyField}) {
+        const auto it = std::lower_bound(m_order.begin(), m_order.end(), key, [this](int slot, qint64 k) {
+            return m_rows.integer(size_t(slot), m_keyField) < k;
+        });
+        return it != m_order.end() && m_rows.integer(size_t(*it), m_keyField) == key ? *it : -1;
+    }
+    const auto it = std::find_if(m_order.begin(), m_order.end(),
+                                 [&](int slot) { return m_rows.integer(size_t(slot), m_keyField) == key; });
+    return it != m_order.end() ? *it : -1;
+}
+
+void DataSet::refilterKey(qint64 key)
+{
+    const int slot = isActive() ? slotOfKey(key) : -1;
+    if (slot < 0)
+        return;
+    const int at = lowerBound(m_visible, slot);
+    const bool shown = at < m_visible.size() && m_visible[at] == slot;
+    if (shown == passes(slot))
+        return;
+    const int current = currentSlot();
+    if (shown) {
+        m_visible.remove(at);
+        notify([at](DataSetObserver *o) { o->dataSetRowRemoved(at); });
+    } else {
+        m_visible.insert(at, slot);
+        notify([at](DataSetObserver *o) { o->dataSetRowInserted(at); });
+    }
+    int position = current >= 0 ? lowerBound(m_visible, current) : -1;
+    if (position < 0 || position >= m_visible.size() || m_visible[position] != current)
+        position = m_visible.isEmpty() ? -1 : std::clamp(m_position, 0, int(m_visible.size()) - 1);
+    m_position = position;
+    m_bof = m_position <= 0;
+    m_eof = m_visible.isEmpty();
+    notify([this](DataSetObserver *o) { o->dataSetCurrentChanged(m_position); });
 }
 
 void DataSet::refresh()
