@@ -96,6 +96,13 @@ protected:
         Q_EMIT edit->textEdited(name);
     }
     void click(const char *button) { find<QAbstractButton>(button)->click(); }
+    // Adds a contact with the panel's buttons, as the user does.
+    void addInPanel(const QString &name)
+    {
+        click("BitBtnNewContact");
+        typeInto("DBEditNameOriginal", name);
+        click("BitBtnNewContact");
+    }
     int contacts() { return store().ClientDataSetPhotos().totalRowCount(); }
     int memberships() { return store().ClientDataSetNamesGroups().totalRowCount(); }
     // A program start on the same folder.
@@ -489,20 +496,21 @@ TEST_F(ListPageTest, DeleteKeyOnTheGridAsksFirst)
     auto *grid = find<QTableView>("DBGridListaFotos");
     EXPECT_EQ(grid->columnWidth(2), 55);
     for (bool yes : {false, true}) {
+        dialogs.shown.clear();
         dialogs.yesNoAnswers = {yes};
         QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
         QApplication::sendEvent(grid, &key);
-        EXPECT_EQ(dialogs.shown.last(), "Delete record?");
+        EXPECT_EQ(dialogs.shown, QStringList{"Delete record?"});
         EXPECT_EQ(contacts(), yes ? 1 : 2);
     }
 }
 
-// Rows joined after the list was built must not list a contact twice.
+// Contacts added and joined after the list was built are listed once each.
 TEST_F(ListPageTest, JoinsNeverListAContactTwice)
 {
-    for (const char *name : {"Ann", "Jose", "Joana", "Bob", "Cy"})
-        add(name);
     start();
+    for (const char *name : {"Ann", "Jose", "Joana", "Bob", "Cy"})
+        addInPanel(name);
     typeGroup("Family");
     goToName("Jose");
     click("BitBtnAddSelectedToAlbum");
@@ -513,14 +521,6 @@ TEST_F(ListPageTest, JoinsNeverListAContactTwice)
     click("BitBtnAddSelectedToAlbum");
     EXPECT_EQ(listed(), (QStringList {"Ann", "Jose", "Joana", "Bob", "Cy"}));
     EXPECT_EQ(caption, "Sendalix SMS Sender - 2 of 5 contacts.");
-
-    // A contact added now, then joined, is listed once too.
-    click("BitBtnNewContact");
-    typeInto("DBEditNameOriginal", "Dan");
-    click("BitBtnNewContact");
-    click("BitBtnAddSelectedToAlbum");
-    EXPECT_EQ(listed().count("Dan"), 1);
-    EXPECT_EQ(caption, "Sendalix SMS Sender - 6 of 6 contacts.");
 }
 
 TEST_F(ListPageTest, CaptionFollowsTheFirstContactsOfAFreshInstall)
@@ -528,9 +528,7 @@ TEST_F(ListPageTest, CaptionFollowsTheFirstContactsOfAFreshInstall)
     start();
     EXPECT_EQ(caption, "Sendalix SMS Sender - No contacts.");
     for (int i = 1; i <= 5; ++i) {
-        click("BitBtnNewContact");
-        typeInto("DBEditNameOriginal", QString("C%1").arg(i));
-        click("BitBtnNewContact");
+        addInPanel(QString("C%1").arg(i));
         EXPECT_EQ(caption, QString("Sendalix SMS Sender - %1 of %1 contacts.").arg(i));
     }
     goToRow(2);
