@@ -12,6 +12,12 @@ inline QChar folded(QChar c)
     return u >= 'a' && u <= 'z' ? QChar(char16_t(u - 32)) : c;
 }
 
+// The part of a text the list shows (most texts are short enough to be shown whole).
+inline QStringView listed(QStringView text, qsizetype length)
+{
+    return text.size() <= length ? text : text.left(FittingLength(text, length));
+}
+
 // The search sees a contact's texts as the list shows them.
 bool entryQualifies(const valoresDeTabelas &entry, const NumberMap<TmeuPhotosData> &contacts, const ListState &state,
                     const GroupValue::ShownGroup &shown)
@@ -23,10 +29,8 @@ bool entryQualifies(const valoresDeTabelas &entry, const NumberMap<TmeuPhotosDat
     static const TmeuPhotosData none;
     const TmeuPhotosData *found = contacts.find(entry.OrderPhotos);
     const TmeuPhotosData &contact = found ? *found : none;
-    const QStringView name(contact.Name);
-    const QStringView country(contact.countryName);
-    return VisibleSet::containsFolded(name.left(FittingLength(name, listNameLength)), state.searchName) &&
-           VisibleSet::containsFolded(country.left(FittingLength(country, listCountryLength)), state.searchCountry) &&
+    return VisibleSet::containsFolded(listed(contact.Name, listNameLength), state.searchName) &&
+           VisibleSet::containsFolded(listed(contact.countryName, listCountryLength), state.searchCountry) &&
            VisibleSet::containsFolded(contact.countryPrefix, state.searchPrefix) &&
            VisibleSet::containsFolded(contact.PhoneMobile, state.searchPhone);
 }
