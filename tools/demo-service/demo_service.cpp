@@ -263,6 +263,10 @@ DemoService::Reply DemoService::call(const Fields &f)
     {
         std::lock_guard lock(m_eventLock);
         forgetIdleCallsLocked();
+        // A new call from the same caller ends the one still ringing.
+        m_calls.removeIf([&](const auto &open) {
+            return !open.value().accepted && open.value().caller.compare(caller, Qt::CaseInsensitive) == 0;
+        });
         if (m_calls.size() >= maxOpenCalls)
             return { 200, replyPage(QStringLiteral("Not allowed"), QStringLiteral("The service is busy.")) };
         m_calls.insert(callId, { caller, callee, false, std::chrono::steady_clock::now() });
