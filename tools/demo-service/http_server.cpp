@@ -91,10 +91,15 @@ private:
         beast::get_lowest_layer(m_stream).expires_never();
         auto executor = m_stream.get_executor();
         auto self = shared_from_this();
-        (*handler)(request, [self, executor](Reply reply) {
-            asio::post(
-                executor, [self, reply = std::move(reply)]() mutable { self->send(std::move(reply)); });
-        });
+        try {
+            (*handler)(request, [self, executor](Reply reply) {
+                asio::post(
+                    executor, [self, reply = std::move(reply)]() mutable { self->send(std::move(reply)); });
+            });
+        } catch (...) {
+            // A failing handler costs its request, never the service.
+            send({ 500, "text/plain; charset=utf-8", "Internal error.\n" });
+        }
     }
 
     void refuse(int status, const char *text)
