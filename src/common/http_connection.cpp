@@ -72,13 +72,13 @@ void HttpConnection::setConnectTimeoutMs(int milliseconds)
 void HttpConnection::setTransferTimeoutMs(int milliseconds)
 {
     std::lock_guard lock(m_settingsLock);
-    m_settings.transferTimeoutMs = milliseconds;
+    m_settings.transferTimeoutMs = milliseconds > 0 ? milliseconds : defaultTransferTimeoutMs;
 }
 
 void HttpConnection::setMaxReplyBytes(qint64 bytes)
 {
     std::lock_guard lock(m_settingsLock);
-    m_settings.maxReplyBytes = bytes;
+    m_settings.maxReplyBytes = bytes > 0 ? bytes : defaultMaxReplyBytes;
 }
 
 void HttpConnection::setMaxIdleSeconds(int seconds)
@@ -166,8 +166,6 @@ HttpConnection::Response HttpConnection::post(const QString &url, const QByteArr
     curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 0L);
 
     const auto remainingMs = [&]() -> long {
-        if (m_inUse.transferTimeoutMs <= 0)
-            return 0;
         const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - started);
         return std::max(1L, static_cast<long>(m_inUse.transferTimeoutMs - spent.count()));

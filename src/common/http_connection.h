@@ -18,6 +18,7 @@ class HttpConnection {
 public:
     static constexpr qint64 defaultMaxReplyBytes = 4 * 1024 * 1024;
     static constexpr int defaultMaxIdleSeconds = 4;
+    static constexpr int defaultTransferTimeoutMs = 60000;
 
     struct Response {
         bool ok = false; // a 2xx reply arrived whole
@@ -39,9 +40,10 @@ public:
     // Time the reply may stay silent; 0 waits without limit.
     void setReadTimeoutMs(int milliseconds);
     void setConnectTimeoutMs(int milliseconds);
-    // Whole transfer, connecting included, retry included; 0 for none.
+    // Whole transfer, connecting included, retry included; there is always one (0 or less: the
+    // default).
     void setTransferTimeoutMs(int milliseconds);
-    // Headers and body together; a longer reply fails the transfer.
+    // Headers and body together; a longer reply fails the transfer (0 or less: the default).
     void setMaxReplyBytes(qint64 bytes);
     // A kept-alive connection idle for longer is not reused; keep it below the server's keep-alive.
     void setMaxIdleSeconds(int seconds);
@@ -64,7 +66,7 @@ private:
         QByteArray keyPassPhrase;
         int readTimeoutMs = 0;
         int connectTimeoutMs = 0;
-        int transferTimeoutMs = 0;
+        int transferTimeoutMs = defaultTransferTimeoutMs;
         qint64 maxReplyBytes = defaultMaxReplyBytes;
         int maxIdleSeconds = defaultMaxIdleSeconds;
     };
