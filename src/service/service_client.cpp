@@ -94,12 +94,6 @@ void ServiceClient::setPollCredentials(const QString &user, const QString &passw
     refreshPollIdentity();
 }
 
-void ServiceClient::setMaxReplyBytes(qint64 bytes)
-{
-    m_request.setMaxReplyBytes(bytes);
-    m_realtime.setMaxReplyBytes(bytes);
-}
-
 QString ServiceClient::currentLanguage() const
 {
     return m_language ? m_language() : QStringLiteral("English");

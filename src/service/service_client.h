@@ -55,9 +55,6 @@ public:
 
     QString currentLanguage() const;
 
-    // Tests only: the connections' reply size cap.
-    void setMaxReplyBytes(qint64 bytes);
-
 private:
     struct PollIdentity {
         QString user;
