@@ -6,6 +6,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -38,6 +40,7 @@ HttpConnection::HttpConnection()
 {
     initialiseCurlOnce();
     m_curl = curl_easy_init();
+    m_multi = curl_multi_init();
     // An empty cookie file switches on this handle's own in-memory cookie store.
     curl_easy_setopt(m_curl, CURLOPT_COOKIEFILE, "");
 }
@@ -45,6 +48,7 @@ HttpConnection::HttpConnection()
 HttpConnection::~HttpConnection()
 {
     curl_easy_cleanup(m_curl);
+    curl_multi_cleanup(m_multi);
 }
 
 void HttpConnection::setUserAgent(const QString &userAgent)
@@ -65,6 +69,24 @@ void HttpConnection::setConnectTimeoutMs(int milliseconds)
     m_settings.connectTimeoutMs = milliseconds;
 }
 
+void HttpConnection::setTransferTimeoutMs(int milliseconds)
+{
+    std::lock_guard lock(m_settingsLock);
+    m_settings.transferTimeoutMs = milliseconds > 0 ? milliseconds : defaultTransferTimeoutMs;
+}
+
+void HttpConnection::setMaxReplyBytes(qint64 bytes)
+{
+    std::lock_guard lock(m_settingsLock);
+    m_settings.maxReplyBytes = bytes > 0 ? bytes : defaultMaxReplyBytes;
+}
+
+void HttpConnection::setMaxIdleSeconds(int seconds)
+{
+    std::lock_guard lock(m_settingsLock);
+    m_settings.maxIdleSeconds = seconds;
+}
+
 void HttpConnection::setExtraCaFile(const QString &path)
 {
     std::lock_guard lock(m_settingsLock);
@@ -80,6 +102,8 @@ void HttpConnection::setKeyPassPhrase(const QString &passPhrase)
 void HttpConnection::abort()
 {
     m_aborted = true;
+    if (m_multi)
+        curl_multi_wakeup(m_multi);
 }
 
 void HttpConnection::resume()
@@ -96,10 +120,11 @@ HttpConnection::Response HttpConnection::post(const QString &url, const QByteArr
         m_inUse = m_settings;
     }
     Response response;
-    if (m_aborted || !m_curl) {
+    if (m_aborted || !m_curl || !m_multi) {
         response.error = QStringLiteral("connection stopped");
         return response;
     }
+    const auto started = std::chrono::steady_clock::now();
 
     curl_slist *headers = curl_slist_append(nullptr, ("Content-Type: " + contentType).constData());
     for (const QByteArray &header : extraHeaders)
@@ -109,7 +134,6 @@ HttpConnection::Response HttpConnection::post(const QString &url, const QByteArr
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, &curl_slist_free_all);
 
     const QByteArray address = url.toUtf8();
-    m_received.clear();
     CURL *curl = m_curl;
     curl_easy_setopt(curl, CURLOPT_URL, address.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -133,19 +157,39 @@ HttpConnection::Response HttpConnection::post(const QString &url, const QByteArr
     // A reply that stays silent for the read time-out ends the transfer.
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, m_inUse.readTimeoutMs > 0 ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>((m_inUse.readTimeoutMs + 999) / 1000));
+    curl_easy_setopt(curl, CURLOPT_MAXAGE_CONN, static_cast<long>(m_inUse.maxIdleSeconds));
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_inUse.maxReplyBytes));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpConnection::writeCallback);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &HttpConnection::progressCallback);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &HttpConnection::headerCallback);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 0L);
 
-    const CURLcode result = curl_easy_perform(curl);
+    const auto remainingMs = [&]() -> long {
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - started);
+        return std::max(1L, static_cast<long>(m_inUse.transferTimeoutMs - spent.count()));
+    };
+    Attempt attempt = perform(remainingMs());
+    const bool staleConnection = attempt.result == CURLE_SEND_ERROR || attempt.result == CURLE_RECV_ERROR
+        || attempt.result == CURLE_GOT_NOTHING;
+    if (staleConnection && attempt.reusedConnection && !attempt.replyStarted && !m_aborted) {
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+        attempt = perform(remainingMs());
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 0L);
+    }
+
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     const char *type = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
         response.contentType = QString::fromLatin1(type);
-    if (result != CURLE_OK)
+    const auto result = static_cast<CURLcode>(attempt.result);
+    response.tooLarge = m_tooLarge || result == CURLE_FILESIZE_EXCEEDED;
+    response.timedOut = result == CURLE_OPERATION_TIMEDOUT;
+    if (response.tooLarge)
+        response.error = QStringLiteral("reply larger than %1 bytes").arg(m_inUse.maxReplyBytes);
+    else if (result != CURLE_OK)
         response.error = QString::fromUtf8(curl_easy_strerror(result));
     else if (response.status < 200 || response.status > 299)
         response.error = QStringLiteral("HTTP status %1").arg(response.status);
@@ -153,13 +197,60 @@ HttpConnection::Response HttpConnection::post(const QString &url, const QByteArr
         response.ok = true;
     if (response.ok)
         response.body = m_received;
-    m_received.clear();
+    m_received = QByteArray();
     return response;
 }
 
-int HttpConnection::progressCallback(void *self, long long, long long, long long, long long)
+HttpConnection::Attempt HttpConnection::perform(long timeoutMs)
 {
-    return static_cast<HttpConnection *>(self)->m_aborted ? 1 : 0;
+    m_received.clear();
+    m_replyBytes = 0;
+    m_tooLarge = false;
+    curl_easy_setopt(m_curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    Attempt attempt;
+    attempt.result = CURLE_OK;
+    if (curl_multi_add_handle(m_multi, m_curl) != CURLM_OK) {
+        attempt.result = CURLE_FAILED_INIT;
+        return attempt;
+    }
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(m_multi, &running) != CURLM_OK) {
+            attempt.result = CURLE_FAILED_INIT;
+            break;
+        }
+        bool done = false;
+        int left = 0;
+        while (CURLMsg *message = curl_multi_info_read(m_multi, &left)) {
+            if (message->msg == CURLMSG_DONE) {
+                attempt.result = message->data.result;
+                done = true;
+            }
+        }
+        if (done || running == 0)
+            break;
+        // abort() wakes the poll, so a stop never waits for the network.
+        if (m_aborted) {
+            attempt.result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
+    }
+    long connects = 0;
+    curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &connects);
+    attempt.reusedConnection = connects == 0;
+    attempt.replyStarted = m_replyBytes > 0;
+    // Leaving mid-transfer closes the connection instead of keeping it for reuse.
+    curl_multi_remove_handle(m_multi, m_curl);
+    return attempt;
+}
+
+bool HttpConnection::accept(size_t bytes)
+{
+    m_replyBytes += static_cast<qint64>(bytes);
+    if (m_replyBytes > m_inUse.maxReplyBytes)
+        m_tooLarge = true;
+    return !m_tooLarge && !m_aborted;
 }
 
 int HttpConnection::sslContextCallback(CURL *, void *sslContext, void *self)
@@ -170,12 +261,24 @@ int HttpConnection::sslContextCallback(CURL *, void *sslContext, void *self)
     return CURLE_OK;
 }
 
+// The callbacks run inside C code: nothing may be thrown from them; returning a short count
+// fails the transfer instead.
 size_t HttpConnection::writeCallback(char *data, size_t size, size_t count, void *self)
 {
     auto *connection = static_cast<HttpConnection *>(self);
     const size_t bytes = size * count;
-    if (connection->m_aborted)
+    try {
+        if (!connection->accept(bytes))
+            return 0;
+        connection->m_received.append(data, static_cast<qsizetype>(bytes));
+        return bytes;
+    } catch (...) {
         return 0;
-    connection->m_received.append(data, static_cast<qsizetype>(bytes));
-    return bytes;
+    }
+}
+
+size_t HttpConnection::headerCallback(char *, size_t size, size_t count, void *self)
+{
+    const size_t bytes = size * count;
+    return static_cast<HttpConnection *>(self)->accept(bytes) ? bytes : 0;
 }

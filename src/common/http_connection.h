@@ -7,18 +7,27 @@
 #include <mutex>
 
 typedef void CURL;
+typedef void CURLM;
 
 // One HTTP client connection: its own curl handle, its own cookie store (kept until the object
 // goes), no redirects, TLS verified against the system roots plus an optional extra CA file.
-// One transfer at a time; a second caller waits for the first to end.
+// One transfer at a time; a second caller waits for the first to end. Every transfer is bounded
+// in time and in size; a transfer that fails on a reused connection before any reply byte arrived
+// is sent once more on a fresh connection, since the server cannot have acted on it.
 class HttpConnection {
 public:
+    static constexpr qint64 defaultMaxReplyBytes = 4 * 1024 * 1024;
+    static constexpr int defaultMaxIdleSeconds = 4;
+    static constexpr int defaultTransferTimeoutMs = 60000;
+
     struct Response {
         bool ok = false; // a 2xx reply arrived whole
         long status = 0; // the HTTP status, 0 when none arrived
         QByteArray body;
         QString contentType;
         QString error; // why it failed, for diagnostics only
+        bool timedOut = false; // the whole-transfer deadline or the read time-out ran out
+        bool tooLarge = false; // the reply passed the size cap
     };
 
     HttpConnection();
@@ -31,6 +40,13 @@ public:
     // Time the reply may stay silent; 0 waits without limit.
     void setReadTimeoutMs(int milliseconds);
     void setConnectTimeoutMs(int milliseconds);
+    // Whole transfer, connecting included, retry included; there is always one (0 or less: the
+    // default).
+    void setTransferTimeoutMs(int milliseconds);
+    // Headers and body together; a longer reply fails the transfer (0 or less: the default).
+    void setMaxReplyBytes(qint64 bytes);
+    // A kept-alive connection idle for longer is not reused; keep it below the server's keep-alive.
+    void setMaxIdleSeconds(int seconds);
     // Certificates trusted besides the system's roots (PEM file); empty for none.
     void setExtraCaFile(const QString &path);
     // Supplied when the TLS layer asks for a private-key pass phrase.
@@ -39,28 +55,42 @@ public:
     Response post(const QString &url, const QByteArray &body, const QByteArray &contentType,
         const QList<QByteArray> &extraHeaders = {});
 
-    // Thread-safe: ends the transfer in progress and refuses later ones until resume().
+    // Thread-safe: ends the transfer in progress at once and refuses later ones until resume().
     void abort();
     void resume();
 
 private:
-    static int progressCallback(void *self, long long, long long, long long, long long);
-    static int sslContextCallback(CURL *, void *sslContext, void *self);
-    static size_t writeCallback(char *data, size_t size, size_t count, void *self);
-
     struct Settings {
         QByteArray userAgent;
         QByteArray extraCaFile;
         QByteArray keyPassPhrase;
         int readTimeoutMs = 0;
         int connectTimeoutMs = 0;
+        int transferTimeoutMs = defaultTransferTimeoutMs;
+        qint64 maxReplyBytes = defaultMaxReplyBytes;
+        int maxIdleSeconds = defaultMaxIdleSeconds;
     };
+    struct Attempt {
+        int result = 0; // CURLcode
+        bool reusedConnection = false;
+        bool replyStarted = false;
+    };
+
+    static int sslContextCallback(CURL *, void *sslContext, void *self);
+    static size_t writeCallback(char *data, size_t size, size_t count, void *self);
+    static size_t headerCallback(char *data, size_t size, size_t count, void *self);
+
+    Attempt perform(long timeoutMs);
+    bool accept(size_t bytes);
 
     std::mutex m_transfer; // held for a whole transfer
     std::mutex m_settingsLock; // held only to read or change m_settings
     Settings m_settings;
     Settings m_inUse; // the copy the transfer in progress works with
     CURL *m_curl = nullptr;
+    CURLM *m_multi = nullptr;
     std::atomic_bool m_aborted { false };
     QByteArray m_received;
+    qint64 m_replyBytes = 0; // headers and body of the current attempt
+    bool m_tooLarge = false;
 };

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <map>
 
 // The interface language of the whole process. languageIsEnglish follows the language controls
 // at once; currentLanguage changes only after every window was translated.
-class LanguageState
-{
+class LanguageState {
 public:
     static LanguageState &instance();
 
@@ -14,7 +15,10 @@ public:
 
     // "English" or "Portuguese".
     QString currentLanguage() const { return m_currentLanguage; }
-    void setCurrentLanguage(const QString &language) { m_currentLanguage = language; }
+    void setCurrentLanguage(const QString &language);
+    // Called on the user-interface thread after currentLanguage changed; the id removes it.
+    int addLanguageListener(std::function<void()> listener);
+    void removeLanguageListener(int id);
 
     // While on, a text without a Portuguese translation is put before the translation editor.
     bool translationMode() const { return m_translationMode; }
@@ -28,8 +32,12 @@ public:
     void reset();
 
 private:
+    void notifyListeners();
+
     bool m_languageIsEnglish = true;
     QString m_currentLanguage = QStringLiteral("English");
     bool m_translationMode = false;
     bool m_dictionaryChanged = false;
+    std::map<int, std::function<void()>> m_listeners;
+    int m_lastListener = 0;
 };

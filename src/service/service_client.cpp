@@ -6,6 +6,7 @@
 #include "win1252.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
@@ -14,22 +15,59 @@ namespace {
 const QString realtimeOperation = QStringLiteral("REALTIME");
 const QByteArray formType = "application/x-www-form-urlencoded";
 const QByteArray acceptHeader = "Accept: text/html, */*";
+
+// Swallows the user's input while a request runs. Deferring it instead would replay every click
+// made meanwhile (a second "Send Message") once the request ends.
+class UserInputDrop : public QObject {
+public:
+    UserInputDrop() { QCoreApplication::instance()->installEventFilter(this); }
+    ~UserInputDrop() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
 }
 
 ServiceClient::ServiceClient()
     : m_language([] { return LanguageState::instance().currentLanguage(); })
 {
     m_request.setUserAgent(QStringLiteral("Sendalix SMS Sender"));
+    m_request.setTransferTimeoutMs(requestTimeoutMs);
     m_realtime.setReadTimeoutMs(0);
+    m_realtime.setTransferTimeoutMs(pollTimeoutMs);
     // A host that never answers the connection attempt is given up after this long.
     m_request.setConnectTimeoutMs(connectTimeoutMs);
     m_realtime.setConnectTimeoutMs(connectTimeoutMs);
     m_transfers.setMaxThreadCount(4);
+    // The poll sends the language too; it reads it only from the copy made here.
+    m_languageListener = LanguageState::instance().addLanguageListener([this] { refreshPollIdentity(); });
     refreshPollIdentity();
 }
 
 ServiceClient::~ServiceClient()
 {
+    LanguageState::instance().removeLanguageListener(m_languageListener);
     m_request.abort();
     m_realtime.abort();
     m_transfers.waitForDone();
@@ -73,9 +111,11 @@ void ServiceClient::refreshPollIdentity()
     const QString url = requestUrl();
     const QString extraCaFile = ServiceSettings::extraCaFile();
     const QString passPhrase = ServiceSettings::tlsPassPhrase();
+    // A refused address leaves the poll with none, so it fails like an unreachable service.
+    const bool allowed = ServiceSettings::addressAllowed(url);
     std::lock_guard lock(m_pollLock);
     m_poll.language = language;
-    m_poll.url = url;
+    m_poll.url = allowed ? url : QString();
     m_poll.extraCaFile = extraCaFile;
     m_poll.passPhrase = passPhrase;
 }
@@ -91,9 +131,8 @@ ServiceClient::Result ServiceClient::toResult(const HttpConnection::Response &re
     return result;
 }
 
-HttpConnection::Response ServiceClient::postWhileWaiting(const QByteArray &body)
+HttpConnection::Response ServiceClient::postWhileWaiting(const QString &url, const QByteArray &body)
 {
-    const QString url = requestUrl();
     auto transfer = [this, url, body] { return m_request.post(url, body, formType, { acceptHeader }); };
     if (!QCoreApplication::instance())
         return transfer();
@@ -102,31 +141,39 @@ HttpConnection::Response ServiceClient::postWhileWaiting(const QByteArray &body)
     QFutureWatcher<HttpConnection::Response> watcher;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
     watcher.setFuture(QtConcurrent::run(&m_transfers, transfer));
-    if (!watcher.isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!watcher.isFinished()) {
+        // Closing the window still gets through, so shutdown() can end the wait at once.
+        const UserInputDrop dropInput;
+        loop.exec();
+    }
     return watcher.result();
 }
 
 ServiceClient::Result ServiceClient::SendServiceRequest(const QString &operation, const ServiceArgs &args)
 {
+    if (m_shutDown)
+        return {};
     const bool visible = operation != realtimeOperation;
     if (visible && m_busy)
         m_busy(true);
     Result result;
     try {
         refreshPollIdentity();
-        const QByteArray body = BuildServiceForm(operation, args, currentLanguage());
-        m_request.setReadTimeoutMs(requestReadTimeoutMs);
-        m_request.setExtraCaFile(ServiceSettings::extraCaFile());
-        m_request.setKeyPassPhrase(ServiceSettings::tlsPassPhrase());
-        result = toResult(postWhileWaiting(body));
+        const QString url = requestUrl();
+        if (ServiceSettings::addressAllowed(url)) {
+            const QByteArray body = BuildServiceForm(operation, args, currentLanguage());
+            m_request.setReadTimeoutMs(requestReadTimeoutMs);
+            m_request.setExtraCaFile(ServiceSettings::extraCaFile());
+            m_request.setKeyPassPhrase(ServiceSettings::tlsPassPhrase());
+            result = toResult(postWhileWaiting(url, body));
+        }
     } catch (...) {
         result = Result();
     }
     if (visible) {
         if (m_busy)
             m_busy(false);
-        if (!result.ok)
+        if (!result.ok && !m_shutDown)
             ShowMessage(connectionFailedMessage);
     }
     return result;
@@ -140,6 +187,8 @@ ServiceClient::Result ServiceClient::PollRealtimeEvents()
             std::lock_guard lock(m_pollLock);
             identity = m_poll;
         }
+        if (identity.url.isEmpty())
+            return {};
         m_realtime.setExtraCaFile(identity.extraCaFile);
         m_realtime.setKeyPassPhrase(identity.passPhrase);
         const QByteArray body = BuildRealtimeForm(identity.user, identity.password, identity.language);
@@ -151,5 +200,12 @@ ServiceClient::Result ServiceClient::PollRealtimeEvents()
 
 void ServiceClient::stopRealtime()
 {
+    m_realtime.abort();
+}
+
+void ServiceClient::shutdown()
+{
+    m_shutDown = true;
+    m_request.abort();
     m_realtime.abort();
 }

@@ -5,12 +5,14 @@
 
 #include <QString>
 #include <QThreadPool>
+#include <atomic>
 #include <functional>
 #include <mutex>
 
 // The common request routine of the service and the real-time poll, over two connections with
 // their own cookies. Requests block their caller: the transfer runs on a worker thread while the
-// calling thread waits in a local event loop that lets windows repaint but takes no user input.
+// calling thread waits in a local event loop that lets windows repaint; user input that arrives
+// meanwhile is dropped, so no click made during a request runs after it.
 class ServiceClient {
 public:
     struct Result {
@@ -19,13 +21,19 @@ public:
         QString contentType;
     };
 
+    // Connecting and reading together, retry included.
+    static constexpr int requestTimeoutMs = 10000;
     static constexpr int requestReadTimeoutMs = 10000;
     static constexpr int connectTimeoutMs = 15000;
+    // Far beyond the service's own poll wait, so only a hung service reaches it.
+    static constexpr int pollTimeoutMs = 90000;
     static inline const QString connectionFailedMessage
         = QStringLiteral("Connection to Sendalix server failed.  Check your internet connection.");
 
     ServiceClient();
     ~ServiceClient();
+    ServiceClient(const ServiceClient &) = delete;
+    ServiceClient &operator=(const ServiceClient &) = delete;
 
     // The name of the interface language ("English", "Portuguese"), read on the user-interface
     // thread; the process-wide language state unless replaced.
@@ -37,10 +45,13 @@ public:
 
     // Never throws. On failure shows the connection message once (not for "REALTIME").
     Result SendServiceRequest(const QString &operation, const ServiceArgs &args = {});
-    // One long poll for chat events; silent, no time-out. Safe from any one worker thread.
+    // One long poll for chat events; silent. Safe from any one worker thread.
     Result PollRealtimeEvents();
     // Ends a poll in progress and refuses further ones (at shutdown).
     void stopRealtime();
+    // The program closes: ends the request and the poll in progress at once and refuses later
+    // ones, without a message.
+    void shutdown();
 
     QString currentLanguage() const;
 
@@ -57,7 +68,7 @@ private:
     void refreshPollIdentity();
     static QString requestUrl();
     static Result toResult(const HttpConnection::Response &response);
-    HttpConnection::Response postWhileWaiting(const QByteArray &body);
+    HttpConnection::Response postWhileWaiting(const QString &url, const QByteArray &body);
 
     HttpConnection m_request;
     HttpConnection m_realtime;
@@ -66,4 +77,6 @@ private:
     std::function<void(bool)> m_busy;
     mutable std::mutex m_pollLock;
     PollIdentity m_poll;
+    int m_languageListener = 0;
+    std::atomic_bool m_shutDown { false };
 };

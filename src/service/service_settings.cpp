@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace {
 QString demoAddress()
@@ -16,6 +17,17 @@ QString demoAddress()
 QString ServiceSettings::baseUrl()
 {
     return AppSettings::text(QStringLiteral("ServiceBaseUrl"), demoAddress());
+}
+
+bool ServiceSettings::plainHttpAllowed()
+{
+    return AppSettings::integer(QStringLiteral("AllowPlainHttp")) == 1;
+}
+
+bool ServiceSettings::addressAllowed(const QString &url)
+{
+    const QString scheme = QUrl(url).scheme().toLower();
+    return scheme == u"https" || (scheme == u"http" && plainHttpAllowed());
 }
 
 QString ServiceSettings::webUrl()

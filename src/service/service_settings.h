@@ -11,6 +11,11 @@ public:
 
     // The secure base address; requests go to it + "/dllFunctionAsp.html".
     static QString baseUrl();
+    // Plain http:// service addresses send passwords in the clear; only tests on loopback turn
+    // this on (AllowPlainHttp=1).
+    static bool plainHttpAllowed();
+    // Whether requests may go to this address: https, or http where allowed.
+    static bool addressAllowed(const QString &url);
     // The public site, opened in the browser only.
     static QString webUrl();
     // Certificates trusted besides the system's roots; a relative path is taken from the

@@ -22,6 +22,7 @@
 #include "password_protector.h"
 #include "screen_resolution_warning.h"
 #include "send_sms_page.h"
+#include "service_session.h"
 #include "settings_binding.h"
 #include "splash_screen_contacts.h"
 #include "translator.h"
@@ -230,6 +231,8 @@ void ApplicationStartup::shutdown()
     if (m_settings && !m_settings->SaveSettings(&error))
         reportUnsavedSettings(error);
     // The change store is saved here once synchronisation keeps one.
+    // A request still waiting for the service (the window closed during it) ends now.
+    m_mainWindow->sendSmsPage()->session().client().shutdown();
     m_mainWindow->chatController()->StopChatWorker();
     contactStore().Close();
     m_folders.clearStartingUp();

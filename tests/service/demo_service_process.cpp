@@ -3,10 +3,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 
-DemoServiceProcess::DemoServiceProcess(const QStringList &accounts, int pollWaitMs)
+DemoServiceProcess::DemoServiceProcess(
+    const QStringList &accounts, int pollWaitMs, const QStringList &moreArguments)
 {
     QStringList arguments { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
         m_data.path(), QStringLiteral("--poll-wait-ms"), QString::number(pollWaitMs) };
+    arguments << moreArguments;
     for (const QString &account : accounts)
         arguments << QStringLiteral("--account") << account;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);

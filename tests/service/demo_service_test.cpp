@@ -1,6 +1,8 @@
 // The demo service's own rules: form reading, accounts and the chat relay.
+#include "account_file.h"
 #include "demo_service.h"
 #include "form_data.h"
+#include "log_text.h"
 #include "service_form.h"
 #include "service_reply.h"
 
@@ -8,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -126,6 +130,97 @@ TEST_F(DemoServiceTest, RefusedCallIsReported)
     post(QStringLiteral("Refuse Call"), { { 5, callId } });
     EXPECT_EQ(poll(QStringLiteral("alice"), QStringLiteral("a-pass")).m, QStringLiteral("Refuse Call"));
     EXPECT_EQ(post(QStringLiteral("Accept Call"), { { 5, callId } }).m, QStringLiteral("No such call"));
+}
+
+TEST_F(DemoServiceTest, NewCallEndsTheOneStillRinging)
+{
+    post(QStringLiteral("CALL"), { { 2, "alice" }, { 3, "a-pass" }, { 6, "bob" } });
+    const QString firstCall = poll(QStringLiteral("bob"), QStringLiteral("b-pass")).m2.left(36);
+    post(QStringLiteral("CALL"), { { 2, "alice" }, { 3, "a-pass" }, { 6, "bob" } });
+    const QString secondCall = poll(QStringLiteral("bob"), QStringLiteral("b-pass")).m2.left(36);
+    EXPECT_EQ(post(QStringLiteral("Accept Call"), { { 5, firstCall } }).m, QStringLiteral("No such call"));
+    EXPECT_EQ(post(QStringLiteral("Accept Call"), { { 5, secondCall } }).m, QStringLiteral("OK"));
+}
+
+TEST_F(DemoServiceTest, PollsHoldNothingForStrangersAndOnePerUser)
+{
+    const auto form = [](const char *user, const char *password) {
+        return BuildServiceForm(QStringLiteral("REALTIME"),
+            { { 2, QString::fromLatin1(user) }, { 3, QString::fromLatin1(password) },
+                { 4, QStringLiteral("HTML") } },
+            QStringLiteral("English"));
+    };
+    std::optional<DemoService::Reply> stranger;
+    EXPECT_EQ(service.handle(form("mallory", "x"), [&](const DemoService::Reply &r) { stranger = r; }), 0u);
+    ASSERT_TRUE(stranger.has_value()) << "a poll with a wrong account is answered at once";
+    EXPECT_EQ(stranger->text, QString());
+
+    std::optional<DemoService::Reply> first;
+    std::optional<DemoService::Reply> second;
+    const quint64 firstId
+        = service.handle(form("bob", "b-pass"), [&](const DemoService::Reply &r) { first = r; });
+    EXPECT_NE(firstId, 0u);
+    EXPECT_FALSE(first.has_value());
+    const quint64 secondId
+        = service.handle(form("bob", "b-pass"), [&](const DemoService::Reply &r) { second = r; });
+    ASSERT_TRUE(first.has_value()) << "a newer poll of the same user ends the older";
+    EXPECT_EQ(first->text, QString());
+    EXPECT_FALSE(second.has_value());
+
+    // An event goes to the waiting poll at once; ending it later changes nothing.
+    post(QStringLiteral("CALL"), { { 2, "alice" }, { 3, "a-pass" }, { 6, "bob" } });
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(ParseServiceReply(second->text).m, QStringLiteral("Answer Call"));
+    service.endPoll(secondId);
+
+    std::optional<DemoService::Reply> atShutdown;
+    service.handle(form("alice", "a-pass"), [&](const DemoService::Reply &r) { atShutdown = r; });
+    service.shutdown();
+    EXPECT_TRUE(atShutdown.has_value());
+}
+
+TEST(DemoLogTest, OutsideTextCannotBreakOrColourALogLine)
+{
+    const struct {
+        QString in;
+        QString out;
+    } cases[] = {
+        { QStringLiteral("alice"), QStringLiteral("alice") },
+        { QStringLiteral("a\nFAKE LOGIN accepted"), QStringLiteral("a\\u000aFAKE LOGIN accepted") },
+        { QStringLiteral("\x1b[31mred"), QStringLiteral("\\u001b[31mred") },
+        { QStringLiteral("say \"hi\" \\o/"), QStringLiteral("say \\\"hi\\\" \\\\o/") },
+        { QString(QChar(0x202E)) + QStringLiteral("txt"), QStringLiteral("\\u202etxt") },
+        { QString(200, u'x'), QString(80, u'x') + QStringLiteral("...") },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LogText(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(DemoAccountFileTest, ReadsOwnerOnlyFilesOfUserPasswordLines)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("accounts.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# demo accounts\r\nalice:pass:with:colons\r\n\r\nbob:b\n");
+    file.close();
+
+    QString error;
+    ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const auto entries = AccountFile::read(path, &error);
+    ASSERT_TRUE(entries.has_value()) << error.toStdString();
+    ASSERT_EQ(entries->size(), 2);
+    EXPECT_EQ(entries->at(0).user, QStringLiteral("alice"));
+    EXPECT_EQ(entries->at(0).password, QStringLiteral("pass:with:colons"));
+    EXPECT_EQ(entries->at(1).password, QStringLiteral("b"));
+
+    // Readable by others: refused, since it holds passwords.
+    ASSERT_TRUE(file.setPermissions(file.permissions() | QFileDevice::ReadOther));
+    EXPECT_FALSE(AccountFile::read(path, &error).has_value());
+    EXPECT_TRUE(error.contains(QStringLiteral("chmod 600")));
+
+    for (const char *bad : { "nocolon", ":nouser", "nopassword:" })
+        EXPECT_FALSE(AccountFile::parse(QString::fromLatin1(bad)).has_value()) << bad;
 }
 
 }

@@ -13,6 +13,8 @@ struct ServiceSettingsFixture {
         AppSettings::setText(QStringLiteral("ServiceBaseUrl"), baseUrl);
         AppSettings::setText(QStringLiteral("ServiceWebUrl"), QStringLiteral("http://sendalix.example"));
         AppSettings::setText(QStringLiteral("ExtraCaFile"), extraCaFile);
+        // The loopback stand-ins speak plain HTTP.
+        AppSettings::setText(QStringLiteral("AllowPlainHttp"), QStringLiteral("1"));
     }
 
     TempAppFolder folder;

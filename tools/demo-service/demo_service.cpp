@@ -1,6 +1,7 @@
 #include "demo_service.h"
 
 #include "form_data.h"
+#include "log_text.h"
 #include "sms_prices.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 #include <QUuid>
 
+#include <condition_variable>
 #include <cstdio>
 
 namespace {
@@ -25,7 +27,7 @@ void logLine(const QString &operation, const QString &user, const QString &outco
     // Never the password or the message text.
     std::fprintf(stderr, "%s %s user=\"%s\": %s\n",
         qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)), qPrintable(operation),
-        qPrintable(user), qPrintable(outcome));
+        qPrintable(LogText(user)), qPrintable(LogText(outcome)));
 }
 
 const QString notSignedIn = QStringLiteral("User name and password are not valid.");
@@ -48,14 +50,66 @@ QString DemoService::replyPage(const QString &m, const QString &m2, const QStrin
 
 void DemoService::shutdown()
 {
-    std::lock_guard lock(m_eventLock);
-    m_stopping = true;
-    m_eventArrived.notify_all();
+    QHash<QString, Poll> waiting;
+    {
+        std::lock_guard lock(m_eventLock);
+        m_stopping = true;
+        waiting.swap(m_polls);
+    }
+    for (const Poll &poll : std::as_const(waiting))
+        poll.done({ 200, QString() });
+}
+
+quint64 DemoService::handle(const QByteArray &body, Done done)
+{
+    const auto fields = DecodeServiceForm(body);
+    if (fields && fields->value(1) == u"REALTIME")
+        return realtime(*fields, std::move(done));
+    done(answer(fields));
+    return 0;
 }
 
 DemoService::Reply DemoService::handle(const QByteArray &body)
 {
-    const auto fields = DecodeServiceForm(body);
+    struct Waiting {
+        std::mutex lock;
+        std::condition_variable answered;
+        std::optional<Reply> reply;
+    };
+    auto waiting = std::make_shared<Waiting>();
+    const quint64 poll = handle(body, [waiting](const Reply &reply) {
+        std::lock_guard lock(waiting->lock);
+        waiting->reply = reply;
+        waiting->answered.notify_all();
+    });
+    std::unique_lock lock(waiting->lock);
+    if (poll && !waiting->answered.wait_for(lock, m_pollWait, [&] { return waiting->reply.has_value(); })) {
+        lock.unlock();
+        endPoll(poll);
+        lock.lock();
+    }
+    return waiting->reply.value_or(Reply { 200, QString() });
+}
+
+void DemoService::endPoll(quint64 id)
+{
+    Done done;
+    {
+        std::lock_guard lock(m_eventLock);
+        for (auto it = m_polls.begin(); it != m_polls.end(); ++it) {
+            if (it->id == id) {
+                done = std::move(it->done);
+                m_polls.erase(it);
+                break;
+            }
+        }
+    }
+    if (done)
+        done({ 200, QString() });
+}
+
+DemoService::Reply DemoService::answer(const std::optional<Fields> &fields)
+{
     if (!fields)
         return { 400, QStringLiteral("Malformed request: expected a form of fields h1 to h16.") };
     const QString operation = fields->value(1);
@@ -70,7 +124,6 @@ DemoService::Reply DemoService::handle(const QByteArray &body)
         { QStringLiteral("CALL"), &DemoService::call },
         { QStringLiteral("CALL NEW TEXT"), &DemoService::callNewText },
         { QStringLiteral("HANG"), &DemoService::hang },
-        { QStringLiteral("REALTIME"), &DemoService::realtime },
     };
     if (operation == u"Accept Call" || operation == u"Refuse Call")
         return answerCall(*fields, operation == u"Accept Call");
@@ -172,12 +225,28 @@ DemoService::Reply DemoService::createUser(const Fields &f)
 
 void DemoService::push(const QString &user, const QString &m, const QString &m2)
 {
-    std::lock_guard lock(m_eventLock);
-    std::deque<Event> &queue = m_events[user.toLower()];
-    if (queue.size() >= maxQueuedEvents)
-        queue.pop_front();
-    queue.push_back({ m, m2 });
-    m_eventArrived.notify_all();
+    Done waiting;
+    {
+        std::lock_guard lock(m_eventLock);
+        const auto poll = m_polls.find(user.toLower());
+        if (poll != m_polls.end()) {
+            waiting = std::move(poll->done);
+            m_polls.erase(poll);
+        } else {
+            std::deque<Event> &queue = m_events[user.toLower()];
+            if (queue.size() >= maxQueuedEvents)
+                queue.pop_front();
+            queue.push_back({ m, m2 });
+        }
+    }
+    if (waiting)
+        waiting({ 200, replyPage(m, m2) });
+}
+
+void DemoService::forgetIdleCallsLocked()
+{
+    const auto oldest = std::chrono::steady_clock::now() - callIdleLimit;
+    m_calls.removeIf([&](const auto &call) { return call.value().touched < oldest; });
 }
 
 DemoService::Reply DemoService::call(const Fields &f)
@@ -193,7 +262,14 @@ DemoService::Reply DemoService::call(const Fields &f)
     const QString callId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     {
         std::lock_guard lock(m_eventLock);
-        m_calls.insert(callId, { caller, callee, false });
+        forgetIdleCallsLocked();
+        // A new call from the same caller ends the one still ringing.
+        m_calls.removeIf([&](const auto &open) {
+            return !open.value().accepted && open.value().caller.compare(caller, Qt::CaseInsensitive) == 0;
+        });
+        if (m_calls.size() >= maxOpenCalls)
+            return { 200, replyPage(QStringLiteral("Not allowed"), QStringLiteral("The service is busy.")) };
+        m_calls.insert(callId, { caller, callee, false, std::chrono::steady_clock::now() });
     }
     push(callee, QStringLiteral("Answer Call"), callId + caller);
     logLine(QStringLiteral("CALL"), caller, QStringLiteral("ringing ") + callee);
@@ -210,6 +286,7 @@ DemoService::Reply DemoService::answerCall(const Fields &f, bool accept)
         if (it == m_calls.end() || it->accepted)
             return { 200, replyPage(QStringLiteral("No such call"), callId) };
         caller = it->caller;
+        it->touched = std::chrono::steady_clock::now();
         if (accept)
             it->accepted = true;
         else
@@ -225,6 +302,7 @@ QString DemoService::otherParty(const QString &callId, const QString &user)
     const auto it = m_calls.find(callId);
     if (it == m_calls.end() || !it->accepted)
         return {};
+    it->touched = std::chrono::steady_clock::now();
     if (it->caller.compare(user, Qt::CaseInsensitive) == 0)
         return it->callee;
     if (it->callee.compare(user, Qt::CaseInsensitive) == 0)
@@ -259,19 +337,37 @@ DemoService::Reply DemoService::hang(const Fields &f)
     return { 200, replyPage(QStringLiteral("OK"), QString()) };
 }
 
-DemoService::Reply DemoService::realtime(const Fields &f)
+quint64 DemoService::realtime(const Fields &f, Done done)
 {
-    // A poll with a wrong account waits like an empty one, so a client cannot spin on it.
-    const bool valid = signedIn(f);
+    // A poll with a wrong account is answered at once, so it holds nothing on the service.
+    if (!signedIn(f)) {
+        done({ 200, QString() });
+        return 0;
+    }
     const QString user = f.value(2).toLower();
-    std::unique_lock lock(m_eventLock);
-    const bool arrived = m_eventArrived.wait_for(
-        lock, m_pollWait, [&] { return m_stopping || (valid && !m_events.value(user).empty()); });
-    // Nothing to tell: an empty answer, which the client polls again after.
-    if (!arrived || m_stopping || !valid)
-        return { 200, QString() };
-    std::deque<Event> &queue = m_events[user];
-    const Event event = queue.front();
-    queue.pop_front();
-    return { 200, replyPage(event.m, event.m2) };
+    std::optional<Event> event;
+    Done replaced;
+    quint64 id = 0;
+    {
+        std::lock_guard lock(m_eventLock);
+        const auto queue = m_events.find(user);
+        if (queue != m_events.end() && !queue->empty()) {
+            event = queue->front();
+            queue->pop_front();
+        } else if (!m_stopping) {
+            // One waiting poll per user: a newer one ends the older.
+            const auto older = m_polls.find(user);
+            if (older != m_polls.end())
+                replaced = std::move(older->done);
+            id = ++m_lastPollId;
+            m_polls.insert(user, { id, std::move(done) });
+        }
+    }
+    if (replaced)
+        replaced({ 200, QString() });
+    if (event)
+        done({ 200, replyPage(event->m, event->m2) });
+    else if (id == 0)
+        done({ 200, QString() });
+    return id;
 }

@@ -1,15 +1,20 @@
 // A local stand-in of the Sendalix service: HTTPS on 127.0.0.1 only, the form protocol, the
-// account pages and the chat relay. Accounts come from the command line or from registrations.
+// account pages and the chat relay. Accounts come from an accounts file, the command line (tests)
+// or registrations.
+#include "account_file.h"
 #include "demo_service.h"
 #include "form_data.h"
+#include "http_server.h"
 #include "self_signed_certificate.h"
 #include "web_pages.h"
 
-#include <httplib.h>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
+#include <QUrlQuery>
 
 #include <csignal>
 #include <cstdio>
@@ -17,20 +22,24 @@
 
 namespace {
 
-constexpr size_t maxBodyBytes = 64 * 1024;
+constexpr int serverThreads = 4;
 
 struct Options {
     int port = 8443;
     QString dataFolder = QStringLiteral("demo-service-data");
+    QString accountsFile;
     QStringList accounts;
     int pollWaitMs = 25000;
+    int keepAliveMs = 5000;
 };
 
 void usage()
 {
     std::fprintf(stderr,
-        "usage: sendalix-demo-service [--port N] [--data DIR] [--account user:password]... "
-        "[--poll-wait-ms N]\n");
+        "usage: sendalix-demo-service [--port N] [--data DIR] [--accounts FILE] "
+        "[--account user:password]... [--poll-wait-ms N] [--keep-alive-ms N]\n"
+        "  --accounts FILE  one user:password a line; the file must have mode 0600\n"
+        "  --account        for tests only: the password shows in the process list\n");
 }
 
 bool parse(const QStringList &arguments, Options *options)
@@ -45,22 +54,100 @@ bool parse(const QStringList &arguments, Options *options)
             options->port = value.toInt(&ok);
         else if (name == u"--data")
             options->dataFolder = value;
+        else if (name == u"--accounts")
+            options->accountsFile = value;
         else if (name == u"--account")
             options->accounts << value;
         else if (name == u"--poll-wait-ms")
             options->pollWaitMs = value.toInt(&ok);
+        else if (name == u"--keep-alive-ms")
+            options->keepAliveMs = value.toInt(&ok);
         else
             return false;
         if (!ok || options->port < 0 || options->port > 65535 || options->pollWaitMs < 0
-            || options->pollWaitMs > 600000)
+            || options->pollWaitMs > 600000 || options->keepAliveMs < 1 || options->keepAliveMs > 600000)
             return false;
     }
     return true;
 }
 
-void sendHtml(httplib::Response &response, const QString &html)
+bool addAccounts(const Options &options, AccountStore &store)
 {
-    response.set_content(html.toStdString(), "text/html; charset=utf-8");
+    QList<AccountFile::Entry> entries;
+    if (!options.accountsFile.isEmpty()) {
+        QString error;
+        const auto read = AccountFile::read(options.accountsFile, &error);
+        if (!read) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return false;
+        }
+        entries = *read;
+    }
+    for (const QString &account : options.accounts) {
+        const auto entry = AccountFile::parse(account);
+        if (!entry) {
+            std::fprintf(stderr, "bad account (expected user:password)\n");
+            return false;
+        }
+        entries << *entry;
+    }
+    for (const AccountFile::Entry &entry : std::as_const(entries)) {
+        if (!store.set(entry.user, entry.password)) {
+            std::fprintf(stderr, "cannot store the accounts\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+HttpServer::Reply html(const QString &page)
+{
+    return { 200, "text/html; charset=utf-8", page.toUtf8() };
+}
+
+HttpServer::Reply formReply(const DemoService::Reply &reply)
+{
+    if (reply.status == 200)
+        return { 200, "text/html; charset=windows-1252", EncodeReplyText(reply.text) };
+    return { reply.status, "text/plain; charset=utf-8", reply.text.toUtf8() + '\n' };
+}
+
+QString queryValue(QByteArray query, const QString &name)
+{
+    // Form encoding: "+" is a blank.
+    query.replace('+', ' ');
+    return QUrlQuery(QString::fromUtf8(query)).queryItemValue(name, QUrl::FullyDecoded);
+}
+
+void addRoutes(HttpServer &server, DemoService &service)
+{
+    server.route("POST", "/dllFunctionAsp.html",
+        [&server, &service](const HttpServer::Request &request, HttpServer::Respond respond) {
+            const quint64 poll = service.handle(
+                request.body, [respond](const DemoService::Reply &reply) { respond(formReply(reply)); });
+            if (poll == 0)
+                return;
+            auto timer = std::make_shared<boost::asio::steady_timer>(server.context(), service.pollWait());
+            timer->async_wait(
+                [&service, poll, timer](const boost::system::error_code &) { service.endPoll(poll); });
+        });
+    server.route("GET", "/",
+        [](const HttpServer::Request &, HttpServer::Respond respond) { respond(html(WebPages::home())); });
+    server.route("GET", "/account.html", [](const HttpServer::Request &request, HttpServer::Respond respond) {
+        respond(html(WebPages::account(queryValue(request.query, QStringLiteral("h2")))));
+    });
+    server.route(
+        "GET", "/smscountrycents.html", [](const HttpServer::Request &, HttpServer::Respond respond) {
+            respond(html(WebPages::smsCountryPrices()));
+        });
+    server.route(
+        "GET", "/storagepricestable.html", [](const HttpServer::Request &, HttpServer::Respond respond) {
+            respond(html(WebPages::storagePrices(false)));
+        });
+    server.route("GET", "/tabeladeprecosarmazenagem.html",
+        [](const HttpServer::Request &, HttpServer::Respond respond) {
+            respond(html(WebPages::storagePrices(true)));
+        });
 }
 
 }
@@ -97,66 +184,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot read the accounts of %s\n", qPrintable(options.dataFolder));
         return 1;
     }
-    for (const QString &account : options.accounts) {
-        const qsizetype colon = account.indexOf(u':');
-        if (colon < 1 || colon == account.size() - 1
-            || !service.accounts().set(account.left(colon), account.mid(colon + 1))) {
-            std::fprintf(stderr, "bad account (expected user:password)\n");
-            return 2;
-        }
-    }
+    if (!addAccounts(options, service.accounts()))
+        return 2;
 
-    httplib::SSLServer server(
-        certificate.certificatePath.toLocal8Bit().constData(), certificate.keyPath.toLocal8Bit().constData());
-    if (!server.is_valid()) {
-        std::fprintf(stderr, "cannot load the certificate of %s\n", qPrintable(options.dataFolder));
-        return 1;
-    }
-    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
-    server.set_payload_max_length(maxBodyBytes);
-    server.set_read_timeout(10, 0);
-    server.set_write_timeout(10, 0);
-
-    server.Post(
-        "/dllFunctionAsp.html", [&service](const httplib::Request &request, httplib::Response &response) {
-            const DemoService::Reply reply = service.handle(QByteArray::fromStdString(request.body));
-            response.status = reply.status;
-            if (reply.status == 200) {
-                const QByteArray bytes = EncodeReplyText(reply.text);
-                response.set_content(
-                    bytes.constData(), static_cast<size_t>(bytes.size()), "text/html; charset=windows-1252");
-            } else {
-                response.set_content(reply.text.toStdString() + "\n", "text/plain; charset=utf-8");
-            }
-        });
-    server.Get("/",
-        [](const httplib::Request &, httplib::Response &response) { sendHtml(response, WebPages::home()); });
-    server.Get("/account.html", [](const httplib::Request &request, httplib::Response &response) {
-        sendHtml(response, WebPages::account(QString::fromStdString(request.get_param_value("h2"))));
-    });
-    server.Get("/smscountrycents.html", [](const httplib::Request &, httplib::Response &response) {
-        sendHtml(response, WebPages::smsCountryPrices());
-    });
-    server.Get("/storagepricestable.html", [](const httplib::Request &, httplib::Response &response) {
-        sendHtml(response, WebPages::storagePrices(false));
-    });
-    server.Get("/tabeladeprecosarmazenagem.html", [](const httplib::Request &, httplib::Response &response) {
-        sendHtml(response, WebPages::storagePrices(true));
-    });
-    server.set_exception_handler(
-        [](const httplib::Request &, httplib::Response &response, std::exception_ptr) {
-            response.status = 500;
-            response.set_content("Internal error\n", "text/plain");
-        });
-
-    int port = options.port;
-    if (port == 0) {
-        port = server.bind_to_any_port("127.0.0.1");
-    } else if (!server.bind_to_port("127.0.0.1", port)) {
-        port = -1;
-    }
-    if (port <= 0) {
-        std::fprintf(stderr, "cannot listen on 127.0.0.1:%d\n", options.port);
+    HttpServer::Limits limits;
+    limits.keepAlive = std::chrono::milliseconds(options.keepAliveMs);
+    HttpServer server(certificate.certificatePath, certificate.keyPath, limits);
+    addRoutes(server, service);
+    if (!server.listen(options.port, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
 
@@ -168,9 +204,9 @@ int main(int argc, char **argv)
     });
     stopper.detach();
 
-    std::printf("Listening on https://127.0.0.1:%d\n", port);
+    std::printf("Listening on https://127.0.0.1:%d\n", server.port());
     std::fflush(stdout);
-    const bool ok = server.listen_after_bind();
+    server.run(serverThreads);
     service.shutdown();
-    return ok ? 0 : 1;
+    return 0;
 }

@@ -29,6 +29,7 @@ protected:
     {
         ASSERT_TRUE(service.listening()) << "the stand-in service could not listen on 127.0.0.1";
         AppSettings::setText(QStringLiteral("ServiceBaseUrl"), service.baseUrl());
+        AppSettings::setText(QStringLiteral("AllowPlainHttp"), QStringLiteral("1"));
         client = std::make_unique<ChatClient>(QStringLiteral("alice"), QStringLiteral("secret"));
     }
 

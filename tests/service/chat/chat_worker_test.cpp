@@ -52,6 +52,7 @@ struct ScriptedPolls
     static bool pointClientsAt(const FakeService &service)
     {
         AppSettings::setText(QStringLiteral("ServiceBaseUrl"), service.baseUrl());
+        AppSettings::setText(QStringLiteral("AllowPlainHttp"), QStringLiteral("1"));
         return service.listening();
     }
 
@@ -70,6 +71,7 @@ TEST(ChatWorkerTest, StopDuringALongPollEndsTheWorkerQuickly)
     FakeService service;
     ASSERT_TRUE(service.listening());
     AppSettings::setText(QStringLiteral("ServiceBaseUrl"), service.baseUrl());
+    AppSettings::setText(QStringLiteral("AllowPlainHttp"), QStringLiteral("1"));
     ServiceClient client;
     client.setPollCredentials(QStringLiteral("alice"), QStringLiteral("secret"));
     ChatWorker worker(client);
@@ -153,6 +155,7 @@ TEST(ChatWorkerTest, StoppedServiceCostsAlmostNoProcessorTime)
     DemoServiceProcess service({QStringLiteral("alice:alice-pw")}, 20000);
     ASSERT_TRUE(service.running()) << qPrintable(service.error());
     AppSettings::setText(QStringLiteral("ServiceBaseUrl"), service.baseUrl());
+    AppSettings::setText(QStringLiteral("AllowPlainHttp"), QStringLiteral("1"));
     AppSettings::setText(QStringLiteral("ExtraCaFile"), service.certificatePath());
     ServiceClient client;
     client.setPollCredentials(QStringLiteral("alice"), QStringLiteral("alice-pw"));
