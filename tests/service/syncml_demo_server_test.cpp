@@ -1,0 +1,310 @@
+#include "account_store.h"
+#include "syncml_demo_server.h"
+
+#include <QDomDocument>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// The demo service's SyncML server driven message by message, as a client would.
+namespace {
+const QString baseUrl = QStringLiteral("https://127.0.0.1:8443");
+
+QString card(const QString &name, const QString &number)
+{
+    return QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nN:%1\r\nFN:%1\r\nTEL;CELL:%2\r\nEND:VCARD\r\n")
+        .arg(name, number);
+}
+
+struct Answer {
+    int httpStatus = 0;
+    qsizetype bytes = 0;
+    QDomDocument document;
+    QDomElement body() const
+    {
+        return document.documentElement().firstChildElement(QStringLiteral("SyncBody"));
+    }
+    QString header(const char *name) const
+    {
+        return document.documentElement()
+            .firstChildElement(QStringLiteral("SyncHdr"))
+            .firstChildElement(QLatin1String(name))
+            .text();
+    }
+    bool final() const { return !body().firstChildElement(QStringLiteral("Final")).isNull(); }
+    // The Data of the status answering the command named cmd (and CmdRef, when given).
+    QString status(const QString &cmd, const QString &cmdRef = {}) const
+    {
+        for (QDomElement s = body().firstChildElement(QStringLiteral("Status")); !s.isNull();
+             s = s.nextSiblingElement(QStringLiteral("Status"))) {
+            if (s.firstChildElement(QStringLiteral("Cmd")).text() == cmd
+                && (cmdRef.isEmpty() || s.firstChildElement(QStringLiteral("CmdRef")).text() == cmdRef))
+                return s.firstChildElement(QStringLiteral("Data")).text();
+        }
+        return {};
+    }
+    QDomElement command(const char *name) const { return body().firstChildElement(QLatin1String(name)); }
+    // The item commands of the server's Sync: kind, the id they carry and the card.
+    QList<std::tuple<QString, QString, QString>> items() const
+    {
+        QList<std::tuple<QString, QString, QString>> found;
+        for (QDomElement c = command("Sync").firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+            if (c.tagName() == QLatin1String("CmdID") || c.tagName() == QLatin1String("Target")
+                || c.tagName() == QLatin1String("Source"))
+                continue;
+            const QDomElement item = c.firstChildElement(QStringLiteral("Item"));
+            const QString source = item.firstChildElement(QStringLiteral("Source")).text();
+            const QString target = item.firstChildElement(QStringLiteral("Target")).text();
+            found.append({ c.tagName(), source.isEmpty() ? target : source,
+                item.firstChildElement(QStringLiteral("Data")).text() });
+        }
+        return found;
+    }
+};
+
+class Client {
+public:
+    Client(SyncMLDemoServer &server, QString device, QString password = QStringLiteral("secret"),
+        int maxMsgSize = 20000)
+        : m_server(server)
+        , m_device(std::move(device))
+        , m_password(std::move(password))
+        , m_maxMsgSize(maxMsgSize)
+    {
+    }
+
+    Answer send(const QString &commands, bool final = true)
+    {
+        const bool first = m_session.isEmpty();
+        QString header = QStringLiteral(
+            "<SyncHdr><VerDTD>1.1</VerDTD><VerProto>SyncML/1.1</VerProto><SessionID>1</SessionID>"
+            "<MsgID>%1</MsgID><Target><LocURI>%2</LocURI></Target><Source><LocURI>%3</LocURI></Source>")
+                             .arg(++m_msgId)
+                             .arg(baseUrl, m_device);
+        if (first) {
+            const QByteArray pair = (QStringLiteral("ana:") + m_password).toUtf8().toBase64();
+            header += QStringLiteral(
+                "<Cred><Meta><Format xmlns=\"syncml:metinf\">b64</Format><Type xmlns=\"syncml:metinf\">"
+                "syncml:auth-basic</Type></Meta><Data>%1</Data></Cred>")
+                          .arg(QString::fromLatin1(pair));
+        }
+        header += QStringLiteral("<Meta><MaxMsgSize xmlns=\"syncml:metinf\">%1</MaxMsgSize></Meta></SyncHdr>")
+                      .arg(m_maxMsgSize);
+        const QString text
+            = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><SyncML xmlns=\"SYNCML:SYNCML1.1\">")
+            + header + QStringLiteral("<SyncBody>") + commands
+            + (final ? QStringLiteral("<Final/>") : QString()) + QStringLiteral("</SyncBody></SyncML>");
+        const SyncMLDemoServer::Reply reply = m_server.handle(text.toUtf8(), m_session);
+        Answer answer;
+        answer.httpStatus = reply.status;
+        answer.bytes = reply.body.size();
+        EXPECT_TRUE(answer.document.setContent(reply.body)) << reply.body.constData();
+        const QString respUri = answer.header("RespURI");
+        if (!respUri.isEmpty())
+            m_session = respUri.section(QStringLiteral("?sessionid="), 1);
+        return answer;
+    }
+
+    Answer alert(const char *code, const QString &last, const QString &next)
+    {
+        m_session.clear();
+        m_msgId = 0;
+        const QString anchor = (last.isEmpty() ? QString() : QStringLiteral("<Last>%1</Last>").arg(last))
+            + QStringLiteral("<Next>%1</Next>").arg(next);
+        return send(QStringLiteral(
+            "<Alert><CmdID>1</CmdID><Data>%1</Data><Item><Target><LocURI>All</LocURI></Target>"
+            "<Source><LocURI>All</LocURI></Source><Meta><Anchor xmlns=\"syncml:metinf\">%2</Anchor>"
+            "</Meta></Item></Alert>")
+                        .arg(QLatin1String(code), anchor));
+    }
+
+    static QString sync(const QString &items)
+    {
+        return QStringLiteral("<Sync><CmdID>2</CmdID><Target><LocURI>All</LocURI></"
+                              "Target><Source><LocURI>All</LocURI></Source>")
+            + items + QStringLiteral("</Sync>");
+    }
+    static QString item(const char *kind, int cmdId, const QString &localId, const QString &text)
+    {
+        return QStringLiteral("<%1><CmdID>%2</CmdID><Meta><Type "
+                              "xmlns=\"syncml:metinf\">text/x-vcard</Type></Meta><Item><Source>"
+                              "<LocURI>%3</LocURI></Source><Data><![CDATA[%4]]></Data></Item></%1>")
+            .arg(QLatin1String(kind))
+            .arg(cmdId)
+            .arg(localId, text);
+    }
+    static QString remove(int cmdId, const QString &localId)
+    {
+        return QStringLiteral(
+            "<Delete><CmdID>%1</CmdID><Item><Target><LocURI>%2</LocURI></Target></Item></Delete>")
+            .arg(cmdId)
+            .arg(localId);
+    }
+    static QString map(const QList<std::pair<QString, QString>> &pairs)
+    {
+        QString text = QStringLiteral("<Map><CmdID>9</CmdID><Target><LocURI>All</LocURI></"
+                                      "Target><Source><LocURI>All</LocURI></Source>");
+        for (const auto &[serverId, localId] : pairs)
+            text += QStringLiteral(
+                "<MapItem><Target><LocURI>%1</LocURI></Target><Source><LocURI>%2</LocURI></Source></MapItem>")
+                        .arg(serverId, localId);
+        return text + QStringLiteral("</Map>");
+    }
+    static QString nextMessage()
+    {
+        return QStringLiteral(
+            "<Alert><CmdID>1</CmdID><Data>222</Data><Item><Target><LocURI>All</LocURI></Target>"
+            "<Source><LocURI>All</LocURI></Source></Item></Alert>");
+    }
+
+private:
+    SyncMLDemoServer &m_server;
+    QString m_device;
+    QString m_password;
+    int m_maxMsgSize;
+    QString m_session;
+    int m_msgId = 0;
+};
+
+class SyncMLDemoServerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(accounts.set(QStringLiteral("ana"), QStringLiteral("secret"))); }
+
+    QTemporaryDir folder;
+    AccountStore accounts { folder.path() };
+    SyncMLDemoServer server { folder.path(), accounts, baseUrl };
+};
+} // namespace
+
+TEST_F(SyncMLDemoServerTest, WrongOrMissingLoginStartsNoSession)
+{
+    Client wrong(server, QStringLiteral("SendalixContactManager:ana"), QStringLiteral("nope"));
+    const Answer refused = wrong.alert("201", {}, QStringLiteral("1"));
+    EXPECT_EQ(refused.status(QStringLiteral("SyncHdr")), QStringLiteral("401"));
+    EXPECT_TRUE(refused.header("RespURI").isEmpty());
+    EXPECT_TRUE(refused.command("Alert").isNull());
+}
+
+TEST_F(SyncMLDemoServerTest, SlowThenTwoWaySyncExchangesChangesBothWays)
+{
+    // Another device put one card on the server first.
+    Client phone(server, QStringLiteral("phone-1"));
+    phone.alert("201", {}, QStringLiteral("p1"));
+    phone.send(Client::sync(
+        Client::item("Add", 3, QStringLiteral("900"), card(QStringLiteral("Rui"), QStringLiteral("911")))));
+
+    Client desk(server, QStringLiteral("SendalixContactManager:ana"));
+    Answer answer = desk.alert("201", {}, QStringLiteral("1"));
+    EXPECT_EQ(answer.status(QStringLiteral("SyncHdr")), QStringLiteral("212"));
+    EXPECT_EQ(answer.status(QStringLiteral("Alert")), QStringLiteral("200"));
+    EXPECT_EQ(
+        answer.command("Alert").firstChildElement(QStringLiteral("Data")).text(), QStringLiteral("201"));
+    EXPECT_TRUE(answer.header("RespURI").startsWith(baseUrl + QStringLiteral("?sessionid=")));
+
+    answer = desk.send(Client::sync(
+        Client::item("Add", 3, QStringLiteral("10"), card(QStringLiteral("Ana"), QStringLiteral("912")))
+        + Client::item("Add", 4, QStringLiteral("11"), card(QStringLiteral("José"), QStringLiteral("913")))));
+    EXPECT_EQ(answer.status(QStringLiteral("Add"), QStringLiteral("3")), QStringLiteral("201"));
+    EXPECT_EQ(answer.status(QStringLiteral("Add"), QStringLiteral("4")), QStringLiteral("201"));
+    ASSERT_EQ(answer.items().size(), 1);
+    const auto [kind, serverId, text] = answer.items().first();
+    EXPECT_EQ(kind, QStringLiteral("Add"));
+    EXPECT_TRUE(text.contains(QStringLiteral("FN:Rui")));
+    EXPECT_TRUE(answer.final());
+    answer = desk.send(Client::map({ { serverId, QStringLiteral("12") } }));
+    EXPECT_EQ(answer.status(QStringLiteral("Map")), QStringLiteral("200"));
+    EXPECT_TRUE(answer.command("Sync").isNull());
+
+    // The phone deletes Rui's card, adds one and sees the two new cards of the desk.
+    answer = phone.alert("200", QStringLiteral("p1"), QStringLiteral("p2"));
+    EXPECT_EQ(answer.status(QStringLiteral("Alert")), QStringLiteral("200"));
+    answer = phone.send(Client::sync(Client::remove(3, QStringLiteral("900"))
+        + Client::item(
+            "Add", 4, QStringLiteral("901"), card(QStringLiteral("Μαρία"), QStringLiteral("914")))));
+    EXPECT_EQ(answer.status(QStringLiteral("Delete")), QStringLiteral("200"));
+    EXPECT_EQ(answer.items().size(), 2);
+
+    // The desk's two-way sync: its edit goes up, the phone's delete and add come down.
+    answer = desk.alert("200", QStringLiteral("1"), QStringLiteral("2"));
+    EXPECT_EQ(answer.status(QStringLiteral("Alert")), QStringLiteral("200"));
+    EXPECT_EQ(
+        answer.command("Alert").firstChildElement(QStringLiteral("Data")).text(), QStringLiteral("200"));
+    answer = desk.send(Client::sync(Client::item(
+        "Replace", 3, QStringLiteral("10"), card(QStringLiteral("Ana Maria"), QStringLiteral("912")))));
+    EXPECT_EQ(answer.status(QStringLiteral("Replace")), QStringLiteral("200"));
+    QStringList received;
+    QString mariaId;
+    for (const auto &[kind, id, text] : answer.items()) {
+        received << kind + QLatin1Char(' ')
+                + (kind == QLatin1String("Delete") ? id : CardFormattedName(text));
+        if (kind == QLatin1String("Add"))
+            mariaId = id;
+    }
+    received.sort();
+    EXPECT_EQ(received, (QStringList { QStringLiteral("Add Μαρία"), QStringLiteral("Delete 12") }));
+
+    // Nothing changed since: the next two-way sync brings nothing.
+    desk.send(Client::map({ { mariaId, QStringLiteral("13") } }));
+    desk.alert("200", QStringLiteral("2"), QStringLiteral("3"));
+    answer = desk.send(Client::sync({}));
+    EXPECT_TRUE(answer.items().isEmpty());
+}
+
+TEST_F(SyncMLDemoServerTest, AnchorMismatchTurnsTheSessionSlowAndPairsByName)
+{
+    Client desk(server, QStringLiteral("SendalixContactManager:ana"));
+    desk.alert("201", {}, QStringLiteral("1"));
+    desk.send(Client::sync(
+        Client::item("Add", 3, QStringLiteral("10"), card(QStringLiteral("Ana"), QStringLiteral("912")))));
+    desk.send({});
+
+    Answer answer = desk.alert("200", QStringLiteral("99"), QStringLiteral("100"));
+    EXPECT_EQ(answer.status(QStringLiteral("Alert")), QStringLiteral("508"));
+    EXPECT_EQ(
+        answer.command("Alert").firstChildElement(QStringLiteral("Data")).text(), QStringLiteral("201"));
+    // The client resends everything under new ids; the server pairs Ana instead of doubling her.
+    answer = desk.send(Client::sync(
+        Client::item("Add", 3, QStringLiteral("20"), card(QStringLiteral("Ana"), QStringLiteral("912")))));
+    EXPECT_EQ(answer.status(QStringLiteral("Add")), QStringLiteral("200"));
+    EXPECT_TRUE(answer.items().isEmpty());
+}
+
+TEST_F(SyncMLDemoServerTest, LargePackageComesInMessagesWithinTheClientsSize)
+{
+    Client phone(server, QStringLiteral("phone-1"));
+    phone.alert("201", {}, QStringLiteral("p1"));
+    QString items;
+    for (int i = 0; i < 40; ++i)
+        items += Client::item("Add", i + 3, QString::number(100 + i),
+            card(QStringLiteral("Person %1").arg(i), QStringLiteral("9%1").arg(i)));
+    phone.send(Client::sync(items));
+
+    Client desk(server, QStringLiteral("SendalixContactManager:ana"), QStringLiteral("secret"), 4000);
+    desk.alert("201", {}, QStringLiteral("1"));
+    Answer answer = desk.send(Client::sync({}));
+    QSet<QString> names;
+    int messages = 1;
+    while (!answer.final() && messages < 50) {
+        EXPECT_LE(answer.bytes, 4000);
+        for (const auto &[kind, id, text] : answer.items())
+            names.insert(CardFormattedName(text));
+        answer = desk.send(Client::nextMessage());
+        ++messages;
+    }
+    for (const auto &[kind, id, text] : answer.items())
+        names.insert(CardFormattedName(text));
+    EXPECT_TRUE(answer.final());
+    EXPECT_GT(messages, 3);
+    EXPECT_EQ(names.size(), 40);
+}
+
+TEST_F(SyncMLDemoServerTest, BadInputIsRefusedWithoutASession)
+{
+    EXPECT_EQ(server.handle("not xml at all", {}).status, 400);
+    EXPECT_EQ(server.handle("<!DOCTYPE x [<!ENTITY a \"aaaa\">]><SyncML/>", {}).status, 400);
+    EXPECT_EQ(server.handle("<SyncML><SyncHdr/><SyncBody/></SyncML>", QStringLiteral("12345")).status, 404);
+    EXPECT_EQ(server.handle(QByteArray(SyncMLDemoServer::maxBodyBytes + 1, 'a'), {}).status, 400);
+    const SyncMLDemoServer::Reply noLogin = server.handle(
+        "<SyncML><SyncHdr><MsgID>1</MsgID></SyncHdr><SyncBody><Final/></SyncBody></SyncML>", {});
+    EXPECT_EQ(noLogin.status, 200);
+    EXPECT_TRUE(noLogin.body.contains("<Data>407</Data>"));
+}
