@@ -6,6 +6,7 @@
 #include "form_data.h"
 #include "http_server.h"
 #include "self_signed_certificate.h"
+#include "syncml_demo_server.h"
 #include "web_pages.h"
 
 #include <boost/asio/io_context.hpp>
@@ -195,6 +196,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
+    // SyncML clients post to the service's base address; its sessions continue at "?sessionid=".
+    SyncMLDemoServer syncml(
+        options.dataFolder, service.accounts(), QStringLiteral("https://127.0.0.1:%1").arg(server.port()));
+    server.route("POST", "/", [&syncml](const HttpServer::Request &request, HttpServer::Respond respond) {
+        const SyncMLDemoServer::Reply reply
+            = syncml.handle(request.body, queryValue(request.query, QStringLiteral("sessionid")));
+        respond({ reply.status, reply.contentType.toStdString(), reply.body });
+    });
 
     std::thread stopper([&] {
         int received = 0;

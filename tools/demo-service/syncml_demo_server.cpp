@@ -305,7 +305,8 @@ void SyncMLDemoServer::handleAlert(Session &session, const QDomElement &alert, O
         return;
     }
     session.slow = !twoWayAsked || !anchorsAgree;
-    out.status(textAt(alert, { "CmdID" }), QStringLiteral("Alert"), session.database, session.database,
+    out.status(textAt(alert, { "CmdID" }), QStringLiteral("Alert"), session.database,
+        textAt(alert, { "Item", "Source", "LocURI" }),
         twoWayAsked && !anchorsAgree ? QStringLiteral("508") : QStringLiteral("200"));
     out.writer.writeStartElement(QStringLiteral("Item"));
     out.writer.writeStartElement(QStringLiteral("Data"));

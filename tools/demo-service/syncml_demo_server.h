@@ -25,7 +25,8 @@ public:
     static constexpr int maxCommands = 5000;
     static constexpr int maxSessions = 100;
     static constexpr int sessionIdleSeconds = 300;
-    static constexpr int ourMaxMsgSize = 150000;
+    // Within the HTTP server's body limit.
+    static constexpr int ourMaxMsgSize = 60000;
 
     struct Reply {
         int status = 200;
