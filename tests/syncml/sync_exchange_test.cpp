@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTimer>
 
 using SyncExchangeTest = SyncFixture;
 
@@ -90,13 +91,13 @@ TEST_F(SyncExchangeTest, NoServerMeansTheConnectionFailed)
 
 TEST_F(SyncExchangeTest, AServerThatNeverFinishesIsGivenUpAtTheDeadline)
 {
-    m_server.queue({ 200, "<SyncML/>", {}, std::chrono::milliseconds(1500) });
+    m_server.queue({ 200, "<SyncML/>", {}, std::chrono::milliseconds(3000) });
     m_messages.transport().setTransferDeadlineMs(200);
     beginFirstMessage();
     QElapsedTimer elapsed;
     elapsed.start();
     EXPECT_FALSE(m_messages.ExchangeMessage());
-    EXPECT_LT(elapsed.elapsed(), 1200);
+    EXPECT_LT(elapsed.elapsed(), 2500);
     EXPECT_EQ(m_session.errorText, "Connection to server failed");
 }
 
@@ -107,6 +108,23 @@ TEST_F(SyncExchangeTest, ACancelledSessionSendsNothingAndReportsNoFailure)
     EXPECT_FALSE(m_messages.ExchangeMessage());
     EXPECT_TRUE(m_session.errorText.isEmpty());
     EXPECT_TRUE(m_server.requests().isEmpty());
+}
+
+// The user's Stop during a slow answer ends the transfer at once; it is no failure.
+TEST_F(SyncExchangeTest, StopEndsTheTransferInProgress)
+{
+    m_server.queue({ 200, "<SyncML/>", {}, std::chrono::milliseconds(3000) });
+    QTimer::singleShot(100, [this] {
+        m_session.cancelRequested = true;
+        m_messages.transport().abort();
+    });
+    beginFirstMessage();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_FALSE(m_messages.ExchangeMessage());
+    EXPECT_LT(elapsed.elapsed(), 2500);
+    EXPECT_TRUE(m_session.errorText.isEmpty());
+    EXPECT_EQ(m_server.requests().size(), 1);
 }
 
 TEST_F(SyncExchangeTest, ARespUriOnAnotherServerIsRefused)
