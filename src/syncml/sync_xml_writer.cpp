@@ -1,11 +1,17 @@
 #include "sync_xml_writer.h"
 
+#include <algorithm>
+
 namespace SyncXmlWriter {
 
 namespace {
 
 QString escaped(const QString &text, bool attribute)
 {
+    const auto special
+        = [attribute](QChar c) { return c == u'&' || c == u'<' || c == u'>' || (attribute && c == u'"'); };
+    if (std::none_of(text.cbegin(), text.cend(), special))
+        return text;
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
