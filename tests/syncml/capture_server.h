@@ -8,6 +8,7 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -33,9 +34,15 @@ public:
         }
     };
 
-    CaptureServer()
+    // With a certificate and key: HTTPS.
+    explicit CaptureServer(const QString &certificate = {}, const QString &key = {})
+        : m_server(certificate.isEmpty()
+                ? std::make_unique<httplib::Server>()
+                : std::make_unique<httplib::SSLServer>(
+                    certificate.toLocal8Bit().constData(), key.toLocal8Bit().constData()))
+        , m_scheme(certificate.isEmpty() ? "http" : "https")
     {
-        m_server.Post(".*", [this](const httplib::Request &request, httplib::Response &response) {
+        m_server->Post(".*", [this](const httplib::Request &request, httplib::Response &response) {
             Reply reply;
             {
                 std::lock_guard lock(m_lock);
@@ -56,21 +63,21 @@ public:
                 response.set_header(name, value);
             response.set_content(reply.body, "application/vnd.syncml+xml");
         });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        for (int i = 0; i < 2000 && !m_server.is_running(); ++i)
+        m_port = m_server->bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server->listen_after_bind(); });
+        for (int i = 0; i < 2000 && !m_server->is_running(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     ~CaptureServer()
     {
-        m_server.stop();
+        m_server->stop();
         m_thread.join();
     }
 
     QString url(const QString &path = QStringLiteral("/sync")) const
     {
-        return QStringLiteral("http://127.0.0.1:%1").arg(m_port) + path;
+        return QStringLiteral("%1://127.0.0.1:%2").arg(m_scheme).arg(m_port) + path;
     }
     int port() const { return m_port; }
 
@@ -86,7 +93,8 @@ public:
     }
 
 private:
-    httplib::Server m_server;
+    std::unique_ptr<httplib::Server> m_server;
+    QString m_scheme;
     int m_port = 0;
     std::thread m_thread;
     std::mutex m_lock;

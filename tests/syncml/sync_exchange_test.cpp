@@ -1,5 +1,6 @@
 #include "app_folder.h"
 #include "developer_mode.h"
+#include "self_signed_certificate.h"
 #include "syncml_fixture.h"
 
 #include <QDir>
@@ -134,6 +135,29 @@ TEST_F(SyncExchangeTest, ARespUriOnAnotherServerIsRefused)
     EXPECT_FALSE(m_messages.ExchangeMessage());
     EXPECT_EQ(m_session.errorText, "Error from server");
     EXPECT_TRUE(m_server.requests().isEmpty());
+}
+
+// The server's certificate is checked against the system's roots and the extra CA file.
+TEST_F(SyncExchangeTest, HttpsTrustsTheExtraCertificateOnly)
+{
+    SelfSignedCertificate identity;
+    QString error;
+    ASSERT_TRUE(SelfSignedCertificate::ensure(m_folder.path(), &identity, &error)) << error.toStdString();
+    CaptureServer server(identity.certificatePath, identity.keyPath);
+    server.queue({ 200, syncFixture("server_answer_1.xml", host()).toStdString(), {}, {} });
+    m_session.hostAddress = server.url();
+    m_session.port = 443;
+    m_session.StartSession();
+
+    beginFirstMessage();
+    EXPECT_FALSE(m_messages.ExchangeMessage());
+    EXPECT_EQ(m_session.errorText, "Connection to server failed");
+
+    m_messages.transport().setExtraCaFile(identity.certificatePath);
+    m_session.StartSession();
+    beginFirstMessage();
+    EXPECT_TRUE(m_messages.ExchangeMessage()) << m_session.errorText.toStdString();
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 TEST(SyncPostAddress, SecureAndRespUriForms)
