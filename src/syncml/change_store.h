@@ -39,7 +39,8 @@ public:
     QList<std::pair<QString, QString>> UidTable() const;
 
     // Writes the file when something changed since the last save, replacing it whole; false when
-    // that failed (the changes stay to be saved again).
+    // that failed (the changes stay to be saved again). Called at the end of every session, not
+    // only at program end: a program killed after a sync must not forget the server's item ids.
     bool SaveChangeStore();
     bool changed() const { return m_changed; }
     // The records in list order, for inspection.
