@@ -19,7 +19,9 @@ namespace {
 
 const QString metinf = QStringLiteral("syncml:metinf");
 const QString devInfType = QStringLiteral("application/vnd.syncml-devinf+xml");
-const QString sessionSuffix = QStringLiteral("?session=");
+// Servers add their session to their own address, as "?session=" or "?sessionid="; records kept
+// under that address must outlive the session.
+const QString sessionSuffix = QStringLiteral("?session");
 
 // Any "http://" becomes "https://" for a secure connection.
 QString withScheme(QString address, bool secure)

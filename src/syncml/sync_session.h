@@ -33,7 +33,7 @@ struct SyncSession {
     QString authenticatedAs; // empty until the server accepted the first message
     QString serverMsgID;
     QString serverTarget;
-    QString serverSource; // without any "?session=" part
+    QString serverSource; // without any "?session=" or "?sessionid=" part
     int serverMaxMsgSize = 0; // from the last answer's header; 0 when it gave none
     // Why the session ends, as the user reads it (already translated); empty while none.
     QString errorText;

@@ -31,7 +31,8 @@ QList<QByteArray> realCards()
 QList<QByteArray> realAnswers()
 {
     return { syncFixture("server_answer_1.xml"), syncFixture("server_answer_2.xml"),
-        syncFixture("first_message.xml"), syncFixture("second_message.xml") };
+        syncFixture("server_answer_sync.xml"), syncFixture("first_message.xml"),
+        syncFixture("second_message.xml") };
 }
 
 const QByteArray tokens[] = { "=", "=\r\n", ":", ";", "\r\n", "\n", "\r", " ", "\t", "BEGIN:VCARD",

@@ -83,6 +83,26 @@ TEST_F(SyncMessagesTest, FirstAndSecondMessagesOfASession)
     EXPECT_EQ(text(item, { "Item", "Target", "LocURI" }), "4");
 }
 
+// A real server's Sync: its own item id, a raw UTF-8 card with LF line ends in a CDATA section,
+// and its address with the session in it.
+TEST_F(SyncMessagesTest, ReadsTheServersSyncAsCaptured)
+{
+    queueAnswer("server_answer_sync.xml");
+    m_messages.BeginMessage();
+    ASSERT_TRUE(m_messages.ExchangeMessage()) << m_session.errorText.toStdString();
+    EXPECT_EQ(m_session.serverSource, host() + "/sync");
+    EXPECT_EQ(m_session.serverMsgID, "2");
+    const QDomElement sync = m_messages.ServerBodyCommands().at(4);
+    ASSERT_EQ(sync.tagName(), "Sync");
+    const QDomElement add = sync.firstChildElement("Add");
+    EXPECT_EQ(text(add, { "Item", "Source", "LocURI" }), "nikos.vcf");
+    EXPECT_TRUE(FindNode(add, { "Item", "Target" }).isNull());
+    const std::optional<ContactCard> card = ReadContactVCard(text(add, itemData));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->name, QString::fromUtf8("Níkos Π"));
+    EXPECT_EQ(card->mobile, "+30 694");
+}
+
 TEST_F(SyncMessagesTest, StatusesCarryOnlyWhatTheCommandHolds)
 {
     const QByteArray answer = "<SyncML><SyncBody>"
