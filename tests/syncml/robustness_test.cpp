@@ -133,7 +133,8 @@ TEST_F(AnswerRobustnessTest, TruncatedAndMutatedAnswersNeverCrash)
     }
 }
 
-// Inputs built to be slow or deep stay fast and bounded.
+// Inputs built to be slow or deep stay fast and bounded: work that grows with the square of the
+// input would take hours here, linear work takes milliseconds (seconds under sanitizers).
 TEST_F(AnswerRobustnessTest, HostileShapesStayBounded)
 {
     const int many = 200000;
@@ -159,7 +160,7 @@ TEST_F(AnswerRobustnessTest, HostileShapesStayBounded)
         QElapsedTimer elapsed;
         elapsed.start();
         ReadContactVCard(test.card);
-        EXPECT_LT(elapsed.elapsed(), 5000);
+        EXPECT_LT(elapsed.elapsed(), 30000) << "linear work takes milliseconds";
     }
 
     const struct {
@@ -183,6 +184,6 @@ TEST_F(AnswerRobustnessTest, HostileShapesStayBounded)
         QElapsedTimer elapsed;
         elapsed.start();
         readAnswer(test.answer);
-        EXPECT_LT(elapsed.elapsed(), 10000);
+        EXPECT_LT(elapsed.elapsed(), 30000) << "linear work takes milliseconds";
     }
 }
