@@ -1,0 +1,188 @@
+#include "change_store.h"
+
+#include "app_folder.h"
+#include "win1252.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <algorithm>
+
+namespace {
+
+const QByteArray utf8Mark = "\xEF\xBB\xBF";
+
+// A line break inside a key or value would split its record and forge another; the blank that
+// replaces it is applied alike when storing and looking up.
+QString singleLine(QString text)
+{
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+QString prefixOf(const QString &kind, const QString &key)
+{
+    return singleLine(kind) + u' ' + singleLine(key) + u' ';
+}
+
+bool fitsCodePage(const QString &line)
+{
+    return Win1252::decode(Win1252::encode(line)) == line;
+}
+
+QStringList readRecords(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (bytes.startsWith(utf8Mark))
+        return Win1252::splitLines(QString::fromUtf8(bytes.mid(utf8Mark.size())));
+    return Win1252::splitLines(Win1252::decode(bytes));
+}
+
+}
+
+ChangeStore::ChangeStore(QString path)
+    : m_path(std::move(path))
+{
+}
+
+QString ChangeStore::HostKey(const QString &hostAddress)
+{
+    QString key = hostAddress.toLower();
+    const qsizetype scheme = key.indexOf(QStringLiteral("://"));
+    if (scheme >= 0)
+        key = key.mid(scheme + 3);
+    return key.trimmed();
+}
+
+QString ChangeStore::LocalItemKey(const QString &hostAddress, const QString &localId)
+{
+    return QStringLiteral("LOCURI=") + HostKey(hostAddress) + u'+' + localId + QStringLiteral("END;");
+}
+
+void ChangeStore::setSessionHost(const QString &hostAddress)
+{
+    m_sessionHost = hostAddress;
+}
+
+QString ChangeStore::path() const
+{
+    return m_path.isEmpty() ? AppFolder::filePath(QString::fromLatin1(fileName)) : m_path;
+}
+
+void ChangeStore::ensureLoaded()
+{
+    if (m_loaded)
+        return;
+    m_records = readRecords(path());
+    m_loaded = true;
+    BuildUidMap(m_sessionHost);
+}
+
+qsizetype ChangeStore::find(const QString &kind, const QString &key) const
+{
+    const QString prefix = prefixOf(kind, key);
+    for (qsizetype i = 0; i < m_records.size(); ++i) {
+        if (m_records[i].startsWith(prefix))
+            return i;
+    }
+    return -1;
+}
+
+void ChangeStore::StoreRecord(const QString &kind, const QString &key, const QString &value)
+{
+    ensureLoaded();
+    const QString record = prefixOf(kind, key) + singleLine(value);
+    const qsizetype index = find(kind, key);
+    if (index < 0) {
+        m_records << record;
+        m_changed = true;
+    } else if (m_records[index] != record) {
+        m_records[index] = record;
+        m_changed = true;
+    }
+}
+
+bool ChangeStore::RemoveRecord(const QString &kind, const QString &key)
+{
+    ensureLoaded();
+    const qsizetype index = find(kind, key);
+    if (index < 0)
+        return false;
+    m_records.removeAt(index);
+    m_changed = true;
+    return true;
+}
+
+QString ChangeStore::LookupRecord(const QString &kind, const QString &key)
+{
+    ensureLoaded();
+    const qsizetype index = find(kind, key);
+    if (index < 0)
+        return {};
+    return m_records[index].mid(prefixOf(kind, key).size());
+}
+
+void ChangeStore::BuildUidMap(const QString &hostAddress)
+{
+    ensureLoaded();
+    m_uidTable.clear();
+    const QString prefix = localItemKind + QStringLiteral(" LOCURI=") + HostKey(hostAddress) + u'+';
+    static const QString end = QStringLiteral("END;");
+    for (const QString &record : std::as_const(m_records)) {
+        if (!record.startsWith(prefix))
+            continue;
+        const qsizetype endAt = record.indexOf(end, prefix.size());
+        if (endAt < 0)
+            continue;
+        const QString localId = record.mid(prefix.size(), endAt - prefix.size());
+        const QString uid = record.mid(endAt + end.size()).trimmed();
+        // The last record of a UID wins, whatever the case of its letters.
+        m_uidTable.erase(uid);
+        m_uidTable.emplace(uid, localId);
+    }
+}
+
+std::optional<QString> ChangeStore::UidToLocalId(const QString &uid) const
+{
+    const auto found = m_uidTable.find(uid);
+    if (found == m_uidTable.end())
+        return std::nullopt;
+    return found->second;
+}
+
+QList<std::pair<QString, QString>> ChangeStore::UidTable() const
+{
+    QList<std::pair<QString, QString>> table;
+    table.reserve(static_cast<qsizetype>(m_uidTable.size()));
+    for (const auto &[uid, localId] : m_uidTable)
+        table.append({ uid, localId });
+    return table;
+}
+
+QStringList ChangeStore::records()
+{
+    ensureLoaded();
+    return m_records;
+}
+
+bool ChangeStore::SaveChangeStore()
+{
+    if (!m_changed)
+        return true;
+    // Windows-1252 like the program's other files; UTF-8 with its mark only when a record holds
+    // a character the code page lacks, so that no character turns into "?".
+    const bool codePage = std::all_of(m_records.cbegin(), m_records.cend(), fitsCodePage);
+    QByteArray bytes = codePage ? QByteArray() : utf8Mark;
+    for (const QString &record : std::as_const(m_records)) {
+        bytes += codePage ? Win1252::encode(record) : record.toUtf8();
+        bytes += "\r\n";
+    }
+    QSaveFile file(path());
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return false;
+    m_changed = false;
+    return true;
+}

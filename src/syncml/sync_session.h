@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <utility>
+
+// The state of the synchronisation that runs or last ran; one per program run.
+struct SyncSession {
+    static inline const QString version = QStringLiteral("1.1");
+    // "./devinf" and the version without its "."
+    static inline const QString devInfAddress = QStringLiteral("./devinf11");
+    static inline const QString sourcePrefix = QStringLiteral("SendalixContactManager:");
+
+    // Server values, set by the caller before a session starts.
+    QString hostAddress; // as entered, "http://" or "https://"
+    QString userName;
+    QString password;
+    QString databaseName; // a server Sync may replace it during a session
+    int port = 80; // 443 for a secure connection
+    bool groupLimited = false;
+
+    // Kept in the settings file; the caller loads and saves them.
+    QString deviceNumber;
+    int localIdCounter = 0;
+
+    // Per session.
+    QString targetAddress; // Target LocURI of our headers: the host, then the server's RespURI
+    int sessionNumber = 0; // not stored: 0 at program start
+    int messageNumber = 0;
+    int commandNumber = 0;
+    int messagesBegun = 0;
+    bool sendCredentials = true;
+    QString authenticatedAs; // empty until the server accepted the first message
+    QString serverMsgID;
+    QString serverTarget;
+    QString serverSource; // without any "?session=" or "?sessionid=" part
+    int serverMaxMsgSize = 0; // from the last answer's header; 0 when it gave none
+    // Why the session ends, as the user reads it (already translated); empty while none.
+    QString errorText;
+    bool cancelRequested = false;
+    QList<std::pair<QString, QString>> mapEntries; // (server item id, local id)
+
+    bool isAuthenticated() const { return !authenticatedAs.isEmpty(); }
+
+    // A new session: the next session number, message counters at 0, credentials on, target
+    // the host, and nothing left of the last session's answer, failure or cancellation.
+    void StartSession();
+    // The counter's current value as a local id; the counter then advances.
+    QString TakeLocalId();
+    // The counter advances; its new value is the anchor.
+    QString MakeNextAnchor();
+};

@@ -1,0 +1,121 @@
+#include "vcard_codec.h"
+
+#include "quoted_printable.h"
+#include "vcard_reader.h"
+#include "win1252.h"
+
+namespace {
+
+const QString encodedMarker = QStringLiteral(";ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:");
+
+// Any character beyond ASCII needs UTF-8; a control character (a line break typed into a
+// name) would otherwise end the property and start another.
+bool needsEncoding(const QString &line)
+{
+    for (const QChar c : line) {
+        if (c.unicode() > 0x7E || (c.unicode() < 0x20 && c != u'\t'))
+            return true;
+    }
+    return false;
+}
+
+QString encodedLine(const QString &line)
+{
+    const qsizetype colon = line.indexOf(u':');
+    const QString head = line.left(colon) + encodedMarker;
+    const QByteArray value = line.mid(colon + 1).toUtf8();
+    return head + QString::fromLatin1(QuotedPrintable::encode(value, static_cast<int>(head.size())))
+        + QStringLiteral("\r\n");
+}
+
+QString nameOf(const VCard &card)
+{
+    const VCardProperty *formatted = card.first(QStringLiteral("FN"));
+    const QString name = formatted ? formatted->text().trimmed() : QString();
+    if (!name.isEmpty())
+        return name;
+    // Without a formatted name: given, additional and family names.
+    const VCardProperty *structured = card.first(QStringLiteral("N"));
+    if (!structured)
+        return {};
+    const QStringList parts = structured->components();
+    QStringList words;
+    for (const qsizetype index : { 1, 2, 0 }) {
+        if (index < parts.size() && !parts[index].trimmed().isEmpty())
+            words << parts[index].trimmed();
+    }
+    return words.join(u' ');
+}
+
+QString mobileOf(const VCard &card)
+{
+    for (const VCardProperty &property : card.properties) {
+        if (property.name != u"TEL" || !property.hasType(QStringLiteral("CELL")))
+            continue;
+        const QString number = property.text().trimmed();
+        // An empty property means "no value", not a number.
+        if (!number.isEmpty())
+            return number;
+    }
+    return {};
+}
+
+}
+
+QString BuildContactVCard(const QString &name, const QString &mobile)
+{
+    QString cardName = name;
+    cardName.remove(QStringLiteral(" (subcode)"));
+    QStringList lines { QStringLiteral("BEGIN:VCARD"), QStringLiteral("VERSION:2.1"),
+        QStringLiteral("N:") + cardName + QStringLiteral(";;;") };
+    if (!QString(cardName).remove(u';').isEmpty())
+        lines << QStringLiteral("FN:") + cardName.trimmed();
+    if (!mobile.trimmed().isEmpty())
+        lines << QStringLiteral("TEL;CELL;VOICE:") + mobile.trimmed();
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        if (needsEncoding(lines[i]))
+            lines[i] = encodedLine(lines[i]);
+    }
+    lines << QStringLiteral("END:VCARD");
+
+    QString card;
+    for (const QString &line : lines)
+        card += QStringLiteral("\r\n") + line;
+    return card + QStringLiteral("\r\n");
+}
+
+void DecodeVCardLines(QStringList &lines)
+{
+    QStringList decoded;
+    decoded.reserve(lines.size());
+    for (const QString &line : VCardReader::joinLines(lines)) {
+        const std::optional<VCardProperty> property = VCardReader::parseProperty(line);
+        const bool quotedPrintable = property && property->encoding == u"QUOTED-PRINTABLE";
+        if (!property || !(quotedPrintable || !property->charset.isEmpty()) || property->value.contains(u'\r')
+            || property->value.contains(u'\n')) {
+            decoded << line;
+            continue;
+        }
+        QString rewritten = property->group.isEmpty() ? QString() : property->group + u'.';
+        rewritten += property->nameAsWritten;
+        for (const QString &parameter : property->keptParameters)
+            rewritten += u';' + parameter;
+        decoded << rewritten + u':' + property->value;
+    }
+    lines = decoded;
+}
+
+std::optional<ContactCard> ReadContactVCard(const QString &text)
+{
+    QStringList lines = Win1252::splitLines(text);
+    DecodeVCardLines(lines);
+    const QList<VCard> cards = VCardReader::readCards(lines);
+    if (cards.isEmpty())
+        return std::nullopt;
+    return ContactCard { nameOf(cards.first()), mobileOf(cards.first()) };
+}
+
+std::optional<ContactCard> ReadContactVCard(const QByteArray &bytes)
+{
+    return ReadContactVCard(VCardReader::decodeCharset(bytes, {}));
+}

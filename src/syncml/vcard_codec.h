@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The two contact values a card carries.
+struct ContactCard {
+    QString name;
+    QString mobile;
+};
+
+// The card sent for a contact: CR LF lines, 7-bit text, every line that needs more than ASCII
+// as quoted-printable UTF-8 followed by an empty line.
+QString BuildContactVCard(const QString &name, const QString &mobile);
+
+// Rewrites received card lines with their quoted-printable and character set undone, so that
+// "FN;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:=C3=81" reads "FN:Á". A value broken over several
+// lines with soft breaks becomes one line. A value that decodes to a line break stays encoded.
+void DecodeVCardLines(QStringList &lines);
+
+// The formatted name and the first cellular number of the first whole card in text; none when
+// the text holds no whole card. Takes any bytes: UTF-8, or Windows-1252 when not valid UTF-8.
+std::optional<ContactCard> ReadContactVCard(const QString &text);
+std::optional<ContactCard> ReadContactVCard(const QByteArray &bytes);
