@@ -27,6 +27,8 @@
 namespace {
 
 const QString loginCaption = QStringLiteral("Login to Sendalix");
+const QString logoutCaption = QStringLiteral("Logout from Sendalix");
+const QString countryDesignText = QStringLiteral("Country");
 
 QPushButton *button(const QString &objectName, const QString &caption)
 {
@@ -100,7 +102,8 @@ void SendSmsPage::buildSendForm(QVBoxLayout *page)
     // Country names follow the interface language and stay sorted in either.
     m_comboBox1->setProperty("Tag", 1);
     m_comboBox1->setProperty("Sorted", true);
-    m_comboBox1->setEditText(QStringLiteral("Country"));
+    m_comboBox1->setProperty("DesignText", countryDesignText);
+    m_comboBox1->setEditText(countryDesignText);
     m_comboBox1->setMinimumWidth(170);
     m_editCountryPrefix = lineEdit(QStringLiteral("EditCountryPrefix"));
     m_editCountryPrefix->setMaximumWidth(70);
@@ -281,18 +284,32 @@ void SendSmsPage::ButtonLoginToSendalixClick()
 
 void SendSmsPage::EnterSignedInState()
 {
-    m_buttonLoginToSendalix->setText(QStringLiteral("Logout from Sendalix"));
     m_session->recordAction(QStringLiteral("User is Logged in"));
     m_session->setSignedIn(true);
+    showSignedInTexts();
     m_panel16->hide();
     m_buttonNewUser->hide();
     m_button51->hide();
-    m_labelWelcome->setText(
-        Translate(QStringLiteral("Welcome")) + QStringLiteral(", ") + m_editUserSendalix->text());
     m_labelWelcome->show();
     m_label33->show();
     m_bitBtnCheckChargeAccount->show();
     Q_EMIT m_session->enteredSignedInState();
+}
+
+// Composed texts: the walk of a language switch cannot translate them, so they are composed
+// again when the language changes.
+void SendSmsPage::showSignedInTexts()
+{
+    m_buttonLoginToSendalix->setText(Translate(m_session->signedIn() ? logoutCaption : loginCaption));
+    m_labelWelcome->setText(
+        Translate(QStringLiteral("Welcome")) + QStringLiteral(", ") + m_editUserSendalix->text());
+}
+
+void SendSmsPage::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        showSignedInTexts();
+    QWidget::changeEvent(event);
 }
 
 void SendSmsPage::signOut()

@@ -59,7 +59,11 @@ Q_SIGNALS:
     // The small assistant buttons BitBtn3 and BitBtn6.
     void wizardRequested();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void showSignedInTexts();
     void buildSendForm(QVBoxLayout *page);
     void buildLoginPanel(QVBoxLayout *page);
     void connectSession();
