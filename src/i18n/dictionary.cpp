@@ -37,7 +37,10 @@ void Dictionary::load(const QString &path, const std::function<void()> &keepResp
     const std::optional<QStringList> lines = Win1252::readLines(path);
     if (!lines)
         return;
-    m_pairs.reserve(lines->size() / 2 + 1);
+    const qsizetype pairCount = lines->size() / 2 + 1;
+    m_pairs.reserve(pairCount);
+    m_toPortuguese.reserve(pairCount);
+    m_toEnglish.reserve(pairCount);
     QElapsedTimer sinceYield;
     sinceYield.start();
     for (qsizetype i = 0; i < lines->size(); i += 2) {
