@@ -1,19 +1,27 @@
 #include "send_sms_page.h"
 
+#include "app_folder.h"
 #include "clickable_label.h"
+#include "contact_store.h"
 #include "country_list.h"
 #include "desktop.h"
 #include "dialogs.h"
+#include "form_group_send_report.h"
 #include "form_login_sendalix.h"
 #include "form_new_user.h"
+#include "progress_display.h"
+#include "sendable_text.h"
 #include "service_reply.h"
 #include "service_session.h"
 #include "service_settings.h"
+#include "sms_length.h"
 #include "translator.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -87,6 +95,7 @@ SendSmsPage::SendSmsPage(ServiceSession *session, QWidget *parent)
     m_loginWindow->bindTo(this);
     m_newUserWindow = new TFormNewUser(this);
     m_newUserWindow->setSession(m_session);
+    m_groupSendReport = new TFormGroupSendReport(this);
     connectSession();
     setCountries(CountryList::load());
 }
@@ -111,6 +120,8 @@ void SendSmsPage::buildSendForm(QVBoxLayout *page)
     m_memoMessageContent = new QPlainTextEdit;
     m_memoMessageContent->setObjectName(QStringLiteral("MemoMessageContent"));
     m_memoMessageContent->setMinimumHeight(110);
+    m_labelMessageLength = new QLabel;
+    m_labelMessageLength->setObjectName(QStringLiteral("LabelMessageLength"));
     m_checkBox1 = new QCheckBox(QStringLiteral("Send the message to all the  numbers on the list"));
     m_checkBox1->setObjectName(QStringLiteral("CheckBox1"));
     m_bitBtn11 = button(QStringLiteral("BitBtn11"), QStringLiteral("Send Message"));
@@ -130,7 +141,8 @@ void SendSmsPage::buildSendForm(QVBoxLayout *page)
     form->addWidget(m_editDestinationNumber, 3, 2);
     form->addWidget(label(QStringLiteral("Message Text"), m_memoMessageContent), 4, 0, 1, 3);
     form->addWidget(m_memoMessageContent, 5, 0, 1, 3);
-    form->addWidget(m_checkBox1, 6, 0, 1, 3);
+    form->addWidget(m_labelMessageLength, 6, 0, 1, 3);
+    form->addWidget(m_checkBox1, 7, 0, 1, 3);
     form->setColumnStretch(2, 1);
     page->addLayout(form);
 
@@ -146,6 +158,19 @@ void SendSmsPage::buildSendForm(QVBoxLayout *page)
     connect(m_bitBtnShowCountries, &QPushButton::clicked, this, &SendSmsPage::BitBtnShowCountriesClick);
     connect(m_bitBtn3, &QPushButton::clicked, this, &SendSmsPage::wizardRequested);
     connect(m_comboBox1, &QComboBox::currentTextChanged, this, &SendSmsPage::ComboBox1Change);
+    connect(m_memoMessageContent, &QPlainTextEdit::textChanged, this, &SendSmsPage::showMessageLength);
+    showMessageLength();
+}
+
+// Counted as sent: line breaks travel as CR LF.
+void SendSmsPage::showMessageLength()
+{
+    const SmsLength length = SmsLength::of(messageText());
+    QString text = Translate(QStringLiteral("Characters:")) + u' ' + QString::number(length.units)
+        + QStringLiteral("   ") + Translate(QStringLiteral("SMS:")) + u' ' + QString::number(length.parts);
+    if (length.encoding == SmsLength::Encoding::Ucs2)
+        text += QStringLiteral("   ") + Translate(QStringLiteral("(special characters: 70 per SMS)"));
+    m_labelMessageLength->setText(text);
 }
 
 void SendSmsPage::buildLoginPanel(QVBoxLayout *page)
@@ -252,6 +277,17 @@ void SendSmsPage::ComboBox1Change()
         m_editCountryPrefix->setText(m_comboBox1->itemData(index).value<TmeuStringTobject>().text);
 }
 
+void SendSmsPage::setListContactsProvider(std::function<QList<GroupSend::Contact>()> provider)
+{
+    m_listContacts = std::move(provider);
+}
+
+QString SendSmsPage::groupSendLogPath()
+{
+    return AppFolder::filePath(
+        QString::fromLatin1(ContactStore::folderName) + QStringLiteral("/groupSms.log"));
+}
+
 void SendSmsPage::fillFromContact(const QString &countryName, const QString &prefix, const QString &number)
 {
     m_comboBox1->setEditText(countryName);
@@ -307,8 +343,10 @@ void SendSmsPage::showSignedInTexts()
 
 void SendSmsPage::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         showSignedInTexts();
+        showMessageLength();
+    }
     QWidget::changeEvent(event);
 }
 
@@ -417,6 +455,10 @@ void SendSmsPage::showReply(const QString &body)
 
 void SendSmsPage::BitBtn11Click()
 {
+    if (m_checkBox1->isChecked()) {
+        sendToList();
+        return;
+    }
     if (!requireFilled(
             m_editCountryPrefix, m_editCountryPrefix->text(), QStringLiteral("Input the country prefix"))
         || !requireFilled(m_editDestinationNumber, m_editDestinationNumber->text(),
@@ -424,6 +466,10 @@ void SendSmsPage::BitBtn11Click()
         || !requireFilled(m_memoMessageContent, m_memoMessageContent->toPlainText(),
             QStringLiteral("Input the text message")))
         return;
+    if (!ConfirmSendableText(messageText())) {
+        m_memoMessageContent->setFocus();
+        return;
+    }
     const ServiceClient::Result result = m_session->client().SendServiceRequest(QStringLiteral("SEND SMS"),
         { { 2, m_editUserSendalix->text() }, { 3, m_editPasswordSendalix->text() },
             { 4, QStringLiteral("HTML") }, { 5, m_editYourIdNumber->text() },
@@ -444,4 +490,31 @@ void SendSmsPage::BitBtn12Click()
             { 6, m_editCountryPrefix->text() } });
     if (result.ok)
         showReply(result.body);
+}
+
+void SendSmsPage::sendToList()
+{
+    if (!requireFilled(m_memoMessageContent, m_memoMessageContent->toPlainText(),
+            QStringLiteral("Input the text message")))
+        return;
+    if (!ConfirmSendableText(messageText())) {
+        m_memoMessageContent->setFocus();
+        return;
+    }
+    GroupSend group(m_session->client(),
+        { m_editUserSendalix->text(), m_editPasswordSendalix->text(), m_editYourIdNumber->text() },
+        messageText());
+    group.setContacts(m_listContacts ? m_listContacts() : QList<GroupSend::Contact>());
+    if (group.recipients().isEmpty()) {
+        ShowMessage(Translate(QStringLiteral("No contact on the list has a number.")));
+        return;
+    }
+    if (m_session->signedIn() && !group.askCosts())
+        return;
+    if (!AskYesNo(group.confirmationText()))
+        return;
+    group.run(ProgressDisplay::instance());
+    QDir().mkpath(QFileInfo(groupSendLogPath()).path());
+    group.appendReportTo(groupSendLogPath());
+    m_groupSendReport->showReport(group.reportText());
 }
