@@ -12,7 +12,9 @@
 #include "win1252.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -233,6 +235,8 @@ TEST_F(GroupSendTest, RefusedRecipientIsListedAsFailedAndTheRestAreSent)
                                                  "not sent: 0. Contacts without a number: 0.")));
     EXPECT_TRUE(report().contains(
         QStringLiteral("Failed: No prefix + 912000002 - Not sent The prefix, number or text is missing.")));
+    page.groupSendReport()->findChild<QPushButton *>(QStringLiteral("ButtonCopyReport"))->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), report());
 }
 
 TEST_F(GroupSendTest, AnsweringNoOrAGreekTextToEditSendsNothing)
