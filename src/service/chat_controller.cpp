@@ -38,8 +38,7 @@ ChatController::ChatController(ServiceSession &session, ChatPage &page, QObject 
     , m_page(page)
     , m_worker(session.client())
 {
-    connect(
-        &m_worker, &ChatWorker::replyArrived, this, &ChatController::HandleChatEvent, Qt::QueuedConnection);
+    connect(&m_worker, &ChatWorker::replyArrived, this, &ChatController::HandleChatEvent, Qt::QueuedConnection);
     connect(&m_session, &ServiceSession::enteredSignedInState, this, &ChatController::StartChatWorker);
     connect(m_page.callHangButton(), &QPushButton::clicked, this, &ChatController::BitBtnCallHangClick);
     connect(m_page.sendButton(), &QPushButton::clicked, this, &ChatController::BitBtn1Click);
@@ -94,9 +93,9 @@ void ChatController::CallOrHang()
     if (!m_session.EnsureSignedIn())
         return;
     const ServiceSession::Credentials account = m_session.credentials();
-    const ServiceClient::Result result = m_session.client().SendServiceRequest(QStringLiteral("CALL"),
-        { { 2, account.user }, { 3, account.password }, { 4, html }, { 6, nameToCall->text() },
-            { 7, account.user } });
+    const ServiceClient::Result result = m_session.client().SendServiceRequest(
+        QStringLiteral("CALL"),
+        {{2, account.user}, {3, account.password}, {4, html}, {6, nameToCall->text()}, {7, account.user}});
     if (!result.ok)
         return;
     const ServiceReply reply = ParseServiceReply(result.body);
@@ -105,8 +104,7 @@ void ChatController::CallOrHang()
         return;
     }
     StartChatWorker();
-    insertLine(
-        Translate(QStringLiteral("Waiting for an answer from")) + QStringLiteral(" \"") + reply.m2 + u'"');
+    insertLine(Translate(QStringLiteral("Waiting for an answer from")) + QStringLiteral(" \"") + reply.m2 + u'"');
 }
 
 void ChatController::HangUp()
@@ -118,8 +116,8 @@ void ChatController::HangUp()
     m_state.close();
     showCallCaption();
     const ServiceSession::Credentials account = m_session.credentials();
-    m_session.client().SendServiceRequest(QStringLiteral("HANG"),
-        { { 2, account.user }, { 3, account.password }, { 4, html }, { 6, callId }, { 7, account.user } });
+    m_session.client().SendServiceRequest(
+        QStringLiteral("HANG"), {{2, account.user}, {3, account.password}, {4, html}, {6, callId}, {7, account.user}});
     insertLine(QStringLiteral("You hang up!"));
 }
 
@@ -139,10 +137,12 @@ bool ChatController::SendChatText(const QString &text)
         return false;
     }
     const ServiceSession::Credentials account = m_session.credentials();
-    const ServiceClient::Result result
-        = m_session.client().SendServiceRequest(QStringLiteral("CALL NEW TEXT"),
-            { { 2, account.user }, { 3, account.password }, { 5, withWireLineBreaks(text) },
-                { 6, m_state.chatCallId() }, { 8, QStringLiteral("DO NOT GENERATE MENU") } });
+    const ServiceClient::Result result = m_session.client().SendServiceRequest(
+        QStringLiteral("CALL NEW TEXT"), {{2, account.user},
+                                          {3, account.password},
+                                          {5, withWireLineBreaks(text)},
+                                          {6, m_state.chatCallId()},
+                                          {8, QStringLiteral("DO NOT GENERATE MENU")}});
     if (!result.ok)
         return false;
     insertLine(QStringLiteral("You: ") + text);
@@ -177,17 +177,17 @@ void ChatController::HandleChatEvent(const QString &replyText)
 void ChatController::AnswerIncomingCall(const QString &detail)
 {
     const ChatState::IncomingCall call = ChatState::splitIncomingCall(detail);
-    const bool accepted
-        = AskYesNo(Translate(QStringLiteral("Answer call from \"")) + call.caller + QStringLiteral("\"?"));
+    const bool accepted =
+        AskYesNo(Translate(QStringLiteral("Answer call from \"")) + call.caller + QStringLiteral("\"?"));
     // Another call may have been taken while the question was open; only one can be held.
     if (!accepted || m_state.inConversation()) {
-        m_session.client().SendServiceRequest(QStringLiteral("Refuse Call"), { { 5, call.callId } });
+        m_session.client().SendServiceRequest(QStringLiteral("Refuse Call"), {{5, call.callId}});
         return;
     }
     m_state.open(call.caller, call.callId);
     showCallCaption();
     insertLine(QStringLiteral("You accepted a call from ") + m_state.chatPartner());
-    m_session.client().SendServiceRequest(QStringLiteral("Accept Call"), { { 5, call.callId } });
+    m_session.client().SendServiceRequest(QStringLiteral("Accept Call"), {{5, call.callId}});
 }
 
 void ChatController::showCallCaption()

@@ -2,9 +2,9 @@
 
 #include "chat_controller.h"
 #include "chat_page.h"
-#include "contact_store.h"
 #include "form_sms_sender_help.h"
 #include "help_page.h"
+#include "contact_store.h"
 #include "list_page.h"
 #include "menu_builder.h"
 #include "send_sms_page.h"
@@ -29,24 +29,39 @@ std::vector<MenuEntry> mainMenu()
 {
     return {
         { "File1", "File",
-            { { "Import1", "Import",
-                  { { "FromExcelfile1", "From Excel file" }, { "Fromtextfile1", "From text file" },
-                      { "N1", "-" }, { "Fromreceivedemails1", "From received e-mails" } } },
-                { "ExporttoExcel1", "Export to Excel" }, { "ExporttoCSV1", "Export to CSV" },
-                { "Backup1", "Backup" }, { "N2", "-" }, { "Exit1", "Exit" } } },
+          { { "Import1", "Import",
+              { { "FromExcelfile1", "From Excel file" },
+                { "Fromtextfile1", "From text file" },
+                { "N1", "-" },
+                { "Fromreceivedemails1", "From received e-mails" } } },
+            { "ExporttoExcel1", "Export to Excel" },
+            { "ExporttoCSV1", "Export to CSV" },
+            { "Backup1", "Backup" },
+            { "N2", "-" },
+            { "Exit1", "Exit" } } },
         { "View1", "View",
-            { { "Complete1", "Complete" }, { "Rename1", "Rename" }, { "Small1", "Small" },
-                { "Thumbnail1", "Thumbnail" }, { "Micro1", "Micro !" }, { "List1", "List" }, { "N3", "-" },
-                { "Maximize1", "Maximize" } } },
+          { { "Complete1", "Complete" },
+            { "Rename1", "Rename" },
+            { "Small1", "Small" },
+            { "Thumbnail1", "Thumbnail" },
+            { "Micro1", "Micro !" },
+            { "List1", "List" },
+            { "N3", "-" },
+            { "Maximize1", "Maximize" } } },
         { "Search1", "Search",
-            { { "Clearallsearchcriteria1", "Clear all search criteria" }, { "N4", "-" },
-                { "Folders1", "Folders" }, { "Links1", "Links" }, { "SizesTypes1", "Sizes, Types" },
-                { "Date1", "Date" }, { "N5", "-" }, { "Wizard1", "Wizard" } } },
+          { { "Clearallsearchcriteria1", "Clear all search criteria" },
+            { "N4", "-" },
+            { "Folders1", "Folders" },
+            { "Links1", "Links" },
+            { "SizesTypes1", "Sizes, Types" },
+            { "Date1", "Date" },
+            { "N5", "-" },
+            { "Wizard1", "Wizard" } } },
         { "Preferences1", "Preferences",
-            { { "Language1", "Language", { { "English1", "English" }, { "Portugus1", "Português" } } },
-                { "Colors1", "Colors" } } },
+          { { "Language1", "Language", { { "English1", "English" }, { "Portugus1", "Português" } } },
+            { "Colors1", "Colors" } } },
         { "Help1", "Help",
-            { { "Main1", "Main" }, { "N7", "Wizards" }, { "N6", "-" }, { "About1", "About" } } },
+          { { "Main1", "Main" }, { "N7", "Wizards" }, { "N6", "-" }, { "About1", "About" } } },
     };
 }
 
@@ -58,12 +73,11 @@ std::vector<MenuEntry> contactListMenu()
         { "Showontheleft1", "Show on the left" },
         { "Takepicture1", "Take picture" },
         { "N8", "-" },
-        { "Email1", "E-mail",
-            { { "Tothiscontact1", "To this contact" }, { "Toallcontacts1", "To all contacts" } } },
+        { "Email1", "E-mail", { { "Tothiscontact1", "To this contact" }, { "Toallcontacts1", "To all contacts" } } },
         { "ImportcontactinformationfromSendalix1", "Import contact information from Sendalix" },
         { "ExportcontactinformationtoSendalixgroup1", "Export contact information to Sendalix group" },
         { "BackuptoSendalix1", "Backup to Sendalix",
-            { { "Thiscontact1", "This contact" }, { "Allcontacts1", "All contacts" } } },
+          { { "Thiscontact1", "This contact" }, { "Allcontacts1", "All contacts" } } },
         { "N9", "-" },
         { "Jointoalbum1", "Join to group" },
         { "Print1", "Print" },
@@ -154,27 +168,26 @@ void TFormContactManager::connectPages()
 {
     connect(m_listPage, &ListPage::captionChanged, this, &QWidget::setWindowTitle);
     connect(m_listPage, &ListPage::sendFormRequested, this,
-        [this](const QString &countryName, const QString &prefix, const QString &number) {
-            m_sendSmsPage->fillFromContact(countryName, prefix, number);
-            m_pageControl->setCurrentWidget(m_sendSmsPage);
-        });
+            [this](const QString &countryName, const QString &prefix, const QString &number) {
+                m_sendSmsPage->fillFromContact(countryName, prefix, number);
+                m_pageControl->setCurrentWidget(m_sendSmsPage);
+            });
     connect(clearAllSearchCriteriaAction(), &QAction::triggered, m_listPage,
-        &ListPage::Clearallsearchcriteria1Click);
+            &ListPage::Clearallsearchcriteria1Click);
     connect(joinToGroupAction(), &QAction::triggered, m_listPage, &ListPage::Jointoalbum1Click);
     connect(removeAction(), &QAction::triggered, m_listPage, &ListPage::Remove1Click);
-    connect(
-        backupAllContactsAction(), &QAction::triggered, m_sendSmsPage, &SendSmsPage::BackupAllContactsClick);
+    connect(backupAllContactsAction(), &QAction::triggered, m_sendSmsPage, &SendSmsPage::BackupAllContactsClick);
     m_sendSmsPage->setListContactsProvider([this] {
         QList<GroupSend::Contact> contacts;
         for (const ContactStore::ContactFields &c : VisibleContacts(m_listPage->store()))
-            contacts.append({ c.Name, c.countryPrefix, c.PhoneMobile });
+            contacts.append({c.Name, c.countryPrefix, c.PhoneMobile});
         return contacts;
     });
 
     auto *grid = m_listPage->findChild<QTableView *>(QStringLiteral("DBGridListaFotos"));
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this,
-        [this, grid](const QPoint &at) { m_popupMenuPhoto->popup(grid->viewport()->mapToGlobal(at)); });
+            [this, grid](const QPoint &at) { m_popupMenuPhoto->popup(grid->viewport()->mapToGlobal(at)); });
 }
 
 void TFormContactManager::Exit1Click()

@@ -21,7 +21,8 @@
 
 namespace {
 
-template <typename T> T *add(QWidget *page, const char *name)
+template <typename T>
+T *add(QWidget *page, const char *name)
 {
     auto *widget = new T(page);
     widget->setObjectName(QString::fromLatin1(name));
@@ -42,7 +43,7 @@ QStringList itemTexts(const QComboBox *combo)
 RecordNavigator::RecordNavigator(QWidget *parent)
     : QWidget(parent)
 {
-    for (const QString &hint : { QStringLiteral("First record"), QStringLiteral("Next record") }) {
+    for (const QString &hint : {QStringLiteral("First record"), QStringLiteral("Next record")}) {
         auto *button = new QToolButton(this);
         button->setToolTip(hint);
     }
@@ -87,19 +88,18 @@ TestWindow::TestWindow()
     add<QLineEdit>(list, "EditName")->setText(QStringLiteral("Hello"));
     auto *kinds = add<QListWidget>(list, "ListBoxKinds");
     kinds->setProperty("Tag", 1);
-    kinds->addItems({ QStringLiteral("Mobile Phone"), QStringLiteral("Fax") });
-    add<QListWidget>(list, "ListBoxNames")->addItems({ QStringLiteral("Hello") });
+    kinds->addItems({QStringLiteral("Mobile Phone"), QStringLiteral("Fax")});
+    add<QListWidget>(list, "ListBoxNames")->addItems({QStringLiteral("Hello")});
     auto *countries = add<QComboBox>(list, "ComboBoxCountries");
     countries->setProperty("Tag", 1);
     countries->setProperty("Sorted", true);
-    for (const auto &[name, prefix] :
-        { std::pair { "Austria", "43" }, { "Germany", "49" }, { "Portugal", "351" }, { "Spain", "34" } })
+    for (const auto &[name, prefix] : {std::pair{"Austria", "43"}, {"Germany", "49"}, {"Portugal", "351"}, {"Spain", "34"}})
         countries->addItem(QString::fromLatin1(name), QString::fromLatin1(prefix));
     countries->setCurrentIndex(3);
-    add<QComboBox>(list, "ComboBoxPlain")->addItems({ QStringLiteral("Hello") });
+    add<QComboBox>(list, "ComboBoxPlain")->addItems({QStringLiteral("Hello")});
     auto *grid = add<QTableView>(list, "DBGrid1");
     auto *model = new QStandardItemModel(1, 2, grid);
-    model->setHorizontalHeaderLabels({ QStringLiteral("Name"), QStringLiteral("Number") });
+    model->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Number")});
     model->setItem(0, 0, new QStandardItem(QStringLiteral("Hello")));
     grid->setModel(model);
     add<RecordNavigator>(list, "DBNavigator1");
@@ -121,7 +121,7 @@ QComboBox *TestWindow::countries() const
 
 QStringList TestWindow::texts() const
 {
-    QStringList texts { windowTitle() };
+    QStringList texts{windowTitle()};
     for (const QAction *action : findChildren<QAction *>())
         texts << action->text();
     const auto *tabs = findChild<QTabWidget *>();
@@ -142,8 +142,8 @@ QStringList TestWindow::texts() const
     for (const QComboBox *combo : findChildren<QComboBox *>())
         texts << itemTexts(combo) << combo->currentText();
     const QAbstractItemModel *model = findChild<QTableView *>()->model();
-    texts << model->headerData(0, Qt::Horizontal).toString()
-          << model->headerData(1, Qt::Horizontal).toString() << model->index(0, 0).data().toString();
+    texts << model->headerData(0, Qt::Horizontal).toString() << model->headerData(1, Qt::Horizontal).toString()
+          << model->index(0, 0).data().toString();
     for (const QLabel *label : findChildren<QLabel *>())
         texts << label->text();
     return texts;
@@ -151,22 +151,31 @@ QStringList TestWindow::texts() const
 
 QStringList TestWindowDictionary()
 {
-    return { QStringLiteral("Contact Manager"), QStringLiteral("Gestor de Contactos"),
-        QStringLiteral("&File"), QStringLiteral("&Ficheiro"), QStringLiteral("E&xit"),
-        QStringLiteral("&Sair"), QStringLiteral("Language"), QStringLiteral("Idioma"),
-        QStringLiteral("English"), QStringLiteral("Inglês"), QStringLiteral("Português"),
-        QStringLiteral("Português"), QStringLiteral("List"), QStringLiteral("Lista"), QStringLiteral("Help"),
-        QStringLiteral("Ajuda"), QStringLiteral("Send Message"), QStringLiteral("Enviar Mensagem"),
-        QStringLiteral("Secure connection"), QStringLiteral("Ligação segura"), QStringLiteral("Export"),
-        QStringLiteral("Exportar"), QStringLiteral("All contacts"), QStringLiteral("Todos os contactos"),
-        QStringLiteral("Selected"), QStringLiteral("Selecionados"), QStringLiteral("Hello"),
-        QStringLiteral("Olá"), QStringLiteral("Good bye!"), QStringLiteral("Adeus!"),
-        QStringLiteral("How are you?"), QStringLiteral("Como está?"), QStringLiteral("Mobile Phone"),
-        QStringLiteral("Telemóvel"), QStringLiteral("Fax"), QStringLiteral("Fax"), QStringLiteral("Austria"),
-        QStringLiteral("Áustria"), QStringLiteral("Germany"), QStringLiteral("Alemanha"),
-        QStringLiteral("Spain"), QStringLiteral("Espanha"), QStringLiteral("Portugal"),
-        QStringLiteral("Portugal"), QStringLiteral("Name"), QStringLiteral("Nome"), QStringLiteral("Number"),
-        QStringLiteral("Número"), QStringLiteral("First record"), QStringLiteral("Primeiro registo"),
-        QStringLiteral("Next record"), QStringLiteral("Registo seguinte"), QStringLiteral("Password"),
-        QStringLiteral("Palavra-passe") };
+    return {QStringLiteral("Contact Manager"), QStringLiteral("Gestor de Contactos"),
+            QStringLiteral("&File"), QStringLiteral("&Ficheiro"),
+            QStringLiteral("E&xit"), QStringLiteral("&Sair"),
+            QStringLiteral("Language"), QStringLiteral("Idioma"),
+            QStringLiteral("English"), QStringLiteral("Inglês"),
+            QStringLiteral("Português"), QStringLiteral("Português"),
+            QStringLiteral("List"), QStringLiteral("Lista"),
+            QStringLiteral("Help"), QStringLiteral("Ajuda"),
+            QStringLiteral("Send Message"), QStringLiteral("Enviar Mensagem"),
+            QStringLiteral("Secure connection"), QStringLiteral("Ligação segura"),
+            QStringLiteral("Export"), QStringLiteral("Exportar"),
+            QStringLiteral("All contacts"), QStringLiteral("Todos os contactos"),
+            QStringLiteral("Selected"), QStringLiteral("Selecionados"),
+            QStringLiteral("Hello"), QStringLiteral("Olá"),
+            QStringLiteral("Good bye!"), QStringLiteral("Adeus!"),
+            QStringLiteral("How are you?"), QStringLiteral("Como está?"),
+            QStringLiteral("Mobile Phone"), QStringLiteral("Telemóvel"),
+            QStringLiteral("Fax"), QStringLiteral("Fax"),
+            QStringLiteral("Austria"), QStringLiteral("Áustria"),
+            QStringLiteral("Germany"), QStringLiteral("Alemanha"),
+            QStringLiteral("Spain"), QStringLiteral("Espanha"),
+            QStringLiteral("Portugal"), QStringLiteral("Portugal"),
+            QStringLiteral("Name"), QStringLiteral("Nome"),
+            QStringLiteral("Number"), QStringLiteral("Número"),
+            QStringLiteral("First record"), QStringLiteral("Primeiro registo"),
+            QStringLiteral("Next record"), QStringLiteral("Registo seguinte"),
+            QStringLiteral("Password"), QStringLiteral("Palavra-passe")};
 }

@@ -4,32 +4,40 @@
 
 namespace {
 
-struct LookupCase {
+struct LookupCase
+{
     const char *name;
-    bool english; // languageIsEnglish
+    bool english;          // languageIsEnglish
     bool sourceIsEnglish;
     QString text;
     QString expected;
 };
 
-class TranslateLookup : public I18nTest {
+class TranslateLookup : public I18nTest
+{
 protected:
     void SetUp() override
     {
-        loadDictionary({ QStringLiteral("Hello"), QStringLiteral("Olá"), QStringLiteral("x"),
-            QStringLiteral("xis"), QStringLiteral("x 2"), QStringLiteral("x 2 pt"), QStringLiteral("Total:"),
-            QStringLiteral("Total geral:"), QStringLiteral("Empty"), QString(), QStringLiteral("File"),
-            QStringLiteral("Ficheiro"), QStringLiteral("FILE"), QStringLiteral("FICHEIRO"),
-            QStringLiteral("  Padded  "), QStringLiteral(" Almofadado "), QStringLiteral("Twice"),
-            QStringLiteral("Primeira"), QStringLiteral("Twice"), QStringLiteral("Segunda"),
-            QStringLiteral("Close"), QStringLiteral("Fechar"), QStringLiteral("Shut"),
-            QStringLiteral("Fechar"),
-            // Texts without letters have entries too, so only the rule keeps them.
-            QStringLiteral("1024 x 768"), QStringLiteral("mil"), QStringLiteral("640x480"),
-            QStringLiteral("seiscentos"), QStringLiteral("+351"), QStringLiteral("Portugal"),
-            QStringLiteral("(%)"), QStringLiteral("por cento"), QStringLiteral("\u20AC 10"),
-            QStringLiteral("dez euros"), QStringLiteral("1\u00AA 2\u00BA"), QStringLiteral("primeira"),
-            QStringLiteral("100"), QStringLiteral("cem") });
+        loadDictionary({QStringLiteral("Hello"), QStringLiteral("Olá"),
+                        QStringLiteral("x"), QStringLiteral("xis"),
+                        QStringLiteral("x 2"), QStringLiteral("x 2 pt"),
+                        QStringLiteral("Total:"), QStringLiteral("Total geral:"),
+                        QStringLiteral("Empty"), QString(),
+                        QStringLiteral("File"), QStringLiteral("Ficheiro"),
+                        QStringLiteral("FILE"), QStringLiteral("FICHEIRO"),
+                        QStringLiteral("  Padded  "), QStringLiteral(" Almofadado "),
+                        QStringLiteral("Twice"), QStringLiteral("Primeira"),
+                        QStringLiteral("Twice"), QStringLiteral("Segunda"),
+                        QStringLiteral("Close"), QStringLiteral("Fechar"),
+                        QStringLiteral("Shut"), QStringLiteral("Fechar"),
+                        // Texts without letters have entries too, so only the rule keeps them.
+                        QStringLiteral("1024 x 768"), QStringLiteral("mil"),
+                        QStringLiteral("640x480"), QStringLiteral("seiscentos"),
+                        QStringLiteral("+351"), QStringLiteral("Portugal"),
+                        QStringLiteral("(%)"), QStringLiteral("por cento"),
+                        QStringLiteral("\u20AC 10"), QStringLiteral("dez euros"),
+                        QStringLiteral("1\u00AA 2\u00BA"), QStringLiteral("primeira"),
+                        QStringLiteral("100"), QStringLiteral("cem")});
     }
 };
 
@@ -37,35 +45,34 @@ TEST_F(TranslateLookup, FollowsTheRulesOfSpacesLettersAndDirections)
 {
     const QString euro10 = QStringLiteral("\u20AC 10");
     const LookupCase cases[] = {
-        { "english source in English is untouched", true, true, "  Hello  ", "  Hello  " },
-        { "spaces are put back", false, true, "  Hello ", "  Olá " },
-        { "missing text keeps its spaces", false, true, "Goodbye ", "Goodbye " },
-        { "multiplication is no letter", false, true, "1024 x 768", "1024 x 768" },
-        { "multiplication without spaces", false, true, "640x480", "640x480" },
-        { "signs", false, true, "+351", "+351" },
-        { "percent in brackets", false, true, "(%)", "(%)" },
-        { "euro sign", false, true, euro10, euro10 },
-        { "ordinals are no letters", false, true, QStringLiteral("1\u00AA 2\u00BA"),
-            QStringLiteral("1\u00AA 2\u00BA") },
-        { "number stays", false, true, "100", "100" },
-        { "lone x is a letter", false, true, "x", "xis" },
-        { "leading x is a letter", false, true, "x 2", "x 2 pt" },
-        { "colon is a letter", false, true, "Total:", "Total geral:" },
-        { "only spaces in Portuguese", false, true, "   ", "" },
-        { "only spaces, window text in English", true, false, "   ", "" },
-        { "line break is dropped", false, true, "Hello\r\n", "Olá" },
-        { "tab is trimmed but not put back", false, true, "\tHello ", "Olá " },
-        { "empty translation gives the trimmed text", false, true, "  Empty ", "Empty" },
-        { "Portuguese back to English", true, false, "Olá", "Hello" },
-        { "back to English keeps spaces", true, false, " Olá  ", " Hello  " },
-        { "unknown Portuguese stays", true, false, "Desconhecido", "Desconhecido" },
-        { "keys are case-sensitive", false, true, "FILE", "FICHEIRO" },
-        { "keys are case-sensitive too", false, true, "File", "Ficheiro" },
-        { "no case folding", false, true, "file", "file" },
-        { "trimmed key of a padded file line", false, true, "Padded", " Almofadado " },
-        { "duplicate key keeps the first", false, true, "Twice", "Primeira" },
-        { "shared Portuguese gives the first English", true, false, "Fechar", "Close" },
-        { "window text in Portuguese looked up towards Portuguese", false, false, "Hello", "Olá" },
+        {"english source in English is untouched", true, true, "  Hello  ", "  Hello  "},
+        {"spaces are put back", false, true, "  Hello ", "  Olá "},
+        {"missing text keeps its spaces", false, true, "Goodbye ", "Goodbye "},
+        {"multiplication is no letter", false, true, "1024 x 768", "1024 x 768"},
+        {"multiplication without spaces", false, true, "640x480", "640x480"},
+        {"signs", false, true, "+351", "+351"},
+        {"percent in brackets", false, true, "(%)", "(%)"},
+        {"euro sign", false, true, euro10, euro10},
+        {"ordinals are no letters", false, true, QStringLiteral("1\u00AA 2\u00BA"), QStringLiteral("1\u00AA 2\u00BA")},
+        {"number stays", false, true, "100", "100"},
+        {"lone x is a letter", false, true, "x", "xis"},
+        {"leading x is a letter", false, true, "x 2", "x 2 pt"},
+        {"colon is a letter", false, true, "Total:", "Total geral:"},
+        {"only spaces in Portuguese", false, true, "   ", ""},
+        {"only spaces, window text in English", true, false, "   ", ""},
+        {"line break is dropped", false, true, "Hello\r\n", "Olá"},
+        {"tab is trimmed but not put back", false, true, "\tHello ", "Olá "},
+        {"empty translation gives the trimmed text", false, true, "  Empty ", "Empty"},
+        {"Portuguese back to English", true, false, "Olá", "Hello"},
+        {"back to English keeps spaces", true, false, " Olá  ", " Hello  "},
+        {"unknown Portuguese stays", true, false, "Desconhecido", "Desconhecido"},
+        {"keys are case-sensitive", false, true, "FILE", "FICHEIRO"},
+        {"keys are case-sensitive too", false, true, "File", "Ficheiro"},
+        {"no case folding", false, true, "file", "file"},
+        {"trimmed key of a padded file line", false, true, "Padded", " Almofadado "},
+        {"duplicate key keeps the first", false, true, "Twice", "Primeira"},
+        {"shared Portuguese gives the first English", true, false, "Fechar", "Close"},
+        {"window text in Portuguese looked up towards Portuguese", false, false, "Hello", "Olá"},
     };
     for (const LookupCase &c : cases) {
         LanguageState::instance().setLanguageIsEnglish(c.english);
@@ -74,7 +81,8 @@ TEST_F(TranslateLookup, FollowsTheRulesOfSpacesLettersAndDirections)
 }
 
 // An editor double that answers from a script and can make nested look-ups while it shows.
-class ScriptedEditor final : public TranslationEditor {
+class ScriptedEditor final : public TranslationEditor
+{
 public:
     QStringList answers;
     QStringList asked;
@@ -103,11 +111,12 @@ private:
     bool m_showing = false;
 };
 
-class TranslationMode : public I18nTest {
+class TranslationMode : public I18nTest
+{
 protected:
     void SetUp() override
     {
-        loadDictionary({ QStringLiteral("Record"), QStringLiteral("Gravar") });
+        loadDictionary({QStringLiteral("Record"), QStringLiteral("Gravar")});
         usePortuguese();
         LanguageState::instance().setTranslationMode(true);
         SetTranslationEditor(&editor);
@@ -119,10 +128,8 @@ protected:
 TEST_F(TranslationMode, AcceptedTranslationIsStoredInBothDirections)
 {
     editor.answers << QStringLiteral("Gravar");
-    EXPECT_EQ(
-        Translate(QStringLiteral(" Save "), false, QStringLiteral("ButtonSave")), QStringLiteral(" Gravar "));
-    EXPECT_EQ(
-        editor.captions, QStringList { QStringLiteral("TRANSLATE FROM ENGLISH TO PORTUGUESE (ButtonSave)") });
+    EXPECT_EQ(Translate(QStringLiteral(" Save "), false, QStringLiteral("ButtonSave")), QStringLiteral(" Gravar "));
+    EXPECT_EQ(editor.captions, QStringList{QStringLiteral("TRANSLATE FROM ENGLISH TO PORTUGUESE (ButtonSave)")});
     EXPECT_TRUE(LanguageState::instance().dictionaryChanged());
     EXPECT_EQ(Translate(QStringLiteral("Save")), QStringLiteral("Gravar"));
     EXPECT_EQ(editor.asked.size(), 1);
@@ -136,8 +143,8 @@ TEST_F(TranslationMode, CodeTextsGetEmptyParenthesesAndFoundTextsAreNotAsked)
     editor.answers << QStringLiteral("Novo");
     EXPECT_EQ(Translate(QStringLiteral("Record")), QStringLiteral("Gravar"));
     EXPECT_EQ(Translate(QStringLiteral("New")), QStringLiteral("Novo"));
-    EXPECT_EQ(editor.asked, QStringList { QStringLiteral("New") });
-    EXPECT_EQ(editor.captions, QStringList { QStringLiteral("TRANSLATE FROM ENGLISH TO PORTUGUESE ()") });
+    EXPECT_EQ(editor.asked, QStringList{QStringLiteral("New")});
+    EXPECT_EQ(editor.captions, QStringList{QStringLiteral("TRANSLATE FROM ENGLISH TO PORTUGUESE ()")});
 }
 
 TEST_F(TranslationMode, NoMoreTranslationsStoresNothingAndStopsAsking)
@@ -145,7 +152,7 @@ TEST_F(TranslationMode, NoMoreTranslationsStoresNothingAndStopsAsking)
     editor.stopTranslating = true;
     EXPECT_EQ(Translate(QStringLiteral("New ")), QStringLiteral("New "));
     EXPECT_EQ(Translate(QStringLiteral("Other")), QStringLiteral("Other"));
-    EXPECT_EQ(editor.asked, QStringList { QStringLiteral("New") });
+    EXPECT_EQ(editor.asked, QStringList{QStringLiteral("New")});
     EXPECT_FALSE(LanguageState::instance().translationMode());
     EXPECT_FALSE(LanguageState::instance().dictionaryChanged());
 }
@@ -163,7 +170,7 @@ TEST_F(TranslationMode, NestedLookupWhileTheEditorShowsDoesNotAskAgain)
     editor.answers << QStringLiteral("Exterior");
     EXPECT_EQ(Translate(QStringLiteral("Outer")), QStringLiteral("Exterior"));
     EXPECT_EQ(editor.nestedResult, QStringLiteral("Inner "));
-    EXPECT_EQ(editor.asked, QStringList { QStringLiteral("Outer") });
+    EXPECT_EQ(editor.asked, QStringList{QStringLiteral("Outer")});
     EXPECT_EQ(Dictionary::instance().portugueseFor(QStringLiteral("Outer")), QStringLiteral("Exterior"));
 }
 
@@ -181,7 +188,7 @@ TEST_F(TranslationMode, CollectorRecordsMissingTextsWithoutStoringThem)
     EXPECT_EQ(Translate(QStringLiteral("Record")), QStringLiteral("Gravar"));
     EXPECT_EQ(Translate(QStringLiteral(" New "), false, QStringLiteral("Button1")), QStringLiteral(" New "));
     EXPECT_EQ(Translate(QStringLiteral("Other")), QStringLiteral("Other"));
-    EXPECT_EQ(collector.missing(), (QStringList { QStringLiteral("Button1: New"), QStringLiteral("Other") }));
+    EXPECT_EQ(collector.missing(), (QStringList{QStringLiteral("Button1: New"), QStringLiteral("Other")}));
     EXPECT_TRUE(LanguageState::instance().translationMode());
     EXPECT_FALSE(LanguageState::instance().dictionaryChanged());
     EXPECT_TRUE(editor.asked.isEmpty());

@@ -22,7 +22,8 @@ QString page(const QString &m, const QString &m2)
     return FakeService::page(m, m2);
 }
 
-class ChatControllerTest : public ::testing::Test {
+class ChatControllerTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -57,50 +58,47 @@ protected:
     std::unique_ptr<ChatClient> client;
 };
 
-struct EventCase {
+struct EventCase
+{
     const char *name;
-    bool talking; // in a conversation with carol first
+    bool talking;           // in a conversation with carol first
     QString nameToCall;
     QString reply;
     std::optional<bool> answer;
-    QString partner; // afterwards
+    QString partner;        // afterwards
     QString callIdAfter;
     QString caption;
-    QString topLine; // empty: nothing was logged
+    QString topLine;        // empty: nothing was logged
     QStringList shown;
-    QString sentOperation; // besides the polls; empty: none
+    QString sentOperation;  // besides the polls; empty: none
 };
 
 TEST_F(ChatControllerTest, EventsChangeTheConversationAsTheirWordSays)
 {
     const QString detail = callId + QStringLiteral("dave");
     const EventCase cases[] = {
-        { "accepted outgoing call", false, "bob", page("Accept Call", callId + "trailing"), {}, "bob", callId,
-            "Hang", "Accepted call from \"bob\"", {}, {} },
-        { "accepted, name box emptied meanwhile", false, "", page("Accept Call", callId), {}, "Unknown",
-            callId, "Hang", "Accepted call from \"Unknown\"", {}, {} },
-        { "event word in lower case", false, "bob", page("accept call", callId), {}, "", "", "Call", "", {},
-            {} },
-        { "incoming call answered yes", false, "", page("Answer Call", detail), true, "dave", callId, "Hang",
-            "You accepted a call from dave", { "Answer call from \"dave\"?" }, "Accept Call" },
-        { "incoming call without a caller name", false, "", page("Answer Call", callId), true, "Unknown",
-            callId, "Hang", "You accepted a call from Unknown", { "Answer call from \"\"?" }, "Accept Call" },
-        { "incoming call answered no", false, "", page("Answer Call", detail), false, "", "", "Call", "",
-            { "Answer call from \"dave\"?" }, "Refuse Call" },
-        { "refused outgoing call", false, "bob", page("Refuse Call", callId), {}, "", "", "Call", "",
-            { "Call refused" }, {} },
-        { "unknown word outside a conversation", false, "bob", page("Text", "hello"), {}, "", "", "Call", "",
-            {}, {} },
-        { "hang-up outside a conversation", false, "bob", page("Hang Call", callId), {}, "", "", "Call", "",
-            {}, {} },
-        { "other party hangs up", true, "carol", page("Hang Call", callId), {}, "", "", "Call",
-            "Other party hang up!", { "Other party hang up!" }, {} },
-        { "line of text", true, "carol", page("Text", "  how are you?  "), {}, "carol", callId, "Hang",
-            "carol: how are you?", {}, {} },
-        { "reply without keys", true, "carol", "<html></html>", {}, "carol", callId, "Hang", "carol: ", {},
-            {} },
-        { "incoming call during a conversation", true, "carol", page("Answer Call", detail), {}, "carol",
-            callId, "Hang", "carol: " + detail, {}, {} },
+        {"accepted outgoing call", false, "bob", page("Accept Call", callId + "trailing"), {}, "bob", callId, "Hang",
+         "Accepted call from \"bob\"", {}, {}},
+        {"accepted, name box emptied meanwhile", false, "", page("Accept Call", callId), {}, "Unknown", callId, "Hang",
+         "Accepted call from \"Unknown\"", {}, {}},
+        {"event word in lower case", false, "bob", page("accept call", callId), {}, "", "", "Call", "", {}, {}},
+        {"incoming call answered yes", false, "", page("Answer Call", detail), true, "dave", callId, "Hang",
+         "You accepted a call from dave", {"Answer call from \"dave\"?"}, "Accept Call"},
+        {"incoming call without a caller name", false, "", page("Answer Call", callId), true, "Unknown", callId,
+         "Hang", "You accepted a call from Unknown", {"Answer call from \"\"?"}, "Accept Call"},
+        {"incoming call answered no", false, "", page("Answer Call", detail), false, "", "", "Call", "",
+         {"Answer call from \"dave\"?"}, "Refuse Call"},
+        {"refused outgoing call", false, "bob", page("Refuse Call", callId), {}, "", "", "Call", "", {"Call refused"},
+         {}},
+        {"unknown word outside a conversation", false, "bob", page("Text", "hello"), {}, "", "", "Call", "", {}, {}},
+        {"hang-up outside a conversation", false, "bob", page("Hang Call", callId), {}, "", "", "Call", "", {}, {}},
+        {"other party hangs up", true, "carol", page("Hang Call", callId), {}, "", "", "Call", "Other party hang up!",
+         {"Other party hang up!"}, {}},
+        {"line of text", true, "carol", page("Text", "  how are you?  "), {}, "carol", callId, "Hang",
+         "carol: how are you?", {}, {}},
+        {"reply without keys", true, "carol", "<html></html>", {}, "carol", callId, "Hang", "carol: ", {}, {}},
+        {"incoming call during a conversation", true, "carol", page("Answer Call", detail), {}, "carol", callId, "Hang",
+         "carol: " + detail, {}, {}},
     };
     for (const EventCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,7 +109,7 @@ TEST_F(ChatControllerTest, EventsChangeTheConversationAsTheirWordSays)
         service.clearRequests();
         dialogs.shown.clear();
         if (c.answer)
-            dialogs.answers = { *c.answer };
+            dialogs.answers = {*c.answer};
 
         client->controller.HandleChatEvent(c.reply);
 
@@ -126,8 +124,8 @@ TEST_F(ChatControllerTest, EventsChangeTheConversationAsTheirWordSays)
         } else {
             ASSERT_EQ(forms.size(), 1);
             // Only the call identifier goes out, with the language in h4.
-            const QMap<QString, QString> expected { { "h1", c.sentOperation }, { "h4", "@English" },
-                { "h5", callId } };
+            const QMap<QString, QString> expected{
+                {"h1", c.sentOperation}, {"h4", "@English"}, {"h5", callId}};
             EXPECT_EQ(forms[0], expected);
         }
     }
@@ -136,10 +134,9 @@ TEST_F(ChatControllerTest, EventsChangeTheConversationAsTheirWordSays)
 TEST_F(ChatControllerTest, AnswerGivenAfterAnotherCallWasTakenRefusesTheLateCall)
 {
     const QString otherCallId = QStringLiteral("FFFFFFFF-0000-4000-8000-000000000001");
-    dialogs.answers = { true, true };
+    dialogs.answers = {true, true};
     // While the first question is open, a second call arrives and is accepted.
-    dialogs.whileOpen
-        = [&] { client->controller.HandleChatEvent(page("Answer Call", otherCallId + "erin")); };
+    dialogs.whileOpen = [&] { client->controller.HandleChatEvent(page("Answer Call", otherCallId + "erin")); };
 
     client->controller.HandleChatEvent(page("Answer Call", callId + "dave"));
 
@@ -157,14 +154,14 @@ TEST_F(ChatControllerTest, AnswerGivenAfterAnotherCallWasTakenRefusesTheLateCall
 TEST_F(ChatControllerTest, CallTakenWhileTheHangUpMessageIsOpenStaysOpen)
 {
     openConversation();
-    dialogs.answers = { true };
+    dialogs.answers = {true};
     dialogs.whileOpen = [&] { client->controller.HandleChatEvent(page("Answer Call", callId + "erin")); };
 
     client->controller.HandleChatEvent(page("Hang Call", callId));
 
     EXPECT_EQ(client->controller.state().chatPartner(), "erin");
     EXPECT_EQ(client->caption(), "Hang");
-    EXPECT_EQ(client->logLines(), QStringList({ "You accepted a call from erin", "Other party hang up!" }));
+    EXPECT_EQ(client->logLines(), QStringList({"You accepted a call from erin", "Other party hang up!"}));
 }
 
 TEST_F(ChatControllerTest, CallWithABlankNameAsksForItAndSendsNothing)
@@ -172,7 +169,7 @@ TEST_F(ChatControllerTest, CallWithABlankNameAsksForItAndSendsNothing)
     client->page.nameToCallEdit()->setText(QStringLiteral("   "));
     client->page.callHangButton()->click();
 
-    EXPECT_EQ(dialogs.shown, QStringList({ "Input the Sendalix user you want to call." }));
+    EXPECT_EQ(dialogs.shown, QStringList({"Input the Sendalix user you want to call."}));
     EXPECT_TRUE(service.requests().isEmpty());
 }
 
@@ -201,8 +198,8 @@ TEST_F(ChatControllerTest, RingingCallStartsThePollsAndWaitsForTheAnswer)
 
     const auto forms = sentForms();
     ASSERT_EQ(forms.size(), 1);
-    const QMap<QString, QString> expected { { "h1", "CALL" }, { "h2", "alice" }, { "h3", "secret" },
-        { "h4", "HTML@English" }, { "h6", " bob " }, { "h7", "alice" } };
+    const QMap<QString, QString> expected{{"h1", "CALL"}, {"h2", "alice"}, {"h3", "secret"},
+                                          {"h4", "HTML@English"}, {"h6", " bob "}, {"h7", "alice"}};
     EXPECT_EQ(forms[0], expected);
     EXPECT_EQ(client->topLine(), "Waiting for an answer from \"bob\"");
     EXPECT_EQ(client->caption(), "Call");
@@ -217,12 +214,12 @@ TEST_F(ChatControllerTest, RingingCallStartsThePollsAndWaitsForTheAnswer)
 TEST_F(ChatControllerTest, CallAnsweredWithAMessageShowsItAndChangesNothing)
 {
     service.setResponder([](const FakeService::Request &, int) {
-        return FakeService::Answer { 200, page("Unknown user", "zed"), false };
+        return FakeService::Answer{200, page("Unknown user", "zed"), false};
     });
     client->page.nameToCallEdit()->setText(QStringLiteral("zed"));
     client->page.callHangButton()->click();
 
-    EXPECT_EQ(dialogs.shown, QStringList({ "Unknown user zed" }));
+    EXPECT_EQ(dialogs.shown, QStringList({"Unknown user zed"}));
     EXPECT_TRUE(client->logLines().isEmpty());
     EXPECT_FALSE(client->controller.worker().chatWorkerRunning());
 }
@@ -244,7 +241,7 @@ TEST_F(ChatControllerTest, BlankTextIsRefusedAndKept)
     client->page.textToSendMemo()->setPlainText(QStringLiteral("  \n "));
     client->page.sendButton()->click();
 
-    EXPECT_EQ(dialogs.shown, QStringList({ "Input first some text" }));
+    EXPECT_EQ(dialogs.shown, QStringList({"Input first some text"}));
     EXPECT_EQ(client->page.textToSendMemo()->toPlainText(), "  \n ");
     EXPECT_TRUE(sentForms().isEmpty());
 }
@@ -257,11 +254,11 @@ TEST_F(ChatControllerTest, SentTextGoesOutWholeAndIsLoggedOnTop)
 
     const auto forms = sentForms();
     ASSERT_EQ(forms.size(), 1);
-    const QMap<QString, QString> expected { { "h1", "CALL NEW TEXT" }, { "h2", "alice" }, { "h3", "secret" },
-        { "h4", "@English" }, { "h5", "first line\r\nsecond & = +" }, { "h6", callId },
-        { "h8", "DO NOT GENERATE MENU" } };
+    const QMap<QString, QString> expected{{"h1", "CALL NEW TEXT"}, {"h2", "alice"}, {"h3", "secret"},
+                                          {"h4", "@English"}, {"h5", "first line\r\nsecond & = +"},
+                                          {"h6", callId}, {"h8", "DO NOT GENERATE MENU"}};
     EXPECT_EQ(forms[0], expected);
-    EXPECT_EQ(client->logLines(), QStringList({ "You: first line", "second & = +" }));
+    EXPECT_EQ(client->logLines(), QStringList({"You: first line", "second & = +"}));
     EXPECT_TRUE(client->page.textToSendMemo()->toPlainText().isEmpty());
 }
 
@@ -278,7 +275,7 @@ TEST_F(ChatControllerTest, PhraseButtonSendsItsCaptionAsShownAndKeepsTheBox)
     ASSERT_EQ(forms.size(), 2);
     EXPECT_EQ(forms[0].value("h5"), "Espera");
     EXPECT_EQ(forms[1].value("h5"), "Hello");
-    EXPECT_EQ(client->logLines(), QStringList({ "You: Hello", "You: Espera" }));
+    EXPECT_EQ(client->logLines(), QStringList({"You: Hello", "You: Espera"}));
     EXPECT_EQ(client->page.textToSendMemo()->toPlainText(), "draft");
 }
 
@@ -290,8 +287,8 @@ TEST_F(ChatControllerTest, LineWithCharactersTheServiceCannotCarryAsksFirst)
     client->page.sendButton()->click();
 
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_TRUE(dialogs.shown[0].startsWith(QString::fromUtf8(
-        "These characters cannot be sent: \u039a \u03b1 \u03bb \u03b7 \u03bc \u03ad \u03c1\n")));
+    EXPECT_TRUE(dialogs.shown[0].startsWith(
+        QString::fromUtf8("These characters cannot be sent: \u039a \u03b1 \u03bb \u03b7 \u03bc \u03ad \u03c1\n")));
     EXPECT_TRUE(sentForms().isEmpty());
     EXPECT_EQ(client->page.textToSendMemo()->toPlainText(), greek);
 
@@ -305,34 +302,31 @@ TEST_F(ChatControllerTest, LineWithCharactersTheServiceCannotCarryAsksFirst)
 TEST_F(ChatControllerTest, FailedSendShowsTheConnectionMessageAndKeepsTheText)
 {
     openConversation();
-    service.setResponder([](const FakeService::Request &, int) {
-        return FakeService::Answer { 500, {}, false };
-    });
+    service.setResponder([](const FakeService::Request &, int) { return FakeService::Answer{500, {}, false}; });
     client->page.textToSendMemo()->setPlainText(QStringLiteral("lost?"));
     client->page.sendButton()->click();
 
-    EXPECT_EQ(dialogs.shown,
-        QStringList({ "Connection to Sendalix server failed.  Check your internet connection." }));
+    EXPECT_EQ(dialogs.shown, QStringList({"Connection to Sendalix server failed.  Check your internet connection."}));
     EXPECT_EQ(client->page.textToSendMemo()->toPlainText(), "lost?");
     EXPECT_TRUE(client->logLines().isEmpty());
 }
 
 TEST_F(ChatControllerTest, HangUpClosesTheConversationEvenWhenTheRequestFails)
 {
-    for (const int status : { 200, 500 }) {
+    for (const int status : {200, 500}) {
         SCOPED_TRACE(status);
         client = std::make_unique<ChatClient>(QStringLiteral("alice"), QStringLiteral("secret"));
         openConversation();
         service.setResponder([status](const FakeService::Request &, int) {
-            return FakeService::Answer { status, page("OK", {}), false };
+            return FakeService::Answer{status, page("OK", {}), false};
         });
         service.clearRequests();
         client->page.callHangButton()->click();
 
         const auto forms = sentForms();
         ASSERT_EQ(forms.size(), 1);
-        const QMap<QString, QString> expected { { "h1", "HANG" }, { "h2", "alice" }, { "h3", "secret" },
-            { "h4", "HTML@English" }, { "h6", callId }, { "h7", "alice" } };
+        const QMap<QString, QString> expected{{"h1", "HANG"}, {"h2", "alice"}, {"h3", "secret"},
+                                              {"h4", "HTML@English"}, {"h6", callId}, {"h7", "alice"}};
         EXPECT_EQ(forms[0], expected);
         EXPECT_FALSE(client->controller.state().inConversation());
         EXPECT_TRUE(client->controller.state().chatCallId().isEmpty());
