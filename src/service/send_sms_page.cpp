@@ -513,7 +513,13 @@ void SendSmsPage::sendToList()
         return;
     if (!AskYesNo(group.confirmationText()))
         return;
+    // The run lets the event loop turn between messages (for the Cancel button): the form must
+    // not start a second run meanwhile.
+    for (QPushButton *b : { m_bitBtn11, m_bitBtn12 })
+        b->setEnabled(false);
     group.run(ProgressDisplay::instance());
+    for (QPushButton *b : { m_bitBtn11, m_bitBtn12 })
+        b->setEnabled(true);
     QDir().mkpath(QFileInfo(groupSendLogPath()).path());
     group.appendReportTo(groupSendLogPath());
     m_groupSendReport->showReport(group.reportText());

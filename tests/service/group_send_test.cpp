@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,6 +43,8 @@ public:
     {
         m_position = percent;
         ++m_steps;
+        if (onStep)
+            onStep();
     }
     int position() const override { return m_position; }
     void show() override { ++shown; }
@@ -49,6 +53,7 @@ public:
     void close() override { ++closed; }
 
     QStringList captions;
+    std::function<void()> onStep;
     int shown = 0;
     int closed = 0;
 
@@ -199,8 +204,15 @@ TEST_F(GroupSendTest, CancelStopsAfterTheMessageInFlightAndTheReportSaysSo)
     fillClubAndShowIt();
     settings.dialogs.yesNoAnswers = { true };
     CancellingProgress progress(10);
+    auto *send = page.findChild<QPushButton *>(QStringLiteral("BitBtn11"));
+    progress.onStep = [&] {
+        // A second click while the run waits for Cancel starts nothing.
+        EXPECT_FALSE(send->isEnabled());
+        QTest::mouseClick(send, Qt::LeftButton);
+    };
 
     sendMessage();
+    EXPECT_TRUE(send->isEnabled());
 
     // Signed out: no cost was asked.
     EXPECT_EQ(settings.dialogs.shown.value(0),
