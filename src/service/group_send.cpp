@@ -155,7 +155,7 @@ void GroupSend::run(ProgressDisplay &progress)
         const ServiceClient::Result result = send(contact);
         if (!result.ok) {
             m_outcomes.append({ contact, Status::Failed, ServiceClient::connectionFailedMessage });
-            stopReason = tr("Not sent: the connection failed.");
+            stopReason = tr("Stopped after a failed connection.");
         } else {
             const bool accepted = ParseServiceReply(result.body).m == acceptedWord;
             m_outcomes.append({ contact, accepted ? Status::Sent : Status::Failed, shownReply(result.body) });
@@ -163,7 +163,7 @@ void GroupSend::run(ProgressDisplay &progress)
         progress.setCaption(tr("Sending SMS") + u' ' + QString::number(count(Status::Sent))
             + QStringLiteral(" / ") + QString::number(total));
         progress.setPosition(int((i + 1) * 100LL / total));
-        // The only moment the cancel button can be pressed: between two messages.
+        // Clicks held back while the request ran (Cancel among them) arrive here.
         QCoreApplication::processEvents();
         if (stopReason.isEmpty() && progress.cancelled())
             stopReason = tr("Canceled by the user");
