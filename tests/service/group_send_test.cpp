@@ -1,5 +1,6 @@
 // "Send the message to all the numbers on the list": the shown group of the real List page, sent
 // through the Send SMS page to the demo service over HTTPS on loopback.
+#include "app_settings.h"
 #include "contact_store.h"
 #include "demo_service_process.h"
 #include "fake_desktop.h"
@@ -249,6 +250,27 @@ TEST_F(GroupSendTest, RefusedRecipientIsListedAsFailedAndTheRestAreSent)
         QStringLiteral("Failed: No prefix + 912000002 - Not sent The prefix, number or text is missing.")));
     page.groupSendReport()->findChild<QPushButton *>(QStringLiteral("ButtonCopyReport"))->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), report());
+}
+
+TEST_F(GroupSendTest, FailedConnectionStopsTheRunWithOneMessage)
+{
+    addContact(
+        QStringLiteral("Ann"), QStringLiteral("351"), QStringLiteral("912000001"), QStringLiteral("Trip"));
+    addContact(
+        QStringLiteral("Bob"), QStringLiteral("351"), QStringLiteral("912000002"), QStringLiteral("Trip"));
+    addContact(
+        QStringLiteral("Carl"), QStringLiteral("351"), QStringLiteral("912000003"), QStringLiteral("Trip"));
+    showGroup(QStringLiteral("Trip"));
+    AppSettings::setText(QStringLiteral("ServiceBaseUrl"), QStringLiteral("https://127.0.0.1:9"));
+    settings.dialogs.yesNoAnswers = { true };
+
+    sendMessage();
+
+    EXPECT_EQ(settings.dialogs.shown.size(), 2);
+    EXPECT_EQ(settings.dialogs.shown.value(1), ServiceClient::connectionFailedMessage);
+    EXPECT_TRUE(report().contains(QStringLiteral(
+        "Messages sent: 0. Messages failed: 1. Messages not sent: 2. Contacts without a number: 0.")));
+    EXPECT_EQ(report().count(QStringLiteral(" - Stopped after a failed connection.")), 2);
 }
 
 TEST_F(GroupSendTest, AnsweringNoOrAGreekTextToEditSendsNothing)
