@@ -8,8 +8,9 @@
 
 void RunStoreBench();
 void RunListBench();
+void RunDictionaryBench();
 
-// sendalix_bench store|list: builds its tables in a temporary folder and prints the figures.
+// sendalix_bench store|list|dictionary: builds its tables in a temporary folder and prints the figures.
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -22,8 +23,10 @@ int main(int argc, char **argv)
         RunStoreBench();
     } else if (std::strcmp(which, "list") == 0) {
         RunListBench();
+    } else if (std::strcmp(which, "dictionary") == 0) {
+        RunDictionaryBench();
     } else {
-        std::fprintf(stderr, "usage: %s store|list\n", argv[0]);
+        std::fprintf(stderr, "usage: %s store|list|dictionary\n", argv[0]);
         return 2;
     }
     return 0;

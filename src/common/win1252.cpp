@@ -43,6 +43,19 @@ QByteArray encode(const QString &text)
     return encodeRepresentable(held);
 }
 
+QStringList unrepresentable(const QString &text)
+{
+    QStringList found;
+    for (const char32_t codePoint : text.toUcs4()) {
+        if (isRepresentable(codePoint))
+            continue;
+        const QString character = QString::fromUcs4(&codePoint, 1);
+        if (!found.contains(character))
+            found.append(character);
+    }
+    return found;
+}
+
 QString decode(const QByteArray &bytes)
 {
     QStringDecoder decoder("windows-1252", QStringConverter::Flag::Stateless);

@@ -8,6 +8,9 @@
 namespace Win1252 {
 QByteArray encode(const QString &text);
 QString decode(const QByteArray &bytes);
+// The characters of text the code page cannot hold, each once, in order of first appearance
+// (a character outside the basic plane, such as an emoji, is one entry).
+QStringList unrepresentable(const QString &text);
 
 // Splits on CR LF, lone LF or lone CR; a final line end does not add an empty line.
 QStringList splitLines(const QString &text);

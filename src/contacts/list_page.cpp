@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -643,6 +644,16 @@ void ListPage::UpdateStatusLine()
     captureListState();
     Q_EMIT captionChanged(StatusLineText(state, m_store->ClientDataSetNamesGroups().recordCount()));
     m_store->SyncContactToRow();
+}
+
+// The caption is composed of translated words: composed again when the language changes.
+void ListPage::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        const int count = m_store->ClientDataSetNamesGroups().recordCount();
+        Q_EMIT captionChanged(StatusLineText(m_store->listState(), count));
+    }
+    QWidget::changeEvent(event);
 }
 
 void ListPage::DBGridListaFotosDblClick()

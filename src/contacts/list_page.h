@@ -66,6 +66,9 @@ Q_SIGNALS:
     // A user action an assistant step may wait for.
     void actionDone(const QString &action);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void buildControls();
     QWidget *buildEditingPanel();

@@ -1,5 +1,6 @@
 #include "component_tree.h"
 
+#include "lookup_text.h"
 #include "translator.h"
 
 #include <QAbstractButton>
@@ -33,14 +34,17 @@
 //   group box        QGroupBox: the title
 //   radio group      QGroupBox holding QRadioButton children: the title, then each radio's text;
 //                    radio buttons anywhere else (as the language buttons) keep their texts
-//   rich edit        exactly QTextEdit or QTextBrowser (not other descendants): each
-//                    paragraph, last to first
-//   memo             QPlainTextEdit: each line, first to last
+//   rich edit        exactly QTextEdit or QTextBrowser (not other descendants), read-only:
+//                    each paragraph, last to first
+//   memo             QPlainTextEdit, read-only: each line, first to last
+//                    (a box the user types into holds the user's text and is never touched)
 //   menu item        QAction (a menu's title is its menuAction, owned by the menu)
 //   no texts         QLineEdit, QDateTimeEdit, a plain QFrame panel
 //   list box         QListWidget with the dynamic property "Tag" = 1: each item
-//   combo box        QComboBox with "Tag" = 1: the edit text, then each item; the dynamic
-//                    property "Sorted" = true marks a sorted list, re-sorted after translation
+//   combo box        QComboBox with "Tag" = 1: each item, and the edit text when it shows the
+//                    selected item or the design text (dynamic property "DesignText"); a text
+//                    the user typed or code filled in stays as it is. The dynamic property
+//                    "Sorted" = true marks a sorted list, re-sorted after translation
 //   data grid        QTableView: each horizontal header title
 //   navigator        a widget whose class name ends in "Navigator": each button's tool tip
 //   tab sheet        each page caption of a QTabWidget, named after the page
@@ -55,7 +59,8 @@ QString translated(const QString &text, const QString &componentName = {})
 }
 
 // Writes a translation back only when it differs, so untouched components see no change.
-void rewrite(const QString &text, const QString &componentName, const std::function<void(const QString &)> &write)
+void rewrite(
+    const QString &text, const QString &componentName, const std::function<void(const QString &)> &write)
 {
     const QString result = translated(text, componentName);
     if (result != text)
@@ -69,7 +74,8 @@ bool hasTagOne(const QObject *object)
 
 void translateWindow(QWidget *window)
 {
-    rewrite(window->windowTitle(), window->objectName(), [&](const QString &t) { window->setWindowTitle(t); });
+    rewrite(
+        window->windowTitle(), window->objectName(), [&](const QString &t) { window->setWindowTitle(t); });
 }
 
 void translateButton(QAbstractButton *button)
@@ -84,27 +90,34 @@ void translateGroupBox(QGroupBox *box)
         rewrite(item->text(), box->objectName(), [&](const QString &t) { item->setText(t); });
 }
 
+// Rewrites one paragraph in place: the other paragraphs, blank ones included, stay as they are.
+void translateBlock(const QTextBlock &block, const QString &componentName)
+{
+    if (TrimBlanks(block.text()).isEmpty())
+        return;
+    rewrite(block.text(), componentName, [&](const QString &t) {
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertText(t);
+    });
+}
+
 void translateRichEdit(QTextEdit *edit)
 {
+    if (!edit->isReadOnly())
+        return;
     QTextDocument *document = edit->document();
-    for (QTextBlock block = document->lastBlock(); block.isValid(); block = block.previous()) {
-        rewrite(block.text(), edit->objectName(), [&](const QString &t) {
-            QTextCursor cursor(block);
-            cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-            cursor.insertText(t);
-        });
-    }
+    for (QTextBlock block = document->lastBlock(); block.isValid(); block = block.previous())
+        translateBlock(block, edit->objectName());
 }
 
 void translateMemo(QPlainTextEdit *memo)
 {
-    const QString text = memo->toPlainText();
-    QStringList lines = text.split(u'\n');
-    for (QString &line : lines)
-        line = translated(line, memo->objectName());
-    const QString result = lines.join(u'\n');
-    if (result != text)
-        memo->setPlainText(result);
+    if (!memo->isReadOnly())
+        return;
+    QTextDocument *document = memo->document();
+    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next())
+        translateBlock(block, memo->objectName());
 }
 
 void translateAction(QAction *action)
@@ -139,20 +152,40 @@ void sortComboBox(QComboBox *combo)
         model->appendRow(row);
 }
 
+// The entries are translated and re-sorted; the edit text follows the selected entry only when
+// it shows that entry, and follows the design text only while it is the design text. Anything
+// else in the edit field was typed or filled in and is kept exactly, selecting an entry only when
+// it equals one.
 void translateComboBox(QComboBox *combo)
 {
     const QSignalBlocker blocker(combo);
+    const QString text = combo->currentText();
     const int selected = combo->currentIndex();
-    if (combo->isEditable())
-        rewrite(combo->currentText(), {}, [&](const QString &t) { combo->setEditText(t); });
+    const bool showsSelected = selected >= 0 && combo->itemText(selected) == text;
+    auto *model = qobject_cast<QStandardItemModel *>(combo->model());
+    const QStandardItem *selectedItem = showsSelected && model ? model->item(selected) : nullptr;
+
+    QString kept = text;
+    const QString designText = combo->property("DesignText").toString();
+    if (combo->isEditable() && !showsSelected && !designText.isEmpty() && text == designText) {
+        kept = translated(text);
+        combo->setProperty("DesignText", kept);
+    }
     for (int i = 0; i < combo->count(); ++i)
         rewrite(combo->itemText(i), {}, [&](const QString &t) { combo->setItemText(i, t); });
-    combo->setCurrentIndex(selected);
-    if (!combo->property("Sorted").toBool())
-        return;
-    const QString selectedText = combo->currentIndex() >= 0 ? combo->currentText() : QString();
-    sortComboBox(combo);
-    combo->setCurrentIndex(selectedText.isEmpty() ? -1 : combo->findText(selectedText));
+    if (combo->property("Sorted").toBool())
+        sortComboBox(combo);
+
+    int entry = -1;
+    if (selectedItem)
+        entry = selectedItem->row();
+    else if (showsSelected)
+        entry = selected;
+    else
+        entry = combo->findText(kept, Qt::MatchExactly);
+    combo->setCurrentIndex(entry);
+    if (combo->isEditable() && entry < 0)
+        combo->setEditText(kept);
 }
 
 void translateGrid(QTableView *grid)
@@ -162,7 +195,7 @@ void translateGrid(QTableView *grid)
         return;
     for (int column = 0; column < model->columnCount(); ++column) {
         rewrite(model->headerData(column, Qt::Horizontal).toString(), grid->objectName(),
-                [&](const QString &t) { model->setHeaderData(column, Qt::Horizontal, t); });
+            [&](const QString &t) { model->setHeaderData(column, Qt::Horizontal, t); });
     }
 }
 
@@ -175,7 +208,8 @@ void translateNavigator(QWidget *navigator)
 void translateTabs(QTabWidget *tabs)
 {
     for (int i = 0; i < tabs->count(); ++i)
-        rewrite(tabs->tabText(i), tabs->widget(i)->objectName(), [&](const QString &t) { tabs->setTabText(i, t); });
+        rewrite(tabs->tabText(i), tabs->widget(i)->objectName(),
+            [&](const QString &t) { tabs->setTabText(i, t); });
 }
 
 void translateLabel(QLabel *label)
@@ -206,8 +240,8 @@ bool translateFirstKinds(QObject *component)
         translateMemo(memo);
     } else if (auto *action = qobject_cast<QAction *>(component)) {
         translateAction(action);
-    } else if (!qobject_cast<QLineEdit *>(component) && !qobject_cast<QDateTimeEdit *>(component) &&
-               !isExactly(component, "QFrame")) {
+    } else if (!qobject_cast<QLineEdit *>(component) && !qobject_cast<QDateTimeEdit *>(component)
+        && !isExactly(component, "QFrame")) {
         return false;
     }
     return true;

@@ -3,7 +3,7 @@
 #include "lookup_text.h"
 #include "win1252.h"
 
-#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <algorithm>
 
 namespace {
@@ -15,6 +15,14 @@ void insertIfAbsent(QHash<QString, QString> &table, const QString &key, const QS
         table.insert(key, value);
 }
 
+// The file holds one text per line: a line break inside a text would shift every later pair.
+QString oneLine(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(u'\r', u' ');
+    return text.replace(u'\n', u' ');
+}
+
 }
 
 Dictionary &Dictionary::instance()
@@ -23,19 +31,27 @@ Dictionary &Dictionary::instance()
     return dictionary;
 }
 
-void Dictionary::load(const QString &path)
+void Dictionary::load(const QString &path, const std::function<void()> &keepResponsive)
 {
     clear();
     const std::optional<QStringList> lines = Win1252::readLines(path);
     if (!lines)
         return;
+    const qsizetype pairCount = lines->size() / 2 + 1;
+    m_pairs.reserve(pairCount);
+    m_toPortuguese.reserve(pairCount);
+    m_toEnglish.reserve(pairCount);
+    QElapsedTimer sinceYield;
+    sinceYield.start();
     for (qsizetype i = 0; i < lines->size(); i += 2) {
         const QString english = lines->at(i);
         const QString portuguese = i + 1 < lines->size() ? lines->at(i + 1) : QString();
         append(english, portuguese);
-        // A long dictionary must not freeze the splash window.
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
+        // A few times a second is enough for a window to stay painted; more only costs time.
+        if (keepResponsive && sinceYield.elapsed() >= keepResponsiveIntervalMs) {
+            keepResponsive();
+            sinceYield.restart();
+        }
     }
 }
 
@@ -43,11 +59,11 @@ bool Dictionary::save(const QString &path) const
 {
     QList<Pair> sorted = m_pairs;
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Pair &a, const Pair &b) { return a.englishKey < b.englishKey; });
+        [](const Pair &a, const Pair &b) { return a.englishKey < b.englishKey; });
     QStringList lines;
     lines.reserve(sorted.size() * 2);
     for (const Pair &pair : sorted)
-        lines << pair.englishKey << pair.portuguese;
+        lines << oneLine(pair.englishKey) << oneLine(pair.portuguese);
     return Win1252::writeLines(path, lines);
 }
 
@@ -74,11 +90,13 @@ std::optional<QString> Dictionary::englishFor(const QString &portugueseKey) cons
     return *it;
 }
 
-void Dictionary::addPair(const QString &english, const QString &portuguese)
+void Dictionary::addPair(const QString &englishText, const QString &portugueseText)
 {
+    const QString english = oneLine(englishText);
+    const QString portuguese = oneLine(portugueseText);
     const QString englishKey = TrimBlanks(english);
     if (!m_toPortuguese.contains(englishKey)) {
-        m_pairs.append({englishKey, portuguese});
+        m_pairs.append({ englishKey, portuguese });
         m_toPortuguese.insert(englishKey, portuguese);
     }
     insertIfAbsent(m_toEnglish, TrimBlanks(portuguese), english);
@@ -87,7 +105,7 @@ void Dictionary::addPair(const QString &english, const QString &portuguese)
 void Dictionary::append(const QString &english, const QString &portuguese)
 {
     const QString englishKey = TrimBlanks(english);
-    m_pairs.append({englishKey, portuguese});
+    m_pairs.append({ englishKey, portuguese });
     insertIfAbsent(m_toPortuguese, englishKey, portuguese);
     insertIfAbsent(m_toEnglish, TrimBlanks(portuguese), english);
 }

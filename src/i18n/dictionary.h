@@ -3,18 +3,20 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The pairs of English and Portuguese texts, looked up by exact (case-sensitive) key in both
 // directions. Keys are the texts trimmed of leading and trailing blanks and control characters.
-class Dictionary
-{
+class Dictionary {
 public:
     static Dictionary &instance();
 
     // Reads pairs of lines (English, then Portuguese) from a Windows-1252 file. A missing file
     // leaves the dictionary empty; a key held twice keeps its first translation for lookups.
-    void load(const QString &path);
+    // keepResponsive, when given, is called every keepResponsiveIntervalMs while a long file loads.
+    void load(const QString &path, const std::function<void()> &keepResponsive = {});
+    static constexpr int keepResponsiveIntervalMs = 200;
     // Writes every pair in ascending order of the English key, atomically.
     bool save(const QString &path) const;
     void clear();
@@ -22,14 +24,14 @@ public:
     std::optional<QString> portugueseFor(const QString &englishKey) const;
     std::optional<QString> englishFor(const QString &portugueseKey) const;
 
-    // Adds the pair to each direction whose key is not present yet.
+    // Adds the pair to each direction whose key is not present yet. Line breaks inside the texts
+    // become spaces: the file holds one text per line.
     void addPair(const QString &english, const QString &portuguese);
 
     qsizetype size() const { return m_pairs.size(); }
 
 private:
-    struct Pair
-    {
+    struct Pair {
         QString englishKey;
         QString portuguese;
     };

@@ -7,11 +7,11 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 
 // The translation editor: asks the developer for the Portuguese text of a text that has none.
 // While it exists it is the editor that translation mode opens.
-class TFormTranslate : public QDialog, public TranslationEditor
-{
+class TFormTranslate : public QDialog, public TranslationEditor {
     Q_OBJECT
 public:
     explicit TFormTranslate(QWidget *parent = nullptr);
@@ -26,8 +26,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void keepOneLine(const QString &text);
+
+    QString m_sourceText;
+    QScrollArea *m_scrollOriginal;
     QLabel *m_labelOriginal;
     QLineEdit *m_editTranslation;
     QPushButton *m_buttonAccept;

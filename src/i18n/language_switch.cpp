@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
 
@@ -52,7 +53,7 @@ void LanguageSwitch::attachRadioButtons(QAbstractButton *englishButton, QAbstrac
     m_controls.portugueseChecked = [pt] { return pt && pt->isChecked(); };
     m_controls.setEnglishChecked = [en](bool checked) { setButtonChecked(en, checked); };
     m_controls.setPortugueseChecked = [pt](bool checked) { setButtonChecked(pt, checked); };
-    for (QAbstractButton *button : {englishButton, portugueseButton}) {
+    for (QAbstractButton *button : { englishButton, portugueseButton }) {
         if (!button)
             continue;
         connect(button, &QAbstractButton::clicked, this, &LanguageSwitch::ApplyLanguage);
@@ -63,14 +64,15 @@ void LanguageSwitch::attachRadioButtons(QAbstractButton *englishButton, QAbstrac
     if (englishButton)
         connect(englishButton, &QAbstractButton::toggled, this, &LanguageSwitch::RadioButtonEnglishClick);
     if (portugueseButton)
-        connect(portugueseButton, &QAbstractButton::toggled, this, &LanguageSwitch::RadioButtonPortugueseClick);
+        connect(
+            portugueseButton, &QAbstractButton::toggled, this, &LanguageSwitch::RadioButtonPortugueseClick);
 }
 
 void LanguageSwitch::attachFlags(QWidget *englishFlag, QWidget *portugueseFlag)
 {
     m_englishFlag = englishFlag;
     m_portugueseFlag = portugueseFlag;
-    for (QWidget *flag : {englishFlag, portugueseFlag}) {
+    for (QWidget *flag : { englishFlag, portugueseFlag }) {
         if (flag)
             flag->installEventFilter(this);
     }
@@ -78,20 +80,53 @@ void LanguageSwitch::attachFlags(QWidget *englishFlag, QWidget *portugueseFlag)
 
 void LanguageSwitch::attachMenuEntries(QAction *englishEntry, QAction *portugueseEntry)
 {
+    m_englishEntry = englishEntry;
+    m_portugueseEntry = portugueseEntry;
+    for (QAction *entry : { englishEntry, portugueseEntry }) {
+        if (entry)
+            entry->setCheckable(true);
+    }
     if (englishEntry)
         connect(englishEntry, &QAction::triggered, this, &LanguageSwitch::SwitchToEnglish);
     if (portugueseEntry)
         connect(portugueseEntry, &QAction::triggered, this, &LanguageSwitch::SwitchToPortuguese);
+    markMenuEntries();
+}
+
+// The mark follows the language the windows show, not a click that has not been applied yet.
+void LanguageSwitch::markMenuEntries()
+{
+    const bool english = LanguageState::instance().currentLanguage() != portuguese;
+    if (m_englishEntry)
+        m_englishEntry->setChecked(english);
+    if (m_portugueseEntry)
+        m_portugueseEntry->setChecked(!english);
+}
+
+// Texts composed by code (a greeting with the user's name, a caption chosen by state) are
+// composed again by their owners, in the new language, after the walk.
+void LanguageSwitch::announceLanguageChange()
+{
+    for (const QPointer<QWidget> &window : std::as_const(m_windows)) {
+        if (!window)
+            continue;
+        QList<QWidget *> widgets { window.data() };
+        widgets += window->findChildren<QWidget *>();
+        for (QWidget *widget : std::as_const(widgets)) {
+            QEvent changed(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(widget, &changed);
+        }
+    }
 }
 
 void LanguageSwitch::attachToMainWindow(QWidget *mainWindow)
 {
     attachRadioButtons(mainWindow->findChild<QAbstractButton *>(QStringLiteral("RadioButtonEnglish")),
-                       mainWindow->findChild<QAbstractButton *>(QStringLiteral("RadioButtonPortuguese")));
+        mainWindow->findChild<QAbstractButton *>(QStringLiteral("RadioButtonPortuguese")));
     attachFlags(mainWindow->findChild<QWidget *>(QStringLiteral("Image6")),
-                mainWindow->findChild<QWidget *>(QStringLiteral("Image5")));
+        mainWindow->findChild<QWidget *>(QStringLiteral("Image5")));
     attachMenuEntries(mainWindow->findChild<QAction *>(QStringLiteral("English1")),
-                      mainWindow->findChild<QAction *>(QStringLiteral("Portugus1")));
+        mainWindow->findChild<QAction *>(QStringLiteral("Portugus1")));
 }
 
 void LanguageSwitch::RadioButtonEnglishClick(bool checked)
@@ -107,17 +142,21 @@ void LanguageSwitch::RadioButtonPortugueseClick(bool checked)
 void LanguageSwitch::ApplyLanguage()
 {
     LanguageState &state = LanguageState::instance();
-    const bool toPortuguese = m_controls.portugueseChecked ? m_controls.portugueseChecked()
-                                                           : !state.languageIsEnglish();
+    const bool toPortuguese
+        = m_controls.portugueseChecked ? m_controls.portugueseChecked() : !state.languageIsEnglish();
     const QString target = toPortuguese ? portuguese : english;
     state.setTranslationMode(developerMode());
-    if (target == state.currentLanguage())
+    if (target == state.currentLanguage()) {
+        markMenuEntries();
         return;
+    }
     // The walk looks texts up in the direction of the new language.
     state.setLanguageIsEnglish(!toPortuguese);
     for (const QPointer<QWidget> &window : std::as_const(m_windows))
         TranslateComponentTree(window);
     state.setCurrentLanguage(target);
+    announceLanguageChange();
+    markMenuEntries();
 }
 
 void LanguageSwitch::SwitchToEnglish()

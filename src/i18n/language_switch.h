@@ -12,14 +12,12 @@ class QWidget;
 // Applies the chosen interface language to the windows that show it, and carries the commands
 // that choose it: the two language radio buttons, the two flag pictures and the two menu
 // entries of the main window, the splash window's Portuguese button and the saved language.
-class LanguageSwitch : public QObject
-{
+class LanguageSwitch : public QObject {
     Q_OBJECT
 public:
     // How the switch reads and sets the language radio buttons. Checking one from code must
     // run its click handler and uncheck its sibling; unchecking runs nothing.
-    struct Controls
-    {
+    struct Controls {
         std::function<bool()> portugueseChecked;
         std::function<void(bool)> setEnglishChecked;
         std::function<void(bool)> setPortugueseChecked;
@@ -45,7 +43,8 @@ public:
     void RadioButtonEnglishClick(bool checked);
     void RadioButtonPortugueseClick(bool checked);
 
-    // Brings every window to the language the radio buttons show.
+    // Brings every window to the language the radio buttons show, then sends each of their
+    // widgets a LanguageChange event and marks the menu entry of the language in force.
     void ApplyLanguage();
 
     // The flags, the menu entries, the splash window's Portuguese button and the saved language.
@@ -56,9 +55,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void markMenuEntries();
+    void announceLanguageChange();
+
     QList<QPointer<QWidget>> m_windows;
     Controls m_controls;
     QPointer<QWidget> m_englishFlag;
     QPointer<QWidget> m_portugueseFlag;
     QList<QPointer<QObject>> m_radioButtons;
+    QPointer<QAction> m_englishEntry;
+    QPointer<QAction> m_portugueseEntry;
 };

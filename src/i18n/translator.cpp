@@ -48,9 +48,9 @@ QString Translate(const QString &text, bool sourceIsEnglish, const QString &comp
     return parts.restore(toPortuguese(parts.key, componentName));
 }
 
-void LoadDictionary()
+void LoadDictionary(const std::function<void()> &keepResponsive)
 {
-    Dictionary::instance().load(AppFolder::filePath(dictionaryFileName));
+    Dictionary::instance().load(AppFolder::filePath(dictionaryFileName), keepResponsive);
     LanguageState::instance().setDictionaryChanged(false);
 }
 

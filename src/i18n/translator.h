@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class TranslationEditor;
 
@@ -9,8 +10,9 @@ class TranslationEditor;
 QString Translate(const QString &text, bool sourceIsEnglish = true, const QString &componentName = {});
 
 // The dictionary file inglPort.tra beside the executable: loaded once before any window exists,
-// written at exit only when the translation editor added a pair.
-void LoadDictionary();
+// written at exit only when the translation editor added a pair. keepResponsive, when given, is
+// called a few times a second while a long file loads (to paint windows already shown).
+void LoadDictionary(const std::function<void()> &keepResponsive = {});
 void SaveDictionary();
 
 // The editor that translation mode opens for a missing translation (nullptr: none, the text

@@ -2,6 +2,7 @@
 
 #include "chat_page.h"
 #include "dialogs.h"
+#include "sendable_text.h"
 #include "service_reply.h"
 #include "service_session.h"
 #include "translator.h"
@@ -128,6 +129,10 @@ bool ChatController::SendChatText(const QString &text)
     }
     if (text.trimmed().isEmpty()) {
         ShowMessage(Translate(QStringLiteral("Input first some text")));
+        m_page.textToSendMemo()->setFocus();
+        return false;
+    }
+    if (!ConfirmSendableText(text)) {
         m_page.textToSendMemo()->setFocus();
         return false;
     }

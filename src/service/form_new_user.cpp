@@ -24,6 +24,8 @@ namespace {
 
 const QColor orange(255, 192, 96);
 const QColor lightGrey(224, 224, 224);
+// Wide enough for the longest bold title in either language ("Pagamento anual").
+constexpr int priceCellWidth = 130;
 
 const char *const priceTexts[TFormNewUser::priceRows][TFormNewUser::priceColumns] = {
     { "Characters", "Price per month", "Paying one year" },
@@ -161,8 +163,8 @@ QWidget *TFormNewUser::buildPriceTable()
 {
     m_panelPrecos = new QFrame;
     m_panelPrecos->setObjectName(QStringLiteral("PanelPrecos"));
-    m_panelPrecos->setFixedSize(priceColumns * 100, priceRows * 20);
-    // The cells are 100 wide: the titles need a small font to fit.
+    m_panelPrecos->setFixedSize(priceColumns * priceCellWidth, priceRows * 20);
+    // The titles are set in a small font to fit the cells.
     QFont small = m_panelPrecos->font();
     small.setPointSize(8);
     m_panelPrecos->setFont(small);
@@ -170,7 +172,7 @@ QWidget *TFormNewUser::buildPriceTable()
         for (int column = 0; column < priceColumns; ++column) {
             auto *cell = new QLabel(QString::fromUtf8(priceTexts[row][column]), m_panelPrecos);
             cell->setObjectName(QStringLiteral("PriceCell%1_%2").arg(row).arg(column));
-            cell->setGeometry(column * 100, row * 20, 100, 17);
+            cell->setGeometry(column * priceCellWidth, row * 20, priceCellWidth, 17);
             cell->setAlignment(Qt::AlignCenter);
             cell->setAutoFillBackground(true);
             setBackground(cell, row == 0 ? lightGrey : QColor(Qt::white));

@@ -1,19 +1,27 @@
 #include "send_sms_page.h"
 
+#include "app_folder.h"
 #include "clickable_label.h"
+#include "contact_store.h"
 #include "country_list.h"
 #include "desktop.h"
 #include "dialogs.h"
+#include "form_group_send_report.h"
 #include "form_login_sendalix.h"
 #include "form_new_user.h"
+#include "progress_display.h"
+#include "sendable_text.h"
 #include "service_reply.h"
 #include "service_session.h"
 #include "service_settings.h"
+#include "sms_length.h"
 #include "translator.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,6 +35,8 @@
 namespace {
 
 const QString loginCaption = QStringLiteral("Login to Sendalix");
+const QString logoutCaption = QStringLiteral("Logout from Sendalix");
+const QString countryDesignText = QStringLiteral("Country");
 
 QPushButton *button(const QString &objectName, const QString &caption)
 {
@@ -85,6 +95,7 @@ SendSmsPage::SendSmsPage(ServiceSession *session, QWidget *parent)
     m_loginWindow->bindTo(this);
     m_newUserWindow = new TFormNewUser(this);
     m_newUserWindow->setSession(m_session);
+    m_groupSendReport = new TFormGroupSendReport(this);
     connectSession();
     setCountries(CountryList::load());
 }
@@ -100,7 +111,8 @@ void SendSmsPage::buildSendForm(QVBoxLayout *page)
     // Country names follow the interface language and stay sorted in either.
     m_comboBox1->setProperty("Tag", 1);
     m_comboBox1->setProperty("Sorted", true);
-    m_comboBox1->setEditText(QStringLiteral("Country"));
+    m_comboBox1->setProperty("DesignText", countryDesignText);
+    m_comboBox1->setEditText(countryDesignText);
     m_comboBox1->setMinimumWidth(170);
     m_editCountryPrefix = lineEdit(QStringLiteral("EditCountryPrefix"));
     m_editCountryPrefix->setMaximumWidth(70);
@@ -108,6 +120,8 @@ void SendSmsPage::buildSendForm(QVBoxLayout *page)
     m_memoMessageContent = new QPlainTextEdit;
     m_memoMessageContent->setObjectName(QStringLiteral("MemoMessageContent"));
     m_memoMessageContent->setMinimumHeight(110);
+    m_labelMessageLength = new QLabel;
+    m_labelMessageLength->setObjectName(QStringLiteral("LabelMessageLength"));
     m_checkBox1 = new QCheckBox(QStringLiteral("Send the message to all the  numbers on the list"));
     m_checkBox1->setObjectName(QStringLiteral("CheckBox1"));
     m_bitBtn11 = button(QStringLiteral("BitBtn11"), QStringLiteral("Send Message"));
@@ -127,7 +141,8 @@ void SendSmsPage::buildSendForm(QVBoxLayout *page)
     form->addWidget(m_editDestinationNumber, 3, 2);
     form->addWidget(label(QStringLiteral("Message Text"), m_memoMessageContent), 4, 0, 1, 3);
     form->addWidget(m_memoMessageContent, 5, 0, 1, 3);
-    form->addWidget(m_checkBox1, 6, 0, 1, 3);
+    form->addWidget(m_labelMessageLength, 6, 0, 1, 3);
+    form->addWidget(m_checkBox1, 7, 0, 1, 3);
     form->setColumnStretch(2, 1);
     page->addLayout(form);
 
@@ -143,6 +158,19 @@ void SendSmsPage::buildSendForm(QVBoxLayout *page)
     connect(m_bitBtnShowCountries, &QPushButton::clicked, this, &SendSmsPage::BitBtnShowCountriesClick);
     connect(m_bitBtn3, &QPushButton::clicked, this, &SendSmsPage::wizardRequested);
     connect(m_comboBox1, &QComboBox::currentTextChanged, this, &SendSmsPage::ComboBox1Change);
+    connect(m_memoMessageContent, &QPlainTextEdit::textChanged, this, &SendSmsPage::showMessageLength);
+    showMessageLength();
+}
+
+// Counted as sent: line breaks travel as CR LF.
+void SendSmsPage::showMessageLength()
+{
+    const SmsLength length = SmsLength::of(messageText());
+    QString text = Translate(QStringLiteral("Characters:")) + u' ' + QString::number(length.units)
+        + QStringLiteral("   ") + Translate(QStringLiteral("SMS:")) + u' ' + QString::number(length.parts);
+    if (length.encoding == SmsLength::Encoding::Ucs2)
+        text += QStringLiteral("   ") + Translate(QStringLiteral("(special characters: 70 per SMS)"));
+    m_labelMessageLength->setText(text);
 }
 
 void SendSmsPage::buildLoginPanel(QVBoxLayout *page)
@@ -249,6 +277,17 @@ void SendSmsPage::ComboBox1Change()
         m_editCountryPrefix->setText(m_comboBox1->itemData(index).value<TmeuStringTobject>().text);
 }
 
+void SendSmsPage::setListContactsProvider(std::function<QList<GroupSend::Contact>()> provider)
+{
+    m_listContacts = std::move(provider);
+}
+
+QString SendSmsPage::groupSendLogPath()
+{
+    return AppFolder::filePath(
+        QString::fromLatin1(ContactStore::folderName) + QStringLiteral("/groupSms.log"));
+}
+
 void SendSmsPage::fillFromContact(const QString &countryName, const QString &prefix, const QString &number)
 {
     m_comboBox1->setEditText(countryName);
@@ -281,18 +320,34 @@ void SendSmsPage::ButtonLoginToSendalixClick()
 
 void SendSmsPage::EnterSignedInState()
 {
-    m_buttonLoginToSendalix->setText(QStringLiteral("Logout from Sendalix"));
     m_session->recordAction(QStringLiteral("User is Logged in"));
     m_session->setSignedIn(true);
+    showSignedInTexts();
     m_panel16->hide();
     m_buttonNewUser->hide();
     m_button51->hide();
-    m_labelWelcome->setText(
-        Translate(QStringLiteral("Welcome")) + QStringLiteral(", ") + m_editUserSendalix->text());
     m_labelWelcome->show();
     m_label33->show();
     m_bitBtnCheckChargeAccount->show();
     Q_EMIT m_session->enteredSignedInState();
+}
+
+// Composed texts: the walk of a language switch cannot translate them, so they are composed
+// again when the language changes.
+void SendSmsPage::showSignedInTexts()
+{
+    m_buttonLoginToSendalix->setText(Translate(m_session->signedIn() ? logoutCaption : loginCaption));
+    m_labelWelcome->setText(
+        Translate(QStringLiteral("Welcome")) + QStringLiteral(", ") + m_editUserSendalix->text());
+}
+
+void SendSmsPage::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        showSignedInTexts();
+        showMessageLength();
+    }
+    QWidget::changeEvent(event);
 }
 
 void SendSmsPage::signOut()
@@ -400,6 +455,10 @@ void SendSmsPage::showReply(const QString &body)
 
 void SendSmsPage::BitBtn11Click()
 {
+    if (m_checkBox1->isChecked()) {
+        sendToList();
+        return;
+    }
     if (!requireFilled(
             m_editCountryPrefix, m_editCountryPrefix->text(), QStringLiteral("Input the country prefix"))
         || !requireFilled(m_editDestinationNumber, m_editDestinationNumber->text(),
@@ -407,6 +466,10 @@ void SendSmsPage::BitBtn11Click()
         || !requireFilled(m_memoMessageContent, m_memoMessageContent->toPlainText(),
             QStringLiteral("Input the text message")))
         return;
+    if (!ConfirmSendableText(messageText())) {
+        m_memoMessageContent->setFocus();
+        return;
+    }
     const ServiceClient::Result result = m_session->client().SendServiceRequest(QStringLiteral("SEND SMS"),
         { { 2, m_editUserSendalix->text() }, { 3, m_editPasswordSendalix->text() },
             { 4, QStringLiteral("HTML") }, { 5, m_editYourIdNumber->text() },
@@ -427,4 +490,37 @@ void SendSmsPage::BitBtn12Click()
             { 6, m_editCountryPrefix->text() } });
     if (result.ok)
         showReply(result.body);
+}
+
+void SendSmsPage::sendToList()
+{
+    if (!requireFilled(m_memoMessageContent, m_memoMessageContent->toPlainText(),
+            QStringLiteral("Input the text message")))
+        return;
+    if (!ConfirmSendableText(messageText())) {
+        m_memoMessageContent->setFocus();
+        return;
+    }
+    GroupSend group(m_session->client(),
+        { m_editUserSendalix->text(), m_editPasswordSendalix->text(), m_editYourIdNumber->text() },
+        messageText());
+    group.setContacts(m_listContacts ? m_listContacts() : QList<GroupSend::Contact>());
+    if (group.recipients().isEmpty()) {
+        ShowMessage(Translate(QStringLiteral("No contact on the list has a number.")));
+        return;
+    }
+    if (m_session->signedIn() && !group.askCosts())
+        return;
+    if (!AskYesNo(group.confirmationText()))
+        return;
+    // The run lets the event loop turn between messages (for the Cancel button): the form must
+    // not start a second run meanwhile.
+    for (QPushButton *b : { m_bitBtn11, m_bitBtn12 })
+        b->setEnabled(false);
+    group.run(ProgressDisplay::instance());
+    for (QPushButton *b : { m_bitBtn11, m_bitBtn12 })
+        b->setEnabled(true);
+    QDir().mkpath(QFileInfo(groupSendLogPath()).path());
+    group.appendReportTo(groupSendLogPath());
+    m_groupSendReport->showReport(group.reportText());
 }

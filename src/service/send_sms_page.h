@@ -1,6 +1,9 @@
 #pragma once
 
+#include "group_send.h"
+
 #include <QWidget>
+#include <functional>
 
 class ClickableLabel;
 class CountryList;
@@ -13,6 +16,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 class ServiceSession;
+class TFormGroupSendReport;
 class TFormLoginSendalix;
 class TFormNewUser;
 
@@ -39,6 +43,11 @@ public:
     void setCountries(const CountryList &countries);
     // A contact double-clicked in the list: its country, prefix and number go into the form.
     void fillFromContact(const QString &countryName, const QString &prefix, const QString &number);
+    // The contacts the list shows, for "Send the message to all the numbers on the list".
+    void setListContactsProvider(std::function<QList<GroupSend::Contact>()> provider);
+    TFormGroupSendReport *groupSendReport() const { return m_groupSendReport; }
+    // Where each group send's report is appended.
+    static QString groupSendLogPath();
 
 public Q_SLOTS:
     void ButtonLoginToSendalixClick();
@@ -59,7 +68,13 @@ Q_SIGNALS:
     // The small assistant buttons BitBtn3 and BitBtn6.
     void wizardRequested();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void showSignedInTexts();
+    void showMessageLength();
+    void sendToList();
     void buildSendForm(QVBoxLayout *page);
     void buildLoginPanel(QVBoxLayout *page);
     void connectSession();
@@ -75,6 +90,7 @@ private:
     QLineEdit *m_editCountryPrefix;
     QLineEdit *m_editDestinationNumber;
     QPlainTextEdit *m_memoMessageContent;
+    QLabel *m_labelMessageLength;
     QCheckBox *m_checkBox1;
     QPushButton *m_bitBtn11;
     QPushButton *m_bitBtn12;
@@ -96,4 +112,6 @@ private:
 
     TFormLoginSendalix *m_loginWindow;
     TFormNewUser *m_newUserWindow;
+    TFormGroupSendReport *m_groupSendReport;
+    std::function<QList<GroupSend::Contact>()> m_listContacts;
 };

@@ -4,9 +4,11 @@
 #include "chat_page.h"
 #include "form_sms_sender_help.h"
 #include "help_page.h"
+#include "contact_store.h"
 #include "list_page.h"
 #include "menu_builder.h"
 #include "send_sms_page.h"
+#include "visible_contacts.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -175,6 +177,12 @@ void TFormContactManager::connectPages()
     connect(joinToGroupAction(), &QAction::triggered, m_listPage, &ListPage::Jointoalbum1Click);
     connect(removeAction(), &QAction::triggered, m_listPage, &ListPage::Remove1Click);
     connect(backupAllContactsAction(), &QAction::triggered, m_sendSmsPage, &SendSmsPage::BackupAllContactsClick);
+    m_sendSmsPage->setListContactsProvider([this] {
+        QList<GroupSend::Contact> contacts;
+        for (const ContactStore::ContactFields &c : VisibleContacts(m_listPage->store()))
+            contacts.append({c.Name, c.countryPrefix, c.PhoneMobile});
+        return contacts;
+    });
 
     auto *grid = m_listPage->findChild<QTableView *>(QStringLiteral("DBGridListaFotos"));
     grid->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QWidget>
+#include <algorithm>
 
 int main(int argc, char **argv)
 {
@@ -27,7 +29,12 @@ int main(int argc, char **argv)
 
     WidgetDialogs dialogs;
     Dialogs::install(&dialogs);
-    LoadDictionary();
+    // Nothing is shown yet at this point; should a window be, it is kept painted.
+    LoadDictionary([] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        if (std::any_of(windows.cbegin(), windows.cend(), [](const QWidget *w) { return w->isVisible(); }))
+            QCoreApplication::processEvents();
+    });
     DetectDeveloperMode();
 
     int exitCode = 0;

@@ -159,7 +159,7 @@ void TsplashScreenContacts::ShowStartChoices(bool resumed)
         const std::optional<QStringList> lines = Win1252::readLines(m_settingsFilePath);
         // Already in the language it greets in, so not looked up.
         if (lines && !lines->isEmpty() && lines->first() == QLatin1String("Portuguese"))
-            m_bitBtn3->setText(QStringLiteral("Benvindo ao Sendalix SMS Sender"));
+            m_bitBtn3->setText(QStringLiteral("Bem-vindo ao Sendalix SMS Sender"));
     }
     repaint();
     if (welcome && !resumed)

@@ -1,13 +1,19 @@
 #include "contact_store.h"
+#include "dictionary.h"
+#include "language_state.h"
 #include "list_page.h"
 #include "scripted_dialogs.h"
 #include "temp_app_folder.h"
+#include "translator.h"
+#include "win1252.h"
 
 #include "win1252.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -171,6 +177,21 @@ TEST_F(ListPageTest, CaptionTellsPositionCountAndGroup)
     showGroup("Family");
     EXPECT_EQ(caption, "Sendalix SMS Sender - 1 of 7 contacts.  ALBUM = \"Family\"");
     EXPECT_EQ(find<QGroupBox>("GroupBoxAddRemove")->title(), "Remove");
+}
+
+TEST_F(ListPageTest, CaptionIsComposedAgainWhenTheLanguageChanges)
+{
+    ASSERT_TRUE(Win1252::writeLines(folder.filePath("inglPort.tra"), {"of", "de", "contacts.", "contactos."}));
+    LoadDictionary();
+    add("Ann");
+    add("Bob");
+    start();
+    LanguageState::instance().setLanguageIsEnglish(false);
+    QEvent changed(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(page.get(), &changed);
+    EXPECT_EQ(caption, "Sendalix SMS Sender - 1 de 2 contactos.");
+    LanguageState::instance().reset();
+    Dictionary::instance().clear();
 }
 
 TEST_F(ListPageTest, RangeButtonsOnTheThirdOfFiveRows)

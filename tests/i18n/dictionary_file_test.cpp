@@ -19,10 +19,12 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 }
 
 // Answers every question with a fixed translation.
-class FixedEditor final : public TranslationEditor
-{
+class FixedEditor final : public TranslationEditor {
 public:
-    explicit FixedEditor(QString answer) : m_answer(std::move(answer)) {}
+    explicit FixedEditor(QString answer)
+        : m_answer(std::move(answer))
+    {
+    }
     bool isShowing() const override { return false; }
     QString askTranslation(const QString &, const QString &) override { return m_answer; }
 
@@ -46,7 +48,9 @@ TEST_F(DictionaryFile, ExitWithoutChangeLeavesTheFileByteForByte)
 
 TEST_F(DictionaryFile, AcceptedTranslationWritesPairsInAscendingKeyOrder)
 {
-    writeBytes(dictionaryPath(), "Zebra\r\nZebra pt\r\n  Apple \r\nMa\xE7\xE3\r\nZebra\r\nOutra\r\nmango\r\nmanga\r\nMango\r\nManga\r\n");
+    writeBytes(dictionaryPath(),
+        "Zebra\r\nZebra pt\r\n  Apple "
+        "\r\nMa\xE7\xE3\r\nZebra\r\nOutra\r\nmango\r\nmanga\r\nMango\r\nManga\r\n");
     LoadDictionary();
     FixedEditor editor(QStringLiteral("Pêra"));
     SetTranslationEditor(&editor);
@@ -56,13 +60,30 @@ TEST_F(DictionaryFile, AcceptedTranslationWritesPairsInAscendingKeyOrder)
     SaveDictionary();
     EXPECT_FALSE(LanguageState::instance().dictionaryChanged());
     EXPECT_EQ(readBytes(dictionaryPath()),
-              QByteArray("Apple\r\nMa\xE7\xE3\r\nMango\r\nManga\r\nPear\r\nP\xEAra\r\n"
-                         "Zebra\r\nZebra pt\r\nZebra\r\nOutra\r\nmango\r\nmanga\r\n"));
+        QByteArray("Apple\r\nMa\xE7\xE3\r\nMango\r\nManga\r\nPear\r\nP\xEAra\r\n"
+                   "Zebra\r\nZebra pt\r\nZebra\r\nOutra\r\nmango\r\nmanga\r\n"));
+}
+
+TEST_F(DictionaryFile, LineBreakInATranslationNeverSplitsAPairInTheFile)
+{
+    loadDictionary({ QStringLiteral("Apple"), QStringLiteral("Maçã"), QStringLiteral("Zebra"),
+        QStringLiteral("Zebra pt") });
+    FixedEditor editor(QStringLiteral("Pêra\r\nverde\nmadura"));
+    SetTranslationEditor(&editor);
+    usePortuguese();
+    LanguageState::instance().setTranslationMode(true);
+    Translate(QStringLiteral("Pear"));
+    SaveDictionary();
+    EXPECT_EQ(Win1252::readLines(dictionaryPath()),
+        (QStringList { QStringLiteral("Apple"), QStringLiteral("Maçã"), QStringLiteral("Pear"),
+            QStringLiteral("Pêra verde madura"), QStringLiteral("Zebra"), QStringLiteral("Zebra pt") }));
+    LoadDictionary();
+    EXPECT_EQ(Dictionary::instance().portugueseFor(QStringLiteral("Zebra")), QStringLiteral("Zebra pt"));
 }
 
 TEST_F(DictionaryFile, ThreeLinesLoadTwoPairsAndSaveFour)
 {
-    loadDictionary({QStringLiteral("One"), QStringLiteral("Um"), QStringLiteral("Two")});
+    loadDictionary({ QStringLiteral("One"), QStringLiteral("Um"), QStringLiteral("Two") });
     usePortuguese();
     EXPECT_EQ(Translate(QStringLiteral("Two")), QStringLiteral("Two"));
     EXPECT_EQ(Dictionary::instance().portugueseFor(QStringLiteral("Two")), QString());
@@ -70,7 +91,7 @@ TEST_F(DictionaryFile, ThreeLinesLoadTwoPairsAndSaveFour)
     LanguageState::instance().setDictionaryChanged(true);
     SaveDictionary();
     EXPECT_EQ(Win1252::readLines(dictionaryPath()),
-              (QStringList{QStringLiteral("One"), QStringLiteral("Um"), QStringLiteral("Two"), QString()}));
+        (QStringList { QStringLiteral("One"), QStringLiteral("Um"), QStringLiteral("Two"), QString() }));
 }
 
 TEST_F(DictionaryFile, MissingFileGivesAnEmptyDictionaryAndNoFileAtExit)
@@ -91,7 +112,7 @@ TEST_F(DictionaryFile, ShippedDictionaryLoadsAndTranslatesTheMainTexts)
     usePortuguese();
     EXPECT_EQ(Translate(QStringLiteral("Send SMS")), QStringLiteral("Enviar SMS"));
     EXPECT_EQ(Translate(QStringLiteral("Welcome to Sendalix SMS Sender")),
-              QStringLiteral("Benvindo ao Sendalix SMS Sender"));
+        QStringLiteral("Bem-vindo ao Sendalix SMS Sender"));
     EXPECT_EQ(Translate(QStringLiteral("Password")), QStringLiteral("Palavra-passe"));
     LanguageState::instance().setLanguageIsEnglish(true);
     EXPECT_EQ(Translate(QStringLiteral("Enviar SMS"), false), QStringLiteral("Send SMS"));
@@ -110,7 +131,8 @@ TEST_F(DictionaryFile, EveryShippedCountryHasAPortugueseNameThatLeadsBack)
 {
     ASSERT_TRUE(QFile::copy(QStringLiteral(SENDALIX_DATA_DIR "/inglPort.tra"), dictionaryPath()));
     LoadDictionary();
-    const std::optional<QStringList> lines = Win1252::readLines(QStringLiteral(SENDALIX_DATA_DIR "/countryNameAndPrefixes.txt"));
+    const std::optional<QStringList> lines
+        = Win1252::readLines(QStringLiteral(SENDALIX_DATA_DIR "/countryNameAndPrefixes.txt"));
     ASSERT_TRUE(lines);
     for (qsizetype i = 1; i < lines->size(); i += 2) {
         const QString country = lines->at(i).trimmed();

@@ -79,8 +79,12 @@ TestWindow::TestWindow()
     group->setLayout(new QVBoxLayout);
     add<QRadioButton>(group, "RadioAll")->setText(QStringLiteral("All contacts"));
     add<QRadioButton>(group, "RadioSelected")->setText(QStringLiteral("Selected"));
-    add<QTextEdit>(list, "RichEditInfo")->setPlainText(QStringLiteral("Hello\nGood bye!"));
-    add<QPlainTextEdit>(list, "MemoConversation")->setPlainText(QStringLiteral("Hello\n100\nHow are you?"));
+    auto *info = add<QTextEdit>(list, "RichEditInfo");
+    info->setPlainText(QStringLiteral("Hello\nGood bye!"));
+    info->setReadOnly(true);
+    auto *conversation = add<QPlainTextEdit>(list, "MemoConversation");
+    conversation->setPlainText(QStringLiteral("Hello\n100\nHow are you?"));
+    conversation->setReadOnly(true);
     add<QLineEdit>(list, "EditName")->setText(QStringLiteral("Hello"));
     auto *kinds = add<QListWidget>(list, "ListBoxKinds");
     kinds->setProperty("Tag", 1);

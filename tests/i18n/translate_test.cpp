@@ -29,7 +29,15 @@ protected:
                         QStringLiteral("Twice"), QStringLiteral("Primeira"),
                         QStringLiteral("Twice"), QStringLiteral("Segunda"),
                         QStringLiteral("Close"), QStringLiteral("Fechar"),
-                        QStringLiteral("Shut"), QStringLiteral("Fechar")});
+                        QStringLiteral("Shut"), QStringLiteral("Fechar"),
+                        // Texts without letters have entries too, so only the rule keeps them.
+                        QStringLiteral("1024 x 768"), QStringLiteral("mil"),
+                        QStringLiteral("640x480"), QStringLiteral("seiscentos"),
+                        QStringLiteral("+351"), QStringLiteral("Portugal"),
+                        QStringLiteral("(%)"), QStringLiteral("por cento"),
+                        QStringLiteral("\u20AC 10"), QStringLiteral("dez euros"),
+                        QStringLiteral("1\u00AA 2\u00BA"), QStringLiteral("primeira"),
+                        QStringLiteral("100"), QStringLiteral("cem")});
     }
 };
 

@@ -1,5 +1,6 @@
 #include "app_folder.h"
 #include "form_contact_manager.h"
+#include "form_group_send_report.h"
 #include "form_new_user.h"
 #include "form_progression.h"
 #include "form_sms_sender_help.h"
@@ -15,16 +16,16 @@
 
 namespace {
 
-struct TranslatedWindow
-{
+struct TranslatedWindow {
     const char *name;
     std::function<std::unique_ptr<QWidget>()> make;
 };
 
 // Components whose texts are data rather than words: the address preview built from the typed
-// name, the mail domains, the support address, the brand name and the "?" help buttons.
-const QStringList notWords = {"LabelSite1", "LabelSite2", "LabelSite3", "RadioGroup1",
-                              "LabelContactAddress", "ImageSendalixLogo", "BitBtn3", "BitBtn6"};
+// name, the mail domains, the support address, the brand name and the "?" help buttons; and the
+// message length, composed by code from translated words and numbers.
+const QStringList notWords = { "LabelSite1", "LabelSite2", "LabelSite3", "RadioGroup1", "LabelContactAddress",
+    "ImageSendalixLogo", "BitBtn3", "BitBtn6", "LabelMessageLength" };
 
 QStringList wordsWithoutTranslation(QWidget *window)
 {
@@ -33,14 +34,12 @@ QStringList wordsWithoutTranslation(QWidget *window)
     return missing;
 }
 
-template <typename Window>
-std::unique_ptr<QWidget> make()
+template <typename Window> std::unique_ptr<QWidget> make()
 {
     return std::make_unique<Window>();
 }
 
-class DictionaryCoverage : public ::testing::TestWithParam<TranslatedWindow>
-{
+class DictionaryCoverage : public ::testing::TestWithParam<TranslatedWindow> {
 protected:
     static void SetUpTestSuite()
     {
@@ -61,13 +60,18 @@ TEST_P(DictionaryCoverage, EveryTextOfTheWindowHasAPortugueseTranslation)
                                    << qPrintable(missing.join(u'\n'));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, DictionaryCoverage,
-    ::testing::Values(TranslatedWindow{"main", make<TFormContactManager>},
-                      TranslatedWindow{"translate", make<TFormTranslate>},
-                      TranslatedWindow{"new_user", make<TFormNewUser>},
-                      TranslatedWindow{"progress", make<TformProgression>},
-                      TranslatedWindow{"splash",
-                                       [] { return std::make_unique<TsplashScreenContacts>(QString()); }},
-                      TranslatedWindow{"help", make<TFormSMSsenderHelp>}),
+INSTANTIATE_TEST_SUITE_P(Windows, DictionaryCoverage,
+    ::testing::Values(TranslatedWindow { "main", make<TFormContactManager> },
+        TranslatedWindow { "translate", make<TFormTranslate> },
+        TranslatedWindow { "new_user", make<TFormNewUser> },
+        TranslatedWindow { "progress", make<TformProgression> },
+        TranslatedWindow { "splash", [] { return std::make_unique<TsplashScreenContacts>(QString()); } },
+        TranslatedWindow { "help", make<TFormSMSsenderHelp> },
+        // Its texts are set by code when a report is shown.
+        TranslatedWindow { "group_send_report",
+            [] {
+                auto report = std::make_unique<TFormGroupSendReport>();
+                report->showReport(QString());
+                return report;
+            } }),
     [](const ::testing::TestParamInfo<TranslatedWindow> &info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 #include "app_folder.h"
 #include "contact_store.h"
 #include "form_contact_manager.h"
+#include "form_group_send_report.h"
 #include "form_import_export_from_excel.h"
 #include "form_login_sendalix.h"
 #include "form_new_user.h"
@@ -11,20 +12,23 @@
 #include "form_sync_ml.h"
 #include "form_sync_ml_settings.h"
 #include "form_translate.h"
+#include "group_send.h"
 #include "list_page.h"
 #include "screenshot_language.h"
 #include "splash_screen_contacts.h"
+#include "translator.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QTemporaryDir>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <functional>
 #include <memory>
@@ -39,8 +43,7 @@ struct Screenshot {
     bool followsLanguage = true; // false for windows the language switch never walks
 };
 
-template <typename Window>
-std::unique_ptr<QWidget> make()
+template <typename Window> std::unique_ptr<QWidget> make()
 {
     return std::make_unique<Window>();
 }
@@ -82,7 +85,7 @@ WindowFactory listWith(ListView view)
         };
         for (const auto &c : samples)
             store.AppendContact({ QString::fromUtf8(c.name), c.phone, c.prefix, c.country },
-                                QStringLiteral("GROUP:\\") + QString::fromLatin1(c.group));
+                QStringLiteral("GROUP:\\") + QString::fromLatin1(c.group));
         store.BuildMembershipCache();
         store.BuildContactCache();
         list.FillGroupPicker();
@@ -132,6 +135,49 @@ WindowFactory mainMenu(const char *name)
     };
 }
 
+QString g_language = QStringLiteral("English");
+
+// The question before a message goes to a whole list, as the dialogs seam shows it.
+std::unique_ptr<QWidget> groupSendConfirmation()
+{
+    QString text;
+    ComposeInLanguage(g_language, [&] {
+        text = GroupSend::confirmationText(47, 3, 2,
+            { { QStringLiteral("351"), 40, 5.0, QStringLiteral("euro cents"), QString() },
+                { QStringLiteral("34"), 7, 6.0, QStringLiteral("euro cents"), QString() } });
+    });
+    return std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("Sendalix Contact Manager"),
+        text, QMessageBox::Yes | QMessageBox::No);
+}
+
+std::unique_ptr<QWidget> groupSendReport()
+{
+    auto window = std::make_unique<TFormGroupSendReport>();
+    ComposeInLanguage(g_language, [&] {
+        using Status = GroupSend::Status;
+        const auto sent = [](const char *name, const char *prefix, const char *number) {
+            return GroupSend::Outcome { { name, prefix, number }, Status::Sent,
+                Translate(QStringLiteral("Message sent")) + QStringLiteral(" to +") + prefix + u' '
+                    + number };
+        };
+        const QList<GroupSend::Outcome> outcomes {
+            sent("Ana Sousa", "351", "912345678"),
+            sent("Daniel Costa", "351", "937771234"),
+            { { QStringLiteral("Joana Lima"), QString(), QStringLiteral("987654321") }, Status::Failed,
+                Translate(QStringLiteral("Not sent")) + u' '
+                    + Translate(QStringLiteral("The prefix, number or text is missing.")) },
+            sent("Mark Evans", "44", "7700900123"),
+            { { QStringLiteral("Pedro Alves"), QStringLiteral("351"), QStringLiteral("918887766") },
+                Status::NotSent, Translate(QStringLiteral("Canceled by the user")) },
+        };
+        window->showReport(GroupSend::reportText(QDateTime(QDate(2026, 12, 14), QTime(12, 30)),
+            QStringLiteral("Meeting moved to 9h tomorrow."), outcomes,
+            { { QStringLiteral("Hannah Weber"), QStringLiteral("49"), QString() } }));
+    });
+    window->hide();
+    return window;
+}
+
 // Every window and page the tool photographs: add a window with one line.
 const std::vector<Screenshot> &screenshots()
 {
@@ -155,6 +201,8 @@ const std::vector<Screenshot> &screenshots()
         { "progress", make<TformProgression> },
         { "translate", make<TFormTranslate> },
         { "new-user", make<TFormNewUser> },
+        { "group-send-confirmation", groupSendConfirmation, false },
+        { "group-send-report", groupSendReport, false },
         { "login", make<TFormLoginSendalix>, false },
         { "import-from-file", make<TFormImportExportFromExcel>, false },
         { "syncml", make<TFormSyncML>, false },
@@ -175,8 +223,8 @@ int main(int argc, char **argv)
     parser.setApplicationDescription("Saves a PNG picture of every window and page of the program.");
     parser.addHelpOption();
     parser.addPositionalArgument("outdir", "Folder that receives the pictures.");
-    const QCommandLineOption languageOption("language", "Interface language (English or Portuguese).",
-                                            "language", "English");
+    const QCommandLineOption languageOption(
+        "language", "Interface language (English or Portuguese).", "language", "English");
     const QCommandLineOption onlyOption("only", "Photograph only the named picture.", "name");
     parser.addOption(languageOption);
     parser.addOption(onlyOption);
@@ -193,6 +241,7 @@ int main(int argc, char **argv)
         return Failed;
     }
     const QString language = parser.value(languageOption);
+    g_language = language;
     const QString only = parser.value(onlyOption);
 
     QTextStream out(stdout);

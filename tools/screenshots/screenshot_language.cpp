@@ -5,6 +5,8 @@
 #include "dictionary.h"
 #include "language_state.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QWidget>
 
 namespace {
@@ -20,6 +22,14 @@ bool dictionaryLoaded()
 
 } // namespace
 
+void ComposeInLanguage(const QString &language, const std::function<void()> &compose)
+{
+    LanguageState &state = LanguageState::instance();
+    state.setLanguageIsEnglish(language != "Portuguese" || !dictionaryLoaded());
+    compose();
+    state.setLanguageIsEnglish(true);
+}
+
 // The windows are built in English; Portuguese comes from walking them with the dictionary.
 bool ShowInLanguage(QWidget *window, const QString &language)
 {
@@ -30,6 +40,13 @@ bool ShowInLanguage(QWidget *window, const QString &language)
     LanguageState &state = LanguageState::instance();
     state.setLanguageIsEnglish(false);
     TranslateComponentTree(window);
+    // As after a language switch: texts composed by code are composed again.
+    QList<QWidget *> widgets { window };
+    widgets += window->findChildren<QWidget *>();
+    for (QWidget *widget : std::as_const(widgets)) {
+        QEvent changed(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(widget, &changed);
+    }
     state.setLanguageIsEnglish(true);
     return true;
 }

@@ -280,6 +280,26 @@ TEST_F(ChatControllerTest, PhraseButtonSendsItsCaptionAsShownAndKeepsTheBox)
     EXPECT_EQ(client->page.textToSendMemo()->toPlainText(), "draft");
 }
 
+TEST_F(ChatControllerTest, LineWithCharactersTheServiceCannotCarryAsksFirst)
+{
+    openConversation();
+    const QString greek = QString::fromUtf8("\u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1 Ana");
+    client->page.textToSendMemo()->setPlainText(greek);
+    client->page.sendButton()->click();
+
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].startsWith(
+        QString::fromUtf8("These characters cannot be sent: \u039a \u03b1 \u03bb \u03b7 \u03bc \u03ad \u03c1\n")));
+    EXPECT_TRUE(sentForms().isEmpty());
+    EXPECT_EQ(client->page.textToSendMemo()->toPlainText(), greek);
+
+    dialogs.answers.push_back(true);
+    client->page.sendButton()->click();
+    const auto forms = sentForms();
+    ASSERT_EQ(forms.size(), 1);
+    EXPECT_EQ(forms[0].value("h5"), "???????? Ana");
+}
+
 TEST_F(ChatControllerTest, FailedSendShowsTheConnectionMessageAndKeepsTheText)
 {
     openConversation();

@@ -53,7 +53,7 @@ TEST_F(SplashTest, FirstRunOffersTheLanguages)
 TEST_F(SplashTest, WelcomeGreetsInTheSavedLanguageOnlyWhenItIsExactlyPortuguese)
 {
     const std::vector<std::pair<QByteArray, QString>> cases = {
-        { "Portuguese\r\n0\r\n", "Benvindo ao Sendalix SMS Sender" },
+        { "Portuguese\r\n0\r\n", "Bem-vindo ao Sendalix SMS Sender" },
         { "portuguese\r\n0\r\n", "Welcome to Sendalix SMS Sender" },
         { "English\r\n0\r\n", "Welcome to Sendalix SMS Sender" },
         { "", "Welcome to Sendalix SMS Sender" },

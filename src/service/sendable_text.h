@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The service carries Windows-1252 text: any other character would arrive as "?". Before such a
+// text goes out the user is told which characters these are and chooses to send it with them
+// replaced, or to go back and edit. True when the text may be sent.
+bool ConfirmSendableText(const QString &text);
