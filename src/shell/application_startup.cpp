@@ -7,6 +7,7 @@
 #include "dialogs.h"
 #include "form_contact_manager.h"
 #include "form_import_export_from_excel.h"
+#include "form_kibbo.h"
 #include "form_login_sendalix.h"
 #include "form_new_user.h"
 #include "form_photos_email.h"
@@ -16,15 +17,18 @@
 #include "form_sync_ml_settings.h"
 #include "form_translate.h"
 #include "help_key_filter.h"
+#include "help_page.h"
 #include "language_switch.h"
 #include "list_page.h"
 #include "message_receiver.h"
 #include "password_protector.h"
 #include "screen_resolution_warning.h"
 #include "send_sms_page.h"
+#include "service_session.h"
 #include "settings_binding.h"
 #include "splash_screen_contacts.h"
 #include "translator.h"
+#include "wizard_tours.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -87,9 +91,8 @@ int ApplicationStartup::run()
     m_splash->setProgress(20);
     m_newUserWindow = m_mainWindow->sendSmsPage()->newUserWindow();
     m_splash->setProgress(24);
-    // The assistant window joins this list, after the progress window, when it is created.
     m_languageSwitch->setWindows({ m_mainWindow.get(), m_translateWindow, m_newUserWindow, m_progressWindow,
-        m_splash.get(), m_helpWindow });
+        m_kibbo.get(), m_splash.get(), m_helpWindow });
 
     PrepareMainWindow();
     m_splash->setProgress(qMax(m_splash->progress(), 95));
@@ -140,10 +143,31 @@ void ApplicationStartup::createWindows()
     m_importWindow = new TFormImportExportFromExcel(m_mainWindow.get());
     m_syncWindow = new TFormSyncML(m_mainWindow.get());
     m_phoneSettingsWindow = new TFormSyncMLsettings(m_mainWindow.get());
+    createAssistant();
 
     m_settings = std::make_unique<SettingsBinding>(
         SettingsFile(AppFolder::filePath(SettingsFile::fileName), PasswordProtector()),
         SettingsBinding::Targets { m_mainWindow.get(), m_syncWindow, &m_syncIdentity });
+}
+
+// The assistant has no parent window: it stays on top of whichever window the user is in.
+void ApplicationStartup::createAssistant()
+{
+    m_kibbo = std::make_unique<TFormKibbo>(m_wizardEngine);
+    m_kibbo->setTourChooser(m_mainWindow->helpPage()->kibboCombo());
+    m_kibbo->setCentreWindow(m_mainWindow.get());
+    m_tours = std::make_unique<WizardTours>(*m_kibbo, *m_mainWindow, m_helpWindow);
+    m_mainWindow->setAssistant(m_kibbo.get(), m_tours.get());
+
+    ListPage *list = m_mainWindow->listPage();
+    list->setAssistantShowing([this] { return m_kibbo->isVisible(); });
+    connect(list, &ListPage::actionDone, &m_wizardEngine, &WizardEngine::setLastActionDone);
+    SendSmsPage *send = m_mainWindow->sendSmsPage();
+    connect(&send->session(), &ServiceSession::actionDone, &m_wizardEngine, &WizardEngine::setLastActionDone);
+    connect(send->newUserWindow(), &TFormNewUser::opened, m_kibbo.get(), [this] {
+        if (m_kibbo->isVisible())
+            m_kibbo->close();
+    });
 }
 
 void ApplicationStartup::PrepareMainWindow()
@@ -154,10 +178,11 @@ void ApplicationStartup::PrepareMainWindow()
     if (!developerMode())
         ResetPageControls();
     QString language;
-    if (!m_settings->LoadSettings(&language))
-        return;
-    // The assistant's tours are built here.
-    if (language == QLatin1String("Portuguese"))
+    const bool settingsRead = m_settings->LoadSettings(&language);
+    // Built before the language is applied, so that Portuguese reaches the tour titles too;
+    // built on a first run as well, when there are no settings yet.
+    m_tours->BuildWizards();
+    if (settingsRead && language == QLatin1String("Portuguese"))
         m_languageSwitch->SwitchToPortuguese();
 }
 

@@ -2,6 +2,7 @@
 
 #include "startup_folders.h"
 #include "sync_identity.h"
+#include "wizard_engine.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,6 +15,7 @@ class SettingsBinding;
 class ContactStore;
 class TFormContactManager;
 class TFormImportExportFromExcel;
+class TFormKibbo;
 class TFormLoginSendalix;
 class TFormNewUser;
 class TFormPhotosEmail;
@@ -24,6 +26,7 @@ class TFormTranslate;
 class TMessageReceiver;
 class TformProgression;
 class TsplashScreenContacts;
+class WizardTours;
 
 // The program's start-up and shutdown: creates the windows in their order, prepares the folders
 // beside the executable, reads the settings, shows the splash until the user dismisses it, runs
@@ -48,6 +51,8 @@ public:
 
     TFormContactManager *mainWindow() const { return m_mainWindow.get(); }
     TFormSMSsenderHelp *helpWindow() const { return m_helpWindow; }
+    TFormKibbo *assistant() const { return m_kibbo.get(); }
+    WizardEngine &wizardEngine() { return m_wizardEngine; }
     TsplashScreenContacts *splash() const { return m_splash.get(); }
     TMessageReceiver *messageReceiver() const { return m_messageReceiver.get(); }
     LanguageSwitch *languageSwitch() const { return m_languageSwitch; }
@@ -57,6 +62,7 @@ public:
 
 private:
     void createWindows();
+    void createAssistant();
     void PrepareMainWindow();
     void ResetPageControls();
     ContactStore &contactStore() const;
@@ -68,6 +74,9 @@ private:
     StartupFolders m_folders;
     std::unique_ptr<TFormContactManager> m_mainWindow;
     std::unique_ptr<TsplashScreenContacts> m_splash;
+    WizardEngine m_wizardEngine;
+    std::unique_ptr<TFormKibbo> m_kibbo;
+    std::unique_ptr<WizardTours> m_tours;
     TFormLoginSendalix *m_loginWindow = nullptr;
     TformProgression *m_progressWindow = nullptr;
     TFormSMSsenderHelp *m_helpWindow = nullptr;

@@ -2,14 +2,17 @@
 
 #include "chat_controller.h"
 #include "chat_page.h"
+#include "form_kibbo.h"
 #include "form_sms_sender_help.h"
 #include "help_page.h"
 #include "list_page.h"
 #include "menu_builder.h"
 #include "send_sms_page.h"
+#include "wizard_tours.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -17,6 +20,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 
 namespace {
 
@@ -134,6 +138,12 @@ void TFormContactManager::setHelpWindow(TFormSMSsenderHelp *helpWindow)
     m_helpWindow = helpWindow;
 }
 
+void TFormContactManager::setAssistant(TFormKibbo *kibbo, const WizardTours *tours)
+{
+    m_kibbo = kibbo;
+    m_tours = tours;
+}
+
 QAction *TFormContactManager::entry(const char *name) const
 {
     return findChild<QAction *>(name);
@@ -160,6 +170,10 @@ void TFormContactManager::connectFrameCommands()
     connect(entry("Main1"), &QAction::triggered, this, &TFormContactManager::Main1Click);
     connect(entry("N7"), &QAction::triggered, this, &TFormContactManager::N7Click);
     connect(m_helpPage->helpWindowButton(), &QPushButton::clicked, this, &TFormContactManager::BitBtn2Click);
+    connect(searchWizardAction(), &QAction::triggered, this, &TFormContactManager::Wizard1Click);
+    connect(m_helpPage->kibboButton(), &QToolButton::clicked, this, &TFormContactManager::SpeedButtonKibboClick);
+    // Only a choice the user makes starts a tour, not the selection the tours' building makes.
+    connect(m_helpPage->kibboCombo(), &QComboBox::activated, this, &TFormContactManager::ComboBoxKibboChange);
 }
 
 void TFormContactManager::connectPages()
@@ -175,6 +189,8 @@ void TFormContactManager::connectPages()
     connect(joinToGroupAction(), &QAction::triggered, m_listPage, &ListPage::Jointoalbum1Click);
     connect(removeAction(), &QAction::triggered, m_listPage, &ListPage::Remove1Click);
     connect(backupAllContactsAction(), &QAction::triggered, m_sendSmsPage, &SendSmsPage::BackupAllContactsClick);
+    connect(m_listPage, &ListPage::wizardRequested, this, &TFormContactManager::BitBtn5Click);
+    connect(m_sendSmsPage, &SendSmsPage::wizardRequested, this, &TFormContactManager::BitBtn6Click);
 
     auto *grid = m_listPage->findChild<QTableView *>(QStringLiteral("DBGridListaFotos"));
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -211,6 +227,40 @@ void TFormContactManager::N7Click()
 {
     if (m_helpWindow)
         m_helpWindow->showPage(TFormSMSsenderHelp::WizardsPage);
+}
+
+void TFormContactManager::startTour(int wizard)
+{
+    if (m_kibbo)
+        m_kibbo->StartWizard(wizard, 0);
+}
+
+void TFormContactManager::SpeedButtonKibboClick()
+{
+    startTour(m_helpPage->kibboCombo()->currentIndex());
+}
+
+void TFormContactManager::ComboBoxKibboChange(int index)
+{
+    startTour(index);
+}
+
+void TFormContactManager::Wizard1Click()
+{
+    if (m_tours)
+        startTour(m_tours->wizardSearch());
+}
+
+void TFormContactManager::BitBtn5Click()
+{
+    if (m_tours)
+        startTour(m_tours->wizardGroups());
+}
+
+void TFormContactManager::BitBtn6Click()
+{
+    if (m_tours)
+        startTour(m_tours->wizardIntroduction());
 }
 
 void TFormContactManager::closeEvent(QCloseEvent *event)
