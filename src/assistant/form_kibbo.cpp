@@ -149,6 +149,8 @@ void TFormKibbo::ShowOption(bool goingBack)
     m_blinker.setHighlightedControl(step.control);
     runTimer(m_timerKibbo, step.control != nullptr);
 
+    // Before the forward caption: a jump onto a tour's only step must read "Return" there.
+    m_engine.recordJumpReturn();
     const bool hasAction = !step.actionCaption.isEmpty();
     m_bitBtnBotaoAccao->setText(QStringLiteral("   ") + Translate(step.actionCaption));
     m_bitBtnBotaoAccao->setVisible(hasAction);
@@ -164,7 +166,6 @@ void TFormKibbo::ShowOption(bool goingBack)
         break;
     }
     turnToStepPage(step);
-    m_engine.recordJumpReturn();
 
     // A step whose requirement is already met is passed over going forward.
     if (!goingBack && !hasAction && !m_engine.onLastStep() && OptionDone(false)) {

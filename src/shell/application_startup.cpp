@@ -1,6 +1,7 @@
 #include "application_startup.h"
 
 #include "app_folder.h"
+#include "assistant_binding.h"
 #include "chat_controller.h"
 #include "contact_store.h"
 #include "developer_mode.h"
@@ -17,18 +18,15 @@
 #include "form_sync_ml_settings.h"
 #include "form_translate.h"
 #include "help_key_filter.h"
-#include "help_page.h"
 #include "language_switch.h"
 #include "list_page.h"
 #include "message_receiver.h"
 #include "password_protector.h"
 #include "screen_resolution_warning.h"
 #include "send_sms_page.h"
-#include "service_session.h"
 #include "settings_binding.h"
 #include "splash_screen_contacts.h"
 #include "translator.h"
-#include "wizard_tours.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -92,7 +90,7 @@ int ApplicationStartup::run()
     m_newUserWindow = m_mainWindow->sendSmsPage()->newUserWindow();
     m_splash->setProgress(24);
     m_languageSwitch->setWindows({ m_mainWindow.get(), m_translateWindow, m_newUserWindow, m_progressWindow,
-        m_kibbo.get(), m_splash.get(), m_helpWindow });
+        &m_assistant->window(), m_splash.get(), m_helpWindow });
 
     PrepareMainWindow();
     m_splash->setProgress(qMax(m_splash->progress(), 95));
@@ -143,31 +141,11 @@ void ApplicationStartup::createWindows()
     m_importWindow = new TFormImportExportFromExcel(m_mainWindow.get());
     m_syncWindow = new TFormSyncML(m_mainWindow.get());
     m_phoneSettingsWindow = new TFormSyncMLsettings(m_mainWindow.get());
-    createAssistant();
+    m_assistant = std::make_unique<AssistantBinding>(*m_mainWindow, m_helpWindow);
 
     m_settings = std::make_unique<SettingsBinding>(
         SettingsFile(AppFolder::filePath(SettingsFile::fileName), PasswordProtector()),
         SettingsBinding::Targets { m_mainWindow.get(), m_syncWindow, &m_syncIdentity });
-}
-
-// The assistant has no parent window: it stays on top of whichever window the user is in.
-void ApplicationStartup::createAssistant()
-{
-    m_kibbo = std::make_unique<TFormKibbo>(m_wizardEngine);
-    m_kibbo->setTourChooser(m_mainWindow->helpPage()->kibboCombo());
-    m_kibbo->setCentreWindow(m_mainWindow.get());
-    m_tours = std::make_unique<WizardTours>(*m_kibbo, *m_mainWindow, m_helpWindow);
-    m_mainWindow->setAssistant(m_kibbo.get(), m_tours.get());
-
-    ListPage *list = m_mainWindow->listPage();
-    list->setAssistantShowing([this] { return m_kibbo->isVisible(); });
-    connect(list, &ListPage::actionDone, &m_wizardEngine, &WizardEngine::setLastActionDone);
-    SendSmsPage *send = m_mainWindow->sendSmsPage();
-    connect(&send->session(), &ServiceSession::actionDone, &m_wizardEngine, &WizardEngine::setLastActionDone);
-    connect(send->newUserWindow(), &TFormNewUser::opened, m_kibbo.get(), [this] {
-        if (m_kibbo->isVisible())
-            m_kibbo->close();
-    });
 }
 
 void ApplicationStartup::PrepareMainWindow()
@@ -181,7 +159,7 @@ void ApplicationStartup::PrepareMainWindow()
     const bool settingsRead = m_settings->LoadSettings(&language);
     // Built before the language is applied, so that Portuguese reaches the tour titles too;
     // built on a first run as well, when there are no settings yet.
-    m_tours->BuildWizards();
+    m_assistant->BuildWizards();
     if (settingsRead && language == QLatin1String("Portuguese"))
         m_languageSwitch->SwitchToPortuguese();
 }

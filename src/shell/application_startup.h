@@ -2,12 +2,12 @@
 
 #include "startup_folders.h"
 #include "sync_identity.h"
-#include "wizard_engine.h"
 
 #include <QObject>
 #include <QPointer>
 #include <memory>
 
+class AssistantBinding;
 class HelpKeyFilter;
 class LanguageSwitch;
 class QEventLoop;
@@ -15,7 +15,6 @@ class SettingsBinding;
 class ContactStore;
 class TFormContactManager;
 class TFormImportExportFromExcel;
-class TFormKibbo;
 class TFormLoginSendalix;
 class TFormNewUser;
 class TFormPhotosEmail;
@@ -26,7 +25,6 @@ class TFormTranslate;
 class TMessageReceiver;
 class TformProgression;
 class TsplashScreenContacts;
-class WizardTours;
 
 // The program's start-up and shutdown: creates the windows in their order, prepares the folders
 // beside the executable, reads the settings, shows the splash until the user dismisses it, runs
@@ -51,8 +49,7 @@ public:
 
     TFormContactManager *mainWindow() const { return m_mainWindow.get(); }
     TFormSMSsenderHelp *helpWindow() const { return m_helpWindow; }
-    TFormKibbo *assistant() const { return m_kibbo.get(); }
-    WizardEngine &wizardEngine() { return m_wizardEngine; }
+    AssistantBinding *assistant() const { return m_assistant.get(); }
     TsplashScreenContacts *splash() const { return m_splash.get(); }
     TMessageReceiver *messageReceiver() const { return m_messageReceiver.get(); }
     LanguageSwitch *languageSwitch() const { return m_languageSwitch; }
@@ -62,7 +59,6 @@ public:
 
 private:
     void createWindows();
-    void createAssistant();
     void PrepareMainWindow();
     void ResetPageControls();
     ContactStore &contactStore() const;
@@ -74,9 +70,7 @@ private:
     StartupFolders m_folders;
     std::unique_ptr<TFormContactManager> m_mainWindow;
     std::unique_ptr<TsplashScreenContacts> m_splash;
-    WizardEngine m_wizardEngine;
-    std::unique_ptr<TFormKibbo> m_kibbo;
-    std::unique_ptr<WizardTours> m_tours;
+    std::unique_ptr<AssistantBinding> m_assistant;
     TFormLoginSendalix *m_loginWindow = nullptr;
     TformProgression *m_progressWindow = nullptr;
     TFormSMSsenderHelp *m_helpWindow = nullptr;

@@ -1,0 +1,45 @@
+#include "assistant_binding.h"
+
+#include "form_contact_manager.h"
+#include "form_kibbo.h"
+#include "form_new_user.h"
+#include "help_page.h"
+#include "list_page.h"
+#include "send_sms_page.h"
+#include "service_session.h"
+#include "wizard_tours.h"
+
+// The assistant has no parent window: it stays on top of whichever window the user is in.
+AssistantBinding::AssistantBinding(TFormContactManager &mainWindow, TFormSMSsenderHelp *helpWindow)
+    : m_mainWindow(&mainWindow)
+    , m_kibbo(std::make_unique<TFormKibbo>(m_engine))
+    , m_tours(std::make_unique<WizardTours>(*m_kibbo, mainWindow, helpWindow))
+{
+    TFormKibbo *kibbo = m_kibbo.get();
+    kibbo->setTourChooser(mainWindow.helpPage()->kibboCombo());
+    kibbo->setCentreWindow(&mainWindow);
+    mainWindow.setAssistant(kibbo, m_tours.get());
+
+    ListPage *list = mainWindow.listPage();
+    list->setAssistantShowing([kibbo] { return kibbo->isVisible(); });
+    QObject::connect(list, &ListPage::actionDone, &m_engine, &WizardEngine::setLastActionDone);
+    SendSmsPage *send = mainWindow.sendSmsPage();
+    QObject::connect(
+        &send->session(), &ServiceSession::actionDone, &m_engine, &WizardEngine::setLastActionDone);
+    QObject::connect(send->newUserWindow(), &TFormNewUser::opened, kibbo, [kibbo] {
+        if (kibbo->isVisible())
+            kibbo->close();
+    });
+}
+
+AssistantBinding::~AssistantBinding()
+{
+    // The main window may outlive the assistant.
+    if (m_mainWindow)
+        m_mainWindow->setAssistant(nullptr, nullptr);
+}
+
+void AssistantBinding::BuildWizards()
+{
+    m_tours->BuildWizards();
+}

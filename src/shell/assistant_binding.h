@@ -1,0 +1,32 @@
+#pragma once
+
+#include "form_contact_manager.h"
+#include "wizard_engine.h"
+
+#include <QPointer>
+#include <memory>
+
+class TFormKibbo;
+class TFormSMSsenderHelp;
+class WizardTours;
+
+// The assistant joined to the program: its state, its window and its tours over the main
+// window, the commands that start the tours, and the user actions the tours wait for.
+// Other windows record such actions through engine().setLastActionDone.
+class AssistantBinding {
+public:
+    AssistantBinding(TFormContactManager &mainWindow, TFormSMSsenderHelp *helpWindow);
+    ~AssistantBinding();
+
+    WizardEngine &engine() { return m_engine; }
+    TFormKibbo &window() const { return *m_kibbo; }
+    const WizardTours &tours() const { return *m_tours; }
+
+    void BuildWizards();
+
+private:
+    QPointer<TFormContactManager> m_mainWindow;
+    WizardEngine m_engine;
+    std::unique_ptr<TFormKibbo> m_kibbo;
+    std::unique_ptr<WizardTours> m_tours;
+};
