@@ -11,8 +11,7 @@
 
 // The assistant has no parent window: it stays on top of whichever window the user is in.
 AssistantBinding::AssistantBinding(TFormContactManager &mainWindow, TFormSMSsenderHelp *helpWindow)
-    : m_mainWindow(&mainWindow)
-    , m_kibbo(std::make_unique<TFormKibbo>(m_engine))
+    : m_kibbo(std::make_unique<TFormKibbo>(m_engine))
     , m_tours(std::make_unique<WizardTours>(*m_kibbo, mainWindow, helpWindow))
 {
     TFormKibbo *kibbo = m_kibbo.get();
@@ -32,12 +31,7 @@ AssistantBinding::AssistantBinding(TFormContactManager &mainWindow, TFormSMSsend
     });
 }
 
-AssistantBinding::~AssistantBinding()
-{
-    // The main window may outlive the assistant.
-    if (m_mainWindow)
-        m_mainWindow->setAssistant(nullptr, nullptr);
-}
+AssistantBinding::~AssistantBinding() = default;
 
 void AssistantBinding::BuildWizards()
 {

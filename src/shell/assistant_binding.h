@@ -1,11 +1,10 @@
 #pragma once
 
-#include "form_contact_manager.h"
 #include "wizard_engine.h"
 
-#include <QPointer>
 #include <memory>
 
+class TFormContactManager;
 class TFormKibbo;
 class TFormSMSsenderHelp;
 class WizardTours;
@@ -25,7 +24,6 @@ public:
     void BuildWizards();
 
 private:
-    QPointer<TFormContactManager> m_mainWindow;
     WizardEngine m_engine;
     std::unique_ptr<TFormKibbo> m_kibbo;
     std::unique_ptr<WizardTours> m_tours;

@@ -247,19 +247,19 @@ void TFormContactManager::ComboBoxKibboChange(int index)
 
 void TFormContactManager::Wizard1Click()
 {
-    if (m_tours)
+    if (m_kibbo)
         startTour(m_tours->wizardSearch());
 }
 
 void TFormContactManager::BitBtn5Click()
 {
-    if (m_tours)
+    if (m_kibbo)
         startTour(m_tours->wizardGroups());
 }
 
 void TFormContactManager::BitBtn6Click()
 {
-    if (m_tours)
+    if (m_kibbo)
         startTour(m_tours->wizardIntroduction());
 }
 

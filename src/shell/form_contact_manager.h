@@ -49,7 +49,7 @@ public:
 
     // The help window the Help commands show; created by the start-up with the other windows.
     void setHelpWindow(TFormSMSsenderHelp *helpWindow);
-    // The assistant the tour commands start, and its tours; set by the start-up.
+    // The assistant the tour commands start, and its tours, which go with it.
     void setAssistant(TFormKibbo *kibbo, const WizardTours *tours);
 
     // Run when the window closes, before it goes (the program's shutdown steps).

@@ -33,3 +33,12 @@ bool ShowInLanguage(QWidget *window, const QString &language)
     state.setLanguageIsEnglish(true);
     return true;
 }
+
+void RunInLanguage(const QString &language, const std::function<void()> &work)
+{
+    LanguageState &state = LanguageState::instance();
+    const bool english = state.languageIsEnglish();
+    state.setLanguageIsEnglish(language != "Portuguese");
+    work();
+    state.setLanguageIsEnglish(english);
+}
