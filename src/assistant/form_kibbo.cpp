@@ -229,6 +229,25 @@ void TFormKibbo::BlinkTick()
     m_blinker.BlinkTick();
 }
 
+void TFormKibbo::holdBlink()
+{
+    m_blinkHeld = m_timerKibbo->isActive();
+    m_watchHeld = m_timerVerificaSeAccaoFoiCumprida->isActive();
+    RestoreBlink();
+}
+
+void TFormKibbo::resumeBlink()
+{
+    if (m_blinkHeld) {
+        m_timerKibbo->start();
+        BlinkTick();
+    }
+    if (m_watchHeld)
+        m_timerVerificaSeAccaoFoiCumprida->start();
+    m_blinkHeld = false;
+    m_watchHeld = false;
+}
+
 void TFormKibbo::BitBtnForwardClick()
 {
     if (!OptionDone(true))

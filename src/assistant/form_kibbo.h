@@ -44,6 +44,10 @@ public:
     bool ReturnFromWizard();
     void RestoreBlink();
     void BlinkTick();
+    // While the windows are translated the blinking control shows its own look, so that a
+    // caption the blink took away is translated too.
+    void holdBlink();
+    void resumeBlink();
 
     QLabel *labelKibbo() const { return m_labelKibbo; }
     QPushButton *actionButton() const { return m_bitBtnBotaoAccao; }
@@ -76,6 +80,8 @@ private:
     QPointer<QComboBox> m_tourChooser;
     QPointer<QWidget> m_centreWindow;
     bool m_placed = false;
+    bool m_blinkHeld = false;
+    bool m_watchHeld = false;
 
     QLabel *m_labelKibbo;
     QPushButton *m_bitBtnBotaoAccao;

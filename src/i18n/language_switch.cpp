@@ -115,9 +115,11 @@ void LanguageSwitch::ApplyLanguage()
         return;
     // The walk looks texts up in the direction of the new language.
     state.setLanguageIsEnglish(!toPortuguese);
+    Q_EMIT languageChanging();
     for (const QPointer<QWidget> &window : std::as_const(m_windows))
         TranslateComponentTree(window);
     state.setCurrentLanguage(target);
+    Q_EMIT languageChanged();
 }
 
 void LanguageSwitch::SwitchToEnglish()

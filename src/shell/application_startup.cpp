@@ -142,6 +142,7 @@ void ApplicationStartup::createWindows()
     m_syncWindow = new TFormSyncML(m_mainWindow.get());
     m_phoneSettingsWindow = new TFormSyncMLsettings(m_mainWindow.get());
     m_assistant = std::make_unique<AssistantBinding>(*m_mainWindow, m_helpWindow);
+    m_assistant->followLanguage(*m_languageSwitch);
 
     m_settings = std::make_unique<SettingsBinding>(
         SettingsFile(AppFolder::filePath(SettingsFile::fileName), PasswordProtector()),

@@ -4,6 +4,7 @@
 #include "form_kibbo.h"
 #include "form_new_user.h"
 #include "help_page.h"
+#include "language_switch.h"
 #include "list_page.h"
 #include "send_sms_page.h"
 #include "service_session.h"
@@ -36,4 +37,12 @@ AssistantBinding::~AssistantBinding() = default;
 void AssistantBinding::BuildWizards()
 {
     m_tours->BuildWizards();
+}
+
+void AssistantBinding::followLanguage(LanguageSwitch &languageSwitch)
+{
+    QObject::connect(
+        &languageSwitch, &LanguageSwitch::languageChanging, m_kibbo.get(), &TFormKibbo::holdBlink);
+    QObject::connect(
+        &languageSwitch, &LanguageSwitch::languageChanged, m_kibbo.get(), &TFormKibbo::resumeBlink);
 }

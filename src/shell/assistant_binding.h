@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class LanguageSwitch;
 class TFormContactManager;
 class TFormKibbo;
 class TFormSMSsenderHelp;
@@ -22,6 +23,8 @@ public:
     const WizardTours &tours() const { return *m_tours; }
 
     void BuildWizards();
+    // The assistant's window follows the language the switch applies.
+    void followLanguage(LanguageSwitch &languageSwitch);
 
 private:
     WizardEngine m_engine;

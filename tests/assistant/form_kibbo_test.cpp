@@ -285,7 +285,16 @@ TEST_F(KibboTour, PortugueseReachesTheTourTitlesAndTheSteps)
     LanguageSwitch language;
     language.setWindows({ &window, &kibbo(), &help });
     language.attachToMainWindow(&window);
+    assistant.followLanguage(language);
+    // A switch while the blink has taken a button's caption away.
+    kibbo().StartWizard(tours().wizardGroups(), 2);
+    auto *selected = find<QPushButton>("BitBtnAddSelectedToAlbum");
+    ASSERT_EQ(selected->text(), "");
     language.SwitchToPortuguese();
+    EXPECT_EQ(selected->text(), "") << "the blink goes on";
+    EXPECT_TRUE(kibbo().blinkTimer()->isActive());
+    next();
+    EXPECT_EQ(selected->text(), Translate("Selected"));
 
     const QString title = Translate("Introduction of the Kibbo assistant");
     ASSERT_NE(title, "Introduction of the Kibbo assistant");
