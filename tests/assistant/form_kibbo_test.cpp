@@ -9,11 +9,13 @@
 #include "language_switch.h"
 #include "scripted_dialogs.h"
 #include "send_sms_page.h"
+#include "service_session.h"
 #include "translator.h"
 #include "wizard_tours.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -70,6 +72,31 @@ protected:
 };
 
 } // namespace
+
+// The main window's controls are found by name: a renamed control would stop blinking unseen.
+TEST_F(KibboTour, EveryStepPointsAtItsControlOfTheMainWindow)
+{
+    const QStringList expected[] = {
+        { "SpeedButtonKibbo", "", "", "" },
+        { "GroupBox1", "PanelLogin", "DBGridListaFotos", "SpeedButtonKibbo", "DBNavigator2" },
+        { "BitBtnNewAlbum", "ComboBoxAlbums", "BitBtnAddSelectedToAlbum", "BitBtnAddUntilCursor",
+            "BitBtnJuntarTodas", "CheckBoxShowAlbum" },
+        { "editSearchName", "EditSearchCountryName", "EditSearchCountryPrefix", "EditSearchPhoneMobile",
+            "CheckBoxSearches" },
+        { "ButtonNewUser" },
+    };
+    ASSERT_EQ(engine().wizardCount(), 5);
+    for (int tour = 0; tour < 5; ++tour) {
+        QStringList controls;
+        for (const auto &step : engine().wizard(tour).options)
+            controls << (step->control ? step->control->objectName() : QString());
+        EXPECT_EQ(controls, expected[tour]) << "tour " << tour;
+    }
+    EXPECT_EQ(engine().wizard(tours().wizardGroups()).options.at(1)->requiredText1,
+        find<QComboBox>("ComboBoxAlbums"));
+    EXPECT_EQ(engine().wizard(tours().wizardGroups()).options.at(5)->requiredCheckBox,
+        find<QCheckBox>("CheckBoxShowAlbum"));
+}
 
 TEST_F(KibboTour, TheWizardsPageHasOneButtonPerTourInRowsThatStartIt)
 {
@@ -265,6 +292,13 @@ TEST_F(KibboTour, OpeningTheNewUserWindowFromTheOverviewReturnsToIt)
     EXPECT_TRUE(kibbo().isVisible());
     EXPECT_EQ(label(), internetStep);
     window.sendSmsPage()->newUserWindow()->close();
+}
+
+TEST_F(KibboTour, SigningOutIsRecordedForTheTours)
+{
+    window.sendSmsPage()->session().setSignedIn(true);
+    find<QPushButton>("ButtonLoginToSendalix")->click();
+    EXPECT_EQ(engine().lastActionDone(), "User is Logged out");
 }
 
 TEST_F(KibboTour, PositionsOutsideTheToursShowAnError)
