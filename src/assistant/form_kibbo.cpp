@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -77,8 +78,9 @@ TFormKibbo::TFormKibbo(WizardEngine &engine, QWidget *parent)
     QPalette tealText = m_labelKibbo->palette();
     tealText.setColor(QPalette::WindowText, teal);
     m_labelKibbo->setPalette(tealText);
-    m_bitBtnBotaoAccao->setDefault(true);
+    m_bitBtnBotaoAccao->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     m_bitBtnBotaoAccao->hide();
+    m_bitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
     auto *buttons = new QGridLayout;
     buttons->addWidget(m_bitBtnBotaoAccao, 0, 0, 1, 3);
