@@ -4,7 +4,9 @@
 #include "translator.h"
 #include "widget_helpers.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -39,6 +41,11 @@ constexpr const char *introductionLines[] = {
     "forward to your input on how to enhance the program to suit your needs.",
     "",
 };
+
+constexpr int tourButtonMargin = 20;
+constexpr int tourButtonPitch = 43;
+constexpr int tourButtonHeight = 30;
+constexpr int tourButtonPointSize = 10;
 
 QString supportAddress()
 {
@@ -89,6 +96,35 @@ TFormSMSsenderHelp::TFormSMSsenderHelp(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(m_pageControl);
+    m_tabSheetBasicWizards->installEventFilter(this);
+}
+
+QPushButton *TFormSMSsenderHelp::addTourButton(const QString &title, int tag)
+{
+    auto *button = new QPushButton(title, m_tabSheetBasicWizards);
+    button->setObjectName(QStringLiteral("TourButton%1").arg(tag));
+    button->setProperty("Tag", tag);
+    QFont font = button->font();
+    font.setPointSize(tourButtonPointSize);
+    button->setFont(font);
+    button->setGeometry(tourButtonMargin, tourButtonMargin + tourButtonPitch * tag,
+        m_tabSheetBasicWizards->width() - 2 * tourButtonMargin, tourButtonHeight);
+    return button;
+}
+
+bool TFormSMSsenderHelp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tabSheetBasicWizards && event->type() == QEvent::Resize)
+        fitTourButtons();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormSMSsenderHelp::fitTourButtons()
+{
+    const int width = m_tabSheetBasicWizards->width() - 2 * tourButtonMargin;
+    for (QPushButton *button :
+        m_tabSheetBasicWizards->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly))
+        button->resize(width, button->height());
 }
 
 void TFormSMSsenderHelp::showPage(int page)

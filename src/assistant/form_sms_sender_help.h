@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QLabel;
+class QPushButton;
 class QTabWidget;
 class QTextEdit;
 
@@ -24,7 +25,16 @@ public:
     // Turns to the page and shows the window without making it modal.
     void showPage(int page);
 
+    // A button for tour number tag on the "Wizards" page, in the tag's row; it spans the
+    // page's width less a margin on each side.
+    QPushButton *addTourButton(const QString &title, int tag);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void fitTourButtons();
+
     QTabWidget *m_pageControl;
     QWidget *m_tabSheetIntroduction;
     QWidget *m_tabSheetBasicWizards;

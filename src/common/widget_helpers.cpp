@@ -1,6 +1,7 @@
 #include "widget_helpers.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -46,4 +47,13 @@ void StyleAsMailLink(QLabel *label)
     QPalette navy = label->palette();
     navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
     label->setPalette(navy);
+}
+
+QPushButton *NewAssistantButton(const QString &objectName, QWidget *parent)
+{
+    auto *button = new QPushButton(QStringLiteral("?"), parent);
+    button->setObjectName(objectName);
+    button->setFixedSize(24, 24);
+    button->setToolTip(QStringLiteral("Kibbo, the assistant"));
+    return button;
 }

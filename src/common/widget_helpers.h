@@ -5,6 +5,7 @@
 #include <span>
 
 class QLabel;
+class QPushButton;
 class QTextEdit;
 class QWidget;
 
@@ -16,3 +17,5 @@ void PaintWhiteBackground(QWidget *window);
 void ShowCentredLines(QTextEdit *box, std::span<const char *const> lines, Qt::ScrollBarPolicy scrollBar);
 // Underlined navy text with a pointing hand: a label the user clicks to write to us.
 void StyleAsMailLink(QLabel *label);
+// The small round "?" button that starts the assistant.
+QPushButton *NewAssistantButton(const QString &objectName, QWidget *parent = nullptr);

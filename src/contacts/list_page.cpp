@@ -9,6 +9,7 @@
 #include "group_value.h"
 #include "status_line.h"
 #include "translator.h"
+#include "widget_helpers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -201,7 +202,11 @@ QWidget *ListPage::buildGroupPanel()
     addRemove->addWidget(m_addSelected, 0, 0, 1, 2);
     addRemove->addWidget(m_addUntilCursor, 1, 0);
     addRemove->addWidget(m_joinFromCursor, 1, 1);
-    grid->addWidget(m_albums, 0, 0, 1, 2);
+    m_bitBtn5 = NewAssistantButton(QStringLiteral("BitBtn5"), panel);
+    auto *picker = new QHBoxLayout;
+    picker->addWidget(m_albums, 1);
+    picker->addWidget(m_bitBtn5);
+    grid->addLayout(picker, 0, 0, 1, 2);
     grid->addWidget(m_showAlbum, 1, 0, 1, 2);
     grid->addWidget(m_newAlbum, 2, 0);
     grid->addWidget(m_deleteAlbum, 2, 1);
@@ -215,6 +220,7 @@ QWidget *ListPage::buildGroupPanel()
     connect(m_showAlbum, &QCheckBox::toggled, this, &ListPage::CheckBoxShowAlbumClick);
     connect(m_newAlbum, &QPushButton::clicked, this, &ListPage::BitBtnNewAlbumClick);
     connect(m_deleteAlbum, &QPushButton::clicked, this, &ListPage::ButtonDeleteAlbumClick);
+    connect(m_bitBtn5, &QPushButton::clicked, this, &ListPage::wizardRequested);
     connect(m_addSelected, &QPushButton::clicked, this, &ListPage::BitBtnAddSelectedToAlbumClick);
     connect(m_addUntilCursor, &QPushButton::clicked, this, [this] { BitBtnJuntarTodasClick(false); });
     connect(m_joinFromCursor, &QPushButton::clicked, this, [this] { BitBtnJuntarTodasClick(true); });

@@ -65,6 +65,8 @@ Q_SIGNALS:
     void sendFormRequested(const QString &countryName, const QString &countryPrefix, const QString &number);
     // A user action an assistant step may wait for.
     void actionDone(const QString &action);
+    // The assistant button beside the group controls (BitBtn5).
+    void wizardRequested();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -130,6 +132,7 @@ private:
     QCheckBox *m_showAlbum = nullptr;
     QPushButton *m_newAlbum = nullptr;
     QPushButton *m_deleteAlbum = nullptr;
+    QPushButton *m_bitBtn5 = nullptr;
     QGroupBox *m_addRemove = nullptr;
     QPushButton *m_addSelected = nullptr;
     QPushButton *m_addUntilCursor = nullptr;

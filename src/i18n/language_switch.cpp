@@ -152,11 +152,13 @@ void LanguageSwitch::ApplyLanguage()
     }
     // The walk looks texts up in the direction of the new language.
     state.setLanguageIsEnglish(!toPortuguese);
+    Q_EMIT languageChanging();
     for (const QPointer<QWidget> &window : std::as_const(m_windows))
         TranslateComponentTree(window);
     state.setCurrentLanguage(target);
     announceLanguageChange();
     markMenuEntries();
+    Q_EMIT languageChanged();
 }
 
 void LanguageSwitch::SwitchToEnglish()

@@ -51,6 +51,11 @@ public:
     void SwitchToEnglish();
     void SwitchToPortuguese();
 
+Q_SIGNALS:
+    // Around the walk of the windows, when the language really changes.
+    void languageChanging();
+    void languageChanged();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

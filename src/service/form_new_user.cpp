@@ -195,6 +195,7 @@ QWidget *TFormNewUser::buildPriceTable()
 void TFormNewUser::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    Q_EMIT opened();
     m_newUserCreated = false;
     refresh();
     m_edit1->setFocus();

@@ -37,6 +37,10 @@ public:
     void RadioGroup1Click(int index);
     void LabelNew3Click();
 
+Q_SIGNALS:
+    // The window is being shown: the assistant makes way for it.
+    void opened();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;

@@ -16,6 +16,7 @@
 #include "service_settings.h"
 #include "sms_length.h"
 #include "translator.h"
+#include "widget_helpers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,15 +59,6 @@ QLabel *label(const QString &caption, QWidget *buddy = nullptr)
     if (buddy)
         l->setBuddy(buddy);
     return l;
-}
-
-// The small round help buttons of the page.
-QPushButton *assistantButton(const QString &objectName)
-{
-    QPushButton *b = button(objectName, QStringLiteral("?"));
-    b->setFixedSize(24, 24);
-    b->setToolTip(QStringLiteral("Kibbo, the assistant"));
-    return b;
 }
 
 QString languageSuffix(const ServiceSession &session)
@@ -127,7 +119,7 @@ void SendSmsPage::buildSendForm(QVBoxLayout *page)
     m_bitBtn11 = button(QStringLiteral("BitBtn11"), QStringLiteral("Send Message"));
     m_bitBtn12 = button(QStringLiteral("BitBtn12"), QStringLiteral("Show Cost"));
     m_bitBtnShowCountries = button(QStringLiteral("BitBtnShowCountries"), QStringLiteral("Country costs"));
-    m_bitBtn3 = assistantButton(QStringLiteral("BitBtn3"));
+    m_bitBtn3 = NewAssistantButton(QStringLiteral("BitBtn3"));
 
     auto *form = new QGridLayout;
     form->addWidget(label(QStringLiteral("Your number (optional)"), m_editYourIdNumber), 0, 0, 1, 3);
@@ -197,7 +189,7 @@ void SendSmsPage::buildLoginPanel(QVBoxLayout *page)
     m_imageSendalixLogo
         = new ClickableLabel(QStringLiteral("<b><font color=\"#e07000\" size=\"5\">Sendalix</font></b>"));
     m_imageSendalixLogo->setObjectName(QStringLiteral("ImageSendalixLogo"));
-    m_bitBtn6 = assistantButton(QStringLiteral("BitBtn6"));
+    m_bitBtn6 = NewAssistantButton(QStringLiteral("BitBtn6"));
     auto *secure = new QLabel(QStringLiteral("Secure connection"));
     secure->setObjectName(QStringLiteral("LabelSecureConnection"));
 

@@ -1,12 +1,14 @@
 #include "application_startup.h"
 
 #include "app_folder.h"
+#include "assistant_binding.h"
 #include "chat_controller.h"
 #include "contact_store.h"
 #include "developer_mode.h"
 #include "dialogs.h"
 #include "form_contact_manager.h"
 #include "form_import_export_from_excel.h"
+#include "form_kibbo.h"
 #include "form_login_sendalix.h"
 #include "form_new_user.h"
 #include "form_photos_email.h"
@@ -88,9 +90,8 @@ int ApplicationStartup::run()
     m_splash->setProgress(20);
     m_newUserWindow = m_mainWindow->sendSmsPage()->newUserWindow();
     m_splash->setProgress(24);
-    // The assistant window joins this list, after the progress window, when it is created.
     m_languageSwitch->setWindows({ m_mainWindow.get(), m_translateWindow, m_newUserWindow, m_progressWindow,
-        m_splash.get(), m_helpWindow });
+        &m_assistant->window(), m_splash.get(), m_helpWindow });
 
     PrepareMainWindow();
     m_splash->setProgress(qMax(m_splash->progress(), 95));
@@ -141,6 +142,8 @@ void ApplicationStartup::createWindows()
     m_importWindow = new TFormImportExportFromExcel(m_mainWindow.get());
     m_syncWindow = new TFormSyncML(m_mainWindow.get());
     m_phoneSettingsWindow = new TFormSyncMLsettings(m_mainWindow.get());
+    m_assistant = std::make_unique<AssistantBinding>(*m_mainWindow, m_helpWindow);
+    m_assistant->followLanguage(*m_languageSwitch);
 
     m_settings = std::make_unique<SettingsBinding>(
         SettingsFile(AppFolder::filePath(SettingsFile::fileName), PasswordProtector()),
@@ -155,10 +158,11 @@ void ApplicationStartup::PrepareMainWindow()
     if (!developerMode())
         ResetPageControls();
     QString language;
-    if (!m_settings->LoadSettings(&language))
-        return;
-    // The assistant's tours are built here.
-    if (language == QLatin1String("Portuguese"))
+    const bool settingsRead = m_settings->LoadSettings(&language);
+    // Built before the language is applied, so that Portuguese reaches the tour titles too;
+    // built on a first run as well, when there are no settings yet.
+    m_assistant->BuildWizards();
+    if (settingsRead && language == QLatin1String("Portuguese"))
         m_languageSwitch->SwitchToPortuguese();
 }
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <memory>
 
+class AssistantBinding;
 class HelpKeyFilter;
 class LanguageSwitch;
 class QEventLoop;
@@ -48,6 +49,7 @@ public:
 
     TFormContactManager *mainWindow() const { return m_mainWindow.get(); }
     TFormSMSsenderHelp *helpWindow() const { return m_helpWindow; }
+    AssistantBinding *assistant() const { return m_assistant.get(); }
     TsplashScreenContacts *splash() const { return m_splash.get(); }
     TMessageReceiver *messageReceiver() const { return m_messageReceiver.get(); }
     LanguageSwitch *languageSwitch() const { return m_languageSwitch; }
@@ -68,6 +70,7 @@ private:
     StartupFolders m_folders;
     std::unique_ptr<TFormContactManager> m_mainWindow;
     std::unique_ptr<TsplashScreenContacts> m_splash;
+    std::unique_ptr<AssistantBinding> m_assistant;
     TFormLoginSendalix *m_loginWindow = nullptr;
     TformProgression *m_progressWindow = nullptr;
     TFormSMSsenderHelp *m_helpWindow = nullptr;

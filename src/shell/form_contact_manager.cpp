@@ -2,6 +2,7 @@
 
 #include "chat_controller.h"
 #include "chat_page.h"
+#include "form_kibbo.h"
 #include "form_sms_sender_help.h"
 #include "help_page.h"
 #include "contact_store.h"
@@ -9,9 +10,11 @@
 #include "menu_builder.h"
 #include "send_sms_page.h"
 #include "visible_contacts.h"
+#include "wizard_tours.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -19,6 +22,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 
 namespace {
 
@@ -136,6 +140,12 @@ void TFormContactManager::setHelpWindow(TFormSMSsenderHelp *helpWindow)
     m_helpWindow = helpWindow;
 }
 
+void TFormContactManager::setAssistant(TFormKibbo *kibbo, const WizardTours *tours)
+{
+    m_kibbo = kibbo;
+    m_tours = tours;
+}
+
 QAction *TFormContactManager::entry(const char *name) const
 {
     return findChild<QAction *>(name);
@@ -162,6 +172,10 @@ void TFormContactManager::connectFrameCommands()
     connect(entry("Main1"), &QAction::triggered, this, &TFormContactManager::Main1Click);
     connect(entry("N7"), &QAction::triggered, this, &TFormContactManager::N7Click);
     connect(m_helpPage->helpWindowButton(), &QPushButton::clicked, this, &TFormContactManager::BitBtn2Click);
+    connect(searchWizardAction(), &QAction::triggered, this, &TFormContactManager::Wizard1Click);
+    connect(m_helpPage->kibboButton(), &QToolButton::clicked, this, &TFormContactManager::SpeedButtonKibboClick);
+    // Only a choice the user makes starts a tour, not the selection the tours' building makes.
+    connect(m_helpPage->kibboCombo(), &QComboBox::activated, this, &TFormContactManager::ComboBoxKibboChange);
 }
 
 void TFormContactManager::connectPages()
@@ -183,6 +197,8 @@ void TFormContactManager::connectPages()
             contacts.append({c.Name, c.countryPrefix, c.PhoneMobile});
         return contacts;
     });
+    connect(m_listPage, &ListPage::wizardRequested, this, &TFormContactManager::BitBtn5Click);
+    connect(m_sendSmsPage, &SendSmsPage::wizardRequested, this, &TFormContactManager::BitBtn6Click);
 
     auto *grid = m_listPage->findChild<QTableView *>(QStringLiteral("DBGridListaFotos"));
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -219,6 +235,40 @@ void TFormContactManager::N7Click()
 {
     if (m_helpWindow)
         m_helpWindow->showPage(TFormSMSsenderHelp::WizardsPage);
+}
+
+void TFormContactManager::startTour(int wizard)
+{
+    if (m_kibbo)
+        m_kibbo->StartWizard(wizard, 0);
+}
+
+void TFormContactManager::SpeedButtonKibboClick()
+{
+    startTour(m_helpPage->kibboCombo()->currentIndex());
+}
+
+void TFormContactManager::ComboBoxKibboChange(int index)
+{
+    startTour(index);
+}
+
+void TFormContactManager::Wizard1Click()
+{
+    if (m_kibbo)
+        startTour(m_tours->wizardSearch());
+}
+
+void TFormContactManager::BitBtn5Click()
+{
+    if (m_kibbo)
+        startTour(m_tours->wizardGroups());
+}
+
+void TFormContactManager::BitBtn6Click()
+{
+    if (m_kibbo)
+        startTour(m_tours->wizardIntroduction());
 }
 
 void TFormContactManager::closeEvent(QCloseEvent *event)

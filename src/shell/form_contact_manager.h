@@ -12,7 +12,9 @@ class QAction;
 class QMenu;
 class QTabWidget;
 class SendSmsPage;
+class TFormKibbo;
 class TFormSMSsenderHelp;
+class WizardTours;
 
 // The program's main window: a tab book of four pages, the main menu and the list's context menu.
 class TFormContactManager : public QMainWindow
@@ -47,6 +49,8 @@ public:
 
     // The help window the Help commands show; created by the start-up with the other windows.
     void setHelpWindow(TFormSMSsenderHelp *helpWindow);
+    // The assistant the tour commands start, and its tours, which go with it.
+    void setAssistant(TFormKibbo *kibbo, const WizardTours *tours);
 
     // Run when the window closes, before it goes (the program's shutdown steps).
     void setCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
@@ -57,6 +61,11 @@ public Q_SLOTS:
     void BitBtn2Click();
     void Main1Click();
     void N7Click();
+    void SpeedButtonKibboClick();
+    void ComboBoxKibboChange(int index);
+    void Wizard1Click();
+    void BitBtn5Click();
+    void BitBtn6Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -67,6 +76,7 @@ private:
     void connectFrameCommands();
     // The pages talk to each other only through the main window.
     void connectPages();
+    void startTour(int wizard);
 
     QTabWidget *m_pageControl;
     SendSmsPage *m_sendSmsPage;
@@ -76,5 +86,7 @@ private:
     ChatController *m_chatController;
     QMenu *m_popupMenuPhoto;
     QPointer<TFormSMSsenderHelp> m_helpWindow;
+    QPointer<TFormKibbo> m_kibbo;
+    const WizardTours *m_tours = nullptr;
     std::function<void()> m_closeHandler;
 };

@@ -1,13 +1,18 @@
 #include "app_folder.h"
+#include "assistant_binding.h"
 #include "form_contact_manager.h"
 #include "form_group_send_report.h"
+#include "form_kibbo.h"
 #include "form_new_user.h"
 #include "form_progression.h"
 #include "form_sms_sender_help.h"
 #include "form_translate.h"
+#include "language_state.h"
+#include "missing_text_collector.h"
 #include "splash_screen_contacts.h"
 #include "translator.h"
 #include "untranslated_texts.h"
+#include "wizard_engine.h"
 
 #include <QWidget>
 #include <functional>
@@ -16,16 +21,16 @@
 
 namespace {
 
-struct TranslatedWindow {
+struct TranslatedWindow
+{
     const char *name;
     std::function<std::unique_ptr<QWidget>()> make;
 };
 
 // Components whose texts are data rather than words: the address preview built from the typed
-// name, the mail domains, the support address, the brand name and the "?" help buttons; and the
-// message length, composed by code from translated words and numbers.
-const QStringList notWords = { "LabelSite1", "LabelSite2", "LabelSite3", "RadioGroup1", "LabelContactAddress",
-    "ImageSendalixLogo", "BitBtn3", "BitBtn6", "LabelMessageLength" };
+// name, the mail domains, the support address, the brand name and the "?" help buttons.
+const QStringList notWords = {"LabelSite1", "LabelSite2", "LabelSite3", "RadioGroup1",
+                              "LabelContactAddress", "ImageSendalixLogo", "BitBtn3", "BitBtn5", "BitBtn6", "LabelMessageLength"};
 
 QStringList wordsWithoutTranslation(QWidget *window)
 {
@@ -34,12 +39,16 @@ QStringList wordsWithoutTranslation(QWidget *window)
     return missing;
 }
 
-template <typename Window> std::unique_ptr<QWidget> make()
+template <typename Window>
+std::unique_ptr<QWidget> make()
 {
     return std::make_unique<Window>();
 }
 
-class DictionaryCoverage : public ::testing::TestWithParam<TranslatedWindow> {
+// The suites read the dictionary from the source tree.
+template <typename Base>
+class WithDictionary : public Base
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -48,6 +57,34 @@ protected:
     }
     static void TearDownTestSuite() { AppFolder::resetToExecutableFolder(); }
 };
+
+using DictionaryCoverage = WithDictionary<::testing::TestWithParam<TranslatedWindow>>;
+using AssistantDictionaryCoverage = WithDictionary<::testing::Test>;
+
+// Every text the assistant window shows while it goes through all the steps of all the tours.
+QStringList untranslatedTourTexts(TFormKibbo &kibbo)
+{
+    LanguageState &state = LanguageState::instance();
+    const LanguageState saved = state;
+    state.setLanguageIsEnglish(false);
+    state.setTranslationMode(true);
+    MissingTextCollector collector;
+    const WizardEngine &engine = kibbo.engine();
+    for (int tour = 0; tour < engine.wizardCount(); ++tour) {
+        for (int step = 0; step < int(engine.wizard(tour).options.size()); ++step)
+            kibbo.StartWizard(tour, step);
+    }
+    kibbo.StartWizard(engine.wizardCount(), 0);
+    kibbo.StartWizard(0, 99);
+    kibbo.hide();
+    // The texts that only a return, a refused Next or a broken step show.
+    for (const char *text : {"Return", "Choose first the blinking tab", "Complete first the action",
+                             "Check first the indicated checkbox", "You must first input some text",
+                             "ERROR : no procedure associated with action!"})
+        Translate(QString::fromLatin1(text));
+    state = saved;
+    return collector.missing();
+}
 
 }
 
@@ -60,18 +97,34 @@ TEST_P(DictionaryCoverage, EveryTextOfTheWindowHasAPortugueseTranslation)
                                    << qPrintable(missing.join(u'\n'));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, DictionaryCoverage,
-    ::testing::Values(TranslatedWindow { "main", make<TFormContactManager> },
-        TranslatedWindow { "translate", make<TFormTranslate> },
-        TranslatedWindow { "new_user", make<TFormNewUser> },
-        TranslatedWindow { "progress", make<TformProgression> },
-        TranslatedWindow { "splash", [] { return std::make_unique<TsplashScreenContacts>(QString()); } },
-        TranslatedWindow { "help", make<TFormSMSsenderHelp> },
-        // Its texts are set by code when a report is shown.
-        TranslatedWindow { "group_send_report",
-            [] {
-                auto report = std::make_unique<TFormGroupSendReport>();
-                report->showReport(QString());
-                return report;
-            } }),
+// The assistant and the help window with the tour buttons, once the tours are built.
+TEST_F(AssistantDictionaryCoverage, EveryTourTitleStepAndMessageHasAPortugueseTranslation)
+{
+    TFormContactManager window;
+    TFormSMSsenderHelp help;
+    AssistantBinding assistant(window, &help);
+    assistant.BuildWizards();
+    QStringList missing = wordsWithoutTranslation(&help);
+    missing << wordsWithoutTranslation(&assistant.window());
+    missing << untranslatedTourTexts(assistant.window());
+    EXPECT_TRUE(missing.isEmpty()) << "the assistant has texts without a translation:\n"
+                                   << qPrintable(missing.join(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, DictionaryCoverage,
+    ::testing::Values(TranslatedWindow{"main", make<TFormContactManager>},
+                      TranslatedWindow{"translate", make<TFormTranslate>},
+                      TranslatedWindow{"new_user", make<TFormNewUser>},
+                      TranslatedWindow{"progress", make<TformProgression>},
+                      TranslatedWindow{"splash",
+                                       [] { return std::make_unique<TsplashScreenContacts>(QString()); }},
+                      TranslatedWindow{"help", make<TFormSMSsenderHelp>},
+                      // Its texts are set by code when a report is shown.
+                      TranslatedWindow{"group_send_report",
+                                       [] {
+                                           auto report = std::make_unique<TFormGroupSendReport>();
+                                           report->showReport(QString());
+                                           return report;
+                                       }}),
     [](const ::testing::TestParamInfo<TranslatedWindow> &info) { return std::string(info.param.name); });

@@ -1,9 +1,12 @@
 // Renders the program's windows offscreen and saves one PNG file per window or page.
 #include "app_folder.h"
+#include "assistant_binding.h"
+#include "component_tree.h"
 #include "contact_store.h"
 #include "form_contact_manager.h"
 #include "form_group_send_report.h"
 #include "form_import_export_from_excel.h"
+#include "form_kibbo.h"
 #include "form_login_sendalix.h"
 #include "form_new_user.h"
 #include "form_photos_email.h"
@@ -17,6 +20,8 @@
 #include "screenshot_language.h"
 #include "splash_screen_contacts.h"
 #include "translator.h"
+#include "language_state.h"
+#include "wizard_tours.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,6 +32,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -36,11 +42,14 @@
 namespace {
 
 using WindowFactory = std::function<std::unique_ptr<QWidget>()>;
+// Takes the picture of a shown window, when more than the window itself belongs in it.
+using Picture = std::function<QPixmap(QWidget *)>;
 
 struct Screenshot {
     const char *name; // file name without ".png"
     WindowFactory make;
     bool followsLanguage = true; // false for windows the language switch never walks
+    Picture picture = {};
 };
 
 template <typename Window> std::unique_ptr<QWidget> make()
@@ -103,13 +112,69 @@ WindowFactory listWith(ListView view)
     };
 }
 
+// The assistant with its tours over a main window; it lives as long as the window it is
+// photographed with.
+class AssistantScene : public QObject {
+public:
+    AssistantScene(TFormContactManager &mainWindow, TFormSMSsenderHelp *helpWindow, QObject *owner)
+        : QObject(owner)
+        , binding(mainWindow, helpWindow)
+    {
+        setObjectName("AssistantScene");
+        binding.BuildWizards();
+    }
+    AssistantBinding binding;
+};
+
+// The help window with its tour buttons, over a main window that is never shown.
 WindowFactory helpWindowOn(int page)
 {
     return [page] {
         auto window = std::make_unique<TFormSMSsenderHelp>();
+        auto *mainWindow = new TFormContactManager;
+        mainWindow->setParent(window.get(), Qt::Window);
+        new AssistantScene(*mainWindow, window.get(), window.get());
         window->pageControl()->setCurrentIndex(page);
         return std::unique_ptr<QWidget>(std::move(window));
     };
+}
+
+// The main window on its "List" page with the assistant in front, on the overview's first step.
+WindowFactory mainWindowWithAssistant()
+{
+    return [] {
+        auto window = std::make_unique<TFormContactManager>();
+        new AssistantScene(*window, nullptr, window.get());
+        window->pageControl()->setCurrentIndex(TFormContactManager::ListPageIndex);
+        return std::unique_ptr<QWidget>(std::move(window));
+    };
+}
+
+// Offscreen windows have no frame: the assistant is drawn over the main window where it shows,
+// with a plain title bar that carries its caption.
+QPixmap assistantOverMainWindow(QWidget *window)
+{
+    auto *scene = dynamic_cast<AssistantScene *>(window->findChild<QObject *>("AssistantScene"));
+    TFormKibbo &kibbo = scene->binding.window();
+    if (!LanguageState::instance().languageIsEnglish())
+        TranslateComponentTree(&kibbo);
+    kibbo.StartWizard(1, 0);
+    QApplication::processEvents();
+
+    QPixmap picture = window->grab();
+    const int titleHeight = 22;
+    const QPoint at = kibbo.geometry().topLeft() - window->geometry().topLeft() + QPoint(0, titleHeight / 2);
+    QPainter painter(&picture);
+    const QRect title(at - QPoint(0, titleHeight), QSize(kibbo.width(), titleHeight));
+    painter.fillRect(title, QColor(60, 90, 120));
+    painter.setPen(Qt::white);
+    painter.drawText(title.adjusted(6, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, kibbo.windowTitle());
+    painter.drawPixmap(at, kibbo.grab());
+    painter.setPen(QColor(60, 90, 120));
+    painter.drawRect(
+        QRect(title.topLeft(), QSize(kibbo.width(), kibbo.height() + titleHeight)).adjusted(0, 0, -1, -1));
+    kibbo.hide();
+    return picture;
 }
 
 // The splash window while loading, or offering the two languages of a first run (no settings).
@@ -141,7 +206,7 @@ QString g_language = QStringLiteral("English");
 std::unique_ptr<QWidget> groupSendConfirmation()
 {
     QString text;
-    ComposeInLanguage(g_language, [&] {
+    RunInLanguage(g_language, [&] {
         text = GroupSend::confirmationText(47, 3, 2,
             { { QStringLiteral("351"), 40, 5.0, QStringLiteral("euro cents"), QString() },
                 { QStringLiteral("34"), 7, 6.0, QStringLiteral("euro cents"), QString() } });
@@ -153,7 +218,7 @@ std::unique_ptr<QWidget> groupSendConfirmation()
 std::unique_ptr<QWidget> groupSendReport()
 {
     auto window = std::make_unique<TFormGroupSendReport>();
-    ComposeInLanguage(g_language, [&] {
+    RunInLanguage(g_language, [&] {
         using Status = GroupSend::Status;
         const auto sent = [](const char *name, const char *prefix, const char *number) {
             return GroupSend::Outcome { { name, prefix, number }, Status::Sent,
@@ -194,6 +259,7 @@ const std::vector<Screenshot> &screenshots()
         { "menu-preferences", mainMenu("Preferences1") },
         { "menu-help", mainMenu("Help1") },
         { "menu-contact-list", mainMenu("PopupMenuPhoto") },
+        { "assistant-over-main", mainWindowWithAssistant(), true, assistantOverMainWindow },
         { "help-introduction", helpWindowOn(TFormSMSsenderHelp::IntroductionPage) },
         { "help-wizards", helpWindowOn(TFormSMSsenderHelp::WizardsPage) },
         { "splash-loading", splash(false) },
@@ -256,8 +322,13 @@ int main(int argc, char **argv)
         }
         window->show();
         QApplication::processEvents();
+        QPixmap picture;
+        if (shot.picture)
+            RunInLanguage(language, [&] { picture = shot.picture(window.get()); });
+        else
+            picture = window->grab();
         const QString path = outDir.filePath(QString(shot.name) + ".png");
-        if (!window->grab().save(path)) {
+        if (!picture.save(path)) {
             err << "cannot write " << path << "\n";
             return Failed;
         }

@@ -22,14 +22,6 @@ bool dictionaryLoaded()
 
 } // namespace
 
-void ComposeInLanguage(const QString &language, const std::function<void()> &compose)
-{
-    LanguageState &state = LanguageState::instance();
-    state.setLanguageIsEnglish(language != "Portuguese" || !dictionaryLoaded());
-    compose();
-    state.setLanguageIsEnglish(true);
-}
-
 // The windows are built in English; Portuguese comes from walking them with the dictionary.
 bool ShowInLanguage(QWidget *window, const QString &language)
 {
@@ -49,4 +41,13 @@ bool ShowInLanguage(QWidget *window, const QString &language)
     }
     state.setLanguageIsEnglish(true);
     return true;
+}
+
+void RunInLanguage(const QString &language, const std::function<void()> &work)
+{
+    LanguageState &state = LanguageState::instance();
+    const bool english = state.languageIsEnglish();
+    state.setLanguageIsEnglish(language != "Portuguese" || !dictionaryLoaded());
+    work();
+    state.setLanguageIsEnglish(english);
 }

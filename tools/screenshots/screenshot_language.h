@@ -10,6 +10,6 @@ class QWidget;
 // way the language switch walks it. Returns false when that language cannot be shown.
 bool ShowInLanguage(QWidget *window, const QString &language);
 
-// Runs compose with texts of the code (through Translate) in the language, for windows whose
-// texts are all composed by code and which the language switch does not walk.
-void ComposeInLanguage(const QString &language, const std::function<void()> &compose);
+// Runs work with the given interface language in force, so that texts code sets while it runs
+// (through Translate) come out in that language: for windows whose texts are composed by code.
+void RunInLanguage(const QString &language, const std::function<void()> &work);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QObject;
+
+// Reads the state of the controls a step waits on. An empty answer means the control cannot be
+// read as asked (wrong kind of control); it ends the checks of that step.
+class RequirementProbe {
+public:
+    virtual ~RequirementProbe() = default;
+
+    virtual std::optional<bool> isActivePage(QObject *pageControl, QObject *page) const = 0;
+    virtual std::optional<bool> isChecked(QObject *checkBox) const = 0;
+    virtual std::optional<QString> text(QObject *control) const = 0;
+};
