@@ -70,9 +70,10 @@ QTableWidgetItem *fixedItem(const QString &text)
 QList<int> selectedRowsDescending(const QTableWidget *list)
 {
     QList<int> rows;
-    for (const QModelIndex &index : list->selectionModel()->selectedRows())
+    for (const QModelIndex &index : list->selectionModel()->selectedIndexes())
         rows << index.row();
     std::sort(rows.begin(), rows.end(), std::greater<>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 

@@ -7,6 +7,7 @@
 struct MailRecipient {
     QString name;
     QString address;
+    bool operator==(const MailRecipient &) const = default;
 };
 
 // One image mail as the window collects it.
