@@ -149,9 +149,10 @@ QWidget *TFormPhotosEmail::buildAttachmentPanel()
 {
     m_listViewAttachments
         = reportList("ListViewAttachments", { "Size", "Name", "Directory", "Date", "Time" });
-    m_listViewAttachments->setColumnWidth(SizeColumn, 90);
-    m_listViewAttachments->setColumnWidth(FileNameColumn, 160);
-    m_listViewAttachments->setColumnWidth(DirectoryColumn, 200);
+    const std::pair<AttachmentColumn, int> widths[] = { { SizeColumn, 70 }, { FileNameColumn, 140 },
+        { DirectoryColumn, 190 }, { DateColumn, 50 }, { TimeColumn, 50 } };
+    for (const auto &[column, width] : widths)
+        m_listViewAttachments->setColumnWidth(column, width);
 
     auto *add = namedButton("BitBtnAddAttachment", "Add Attachment(s)");
     auto *remove = namedButton("Button5", "Remove Attachment");

@@ -1,6 +1,7 @@
 #include "app_folder.h"
 #include "form_contact_manager.h"
 #include "form_new_user.h"
+#include "form_photos_email.h"
 #include "form_progression.h"
 #include "form_sms_sender_help.h"
 #include "form_translate.h"
@@ -69,5 +70,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TranslatedWindow{"progress", make<TformProgression>},
                       TranslatedWindow{"splash",
                                        [] { return std::make_unique<TsplashScreenContacts>(QString()); }},
-                      TranslatedWindow{"help", make<TFormSMSsenderHelp>}),
+                      TranslatedWindow{"help", make<TFormSMSsenderHelp>},
+                      TranslatedWindow{"photos_email", make<TFormPhotosEmail>}),
     [](const ::testing::TestParamInfo<TranslatedWindow> &info) { return std::string(info.param.name); });
