@@ -9,7 +9,7 @@ namespace {
 
 // Some mail programs keep the hand-over running while their compose window is open: after this
 // long the mail counts as handed over and the process is left to finish on its own.
-constexpr int handOverWaitMs = 20000;
+constexpr int handOverWaitMs = 10000;
 
 int runToExit(const QString &program, const QStringList &arguments)
 {

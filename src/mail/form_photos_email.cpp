@@ -388,7 +388,11 @@ void TFormPhotosEmail::sendMail(bool throughSendalix)
 
 bool TFormPhotosEmail::sendWithMailProgram(const MailMessage &message)
 {
-    const int result = SendWithMailProgram(message);
+    int result = 0;
+    {
+        const WaitCursor wait;
+        result = SendWithMailProgram(message);
+    }
     if (result != 0)
         ShowMessage(Translate("Error sending mail") + QStringLiteral(" (") + QString::number(result)
                 + QStringLiteral(")."),

@@ -1,5 +1,4 @@
 #include "app_settings.h"
-#include "deliver_with_progress.h"
 #include "fake_progress_display.h"
 #include "form_photos_email.h"
 #include "mail_delivery.h"
@@ -147,42 +146,69 @@ TEST_F(MailDeliveryTest, ANameServerThatDoesNotAnswerFailsTheLookup)
         MailDelivery::lookupFailed);
 }
 
-TEST_F(MailDeliveryTest, CancelDuringALargeAttachmentStopsTheTransfer)
-{
-    const QByteArray large(40 * 1024 * 1024, 'x');
-    MailMessage big = message(QStringLiteral("ana@good.test"));
-    big.attachments << writeFile(QStringLiteral("large.jpg"), large);
+// The image mail window of a signed-in user "ana" whose service mail domain is the given one.
+struct SignedInWindow {
+    explicit SignedInWindow(const QString &mailDomain)
+    {
+        AppSettings::setText(QStringLiteral("MailDomain1"), mailDomain);
+        session.setSignedIn(true);
+        session.setCredentialsProvider([] {
+            return ServiceSession::Credentials { QStringLiteral("ana"), {} };
+        });
+        window.setSession(&session);
+        QObject::connect(&window, &TFormPhotosEmail::actionDone, [this](const QString &a) { actions << a; });
+    }
+    void send() { window.findChild<QPushButton *>(QStringLiteral("ButtonSendBySendalix"))->click(); }
+
+    ServiceSession session;
+    ScriptedDialogs dialogs;
     FakeProgressDisplay display;
-    display.cancelOnceMoving = true;
+    TFormPhotosEmail window;
+    QStringList actions;
+};
 
-    const QString failure
-        = DeliverWithProgress(MailDelivery(MailDelivery::fromSettings()), big, large.size());
+// No exchanger to take the message, or Cancel pressed while a large attachment goes out: the
+// user is told it was not sent.
+TEST_F(MailDeliveryTest, TheWindowReportsAFailedOrCancelledDelivery)
+{
+    struct Case {
+        const char *domain;
+        qint64 attachmentBytes;
+        bool cancel;
+    };
+    const Case cases[] = { { "nowhere.test", 1000, false }, { "good.test", 40 * 1024 * 1024, true } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.domain);
+        SignedInWindow sender(QString::fromLatin1(c.domain));
+        sender.display.cancelOnceMoving = c.cancel;
+        sender.window.ShowForRecipients({ { QString(), QStringLiteral("bea@example.org") } });
+        sender.window.addAttachment(
+            writeFile(QStringLiteral("picture.jpg"), QByteArray(c.attachmentBytes, 'x')));
 
-    EXPECT_FALSE(failure.isEmpty());
-    EXPECT_EQ(display.shown, 1);
-    EXPECT_EQ(display.closed, 1);
-    ASSERT_FALSE(display.positions.isEmpty());
-    EXPECT_LT(display.positions.last(), 100);
-    EXPECT_TRUE(s_sink->messageFiles().isEmpty());
+        sender.send();
+
+        EXPECT_EQ(sender.dialogs.shown, QStringList { QStringLiteral("ERROR: message was not sent.") });
+        EXPECT_TRUE(sender.actions.isEmpty());
+        EXPECT_EQ(sender.display.shown, 1);
+        EXPECT_EQ(sender.display.closed, 1);
+        EXPECT_TRUE(s_sink->messageFiles().isEmpty());
+        if (c.cancel) {
+            ASSERT_FALSE(sender.display.positions.isEmpty());
+            EXPECT_GT(sender.display.positions.last(), 0);
+            EXPECT_LT(sender.display.positions.last(), 100);
+        }
+    }
 }
 
 // The whole path from the window: two images and accented names arrive as they were typed.
 TEST_F(MailDeliveryTest, TheWindowDeliversAWholeMessageThroughTheService)
 {
-    AppSettings::setText(QStringLiteral("MailDomain1"), QStringLiteral("good.test"));
     const QByteArray first = QByteArray(3000, '\0') + "\xff\xd8 first";
     QByteArray second;
     for (int i = 0; i < 200000; ++i)
         second += char(i * 7919 % 256);
-    ServiceSession session;
-    session.setSignedIn(true);
-    session.setCredentialsProvider([] { return ServiceSession::Credentials { QStringLiteral("ana"), {} }; });
-    ScriptedDialogs dialogs;
-    FakeProgressDisplay display;
-    TFormPhotosEmail window;
-    window.setSession(&session);
-    QStringList actions;
-    QObject::connect(&window, &TFormPhotosEmail::actionDone, [&](const QString &a) { actions << a; });
+    SignedInWindow sender(QStringLiteral("good.test"));
+    TFormPhotosEmail &window = sender.window;
     const QString subject = QStringLiteral("Férias em São Miguel\r\nBcc: intruso@example.org");
     window.ShowForRecipients({ { QStringLiteral("José Gonçalves"), QStringLiteral("jose@example.org") },
         { QString(), QStringLiteral("bea@example.org") } });
@@ -192,10 +218,10 @@ TEST_F(MailDeliveryTest, TheWindowDeliversAWholeMessageThroughTheService)
     window.addAttachment(writeFile(QStringLiteral("praia.JPG"), first));
     window.addAttachment(writeFile(QStringLiteral("ilhéu \"azul\".png"), second));
 
-    window.findChild<QPushButton *>(QStringLiteral("ButtonSendBySendalix"))->click();
+    sender.send();
 
-    EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("Success: message was sent.") });
-    EXPECT_EQ(actions, QStringList { QStringLiteral("Images sent by e-mail") });
+    EXPECT_EQ(sender.dialogs.shown, QStringList { QStringLiteral("Success: message was sent.") });
+    EXPECT_EQ(sender.actions, QStringList { QStringLiteral("Images sent by e-mail") });
     const QStringList files = s_sink->messageFiles();
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(s_sink->envelopeRecipients(files.first()),
