@@ -73,7 +73,13 @@ QString decodedValue(const Property &property)
     text.replace(QStringLiteral("\\n"), QStringLiteral(" "))
         .replace(QStringLiteral("\\N"), QStringLiteral(" "));
     static const QRegularExpression escaped(QStringLiteral(R"(\\([,;\\]))"));
-    return text.replace(escaped, QStringLiteral("\\1")).trimmed();
+    text.replace(escaped, QStringLiteral("\\1"));
+    // A decoded line break or other control character would split the list row it goes into.
+    for (QChar &c : text) {
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    }
+    return text.trimmed();
 }
 
 // "Family;Given;Middle;Prefix;Suffix" as "Given Family".

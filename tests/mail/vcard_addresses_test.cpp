@@ -47,6 +47,10 @@ TEST(VCardAddressesTest, ListsEveryAddressWithItsName)
     };
     EXPECT_EQ(ParseVCardAddresses(addressBook), expected);
     EXPECT_TRUE(ReadVCardAddresses(QStringLiteral("/nonexistent/book.vcf")).isEmpty());
+    // A decoded line break stays inside its row.
+    EXPECT_EQ(ParseVCardAddresses(
+                  "BEGIN:VCARD\nFN;ENCODING=QUOTED-PRINTABLE:Ana=0D=0ALima\nEMAIL:a@b.pt\nEND:VCARD\n"),
+        QList<MailRecipient>({ { QStringLiteral("Ana  Lima"), QStringLiteral("a@b.pt") } }));
 }
 
 TEST(VCardAddressesTest, PickedAddressesJoinTheListOnceWhateverTheirCase)
