@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int classInternet = 1;
+constexpr int recordTypeMx = 15;
 constexpr int statusNoAnswer = -1;
 // One try waits this long before the next server or retry; the whole look-up has its own deadline.
 constexpr int tryTimeoutMs = 3000;
@@ -65,7 +66,7 @@ void onAnswer(void *context, int status, int, unsigned char *reply, int length) 
         answer.status = status;
         if (status != ARES_SUCCESS)
             return;
-        if (answer.type == 15)
+        if (answer.type == recordTypeMx)
             collectMx(answer, reply, length);
         else
             collectA(answer, reply, length);
@@ -140,15 +141,15 @@ std::optional<QStringList> MxLookup::addresses(const QString &host) const
 
 std::optional<QStringList> MxLookup::query(const QString &name, RecordType type, Deadline deadline) const
 {
+    // Declared first so that it outlives the channel, whose end still reports to it.
+    Answer answer;
+    answer.type = int(type);
     Channel channel;
     if (!channel.ok())
         return std::nullopt;
     if (!m_server.address.isEmpty()
         && ares_set_servers_ports_csv(channel.get(), serverList(m_server).constData()) != ARES_SUCCESS)
         return std::nullopt;
-
-    Answer answer;
-    answer.type = int(type);
     ares_query(channel.get(), name.toUtf8().constData(), classInternet, int(type), onAnswer, &answer);
     while (answer.status == statusNoAnswer) {
         const bool cancelled = m_cancel && m_cancel->load();
