@@ -153,9 +153,9 @@ void ApplicationStartup::connectMailWindow()
 {
     m_mailWindow->setSession(&m_mainWindow->sendSmsPage()->session());
     connect(m_mainWindow->mailThisContactAction(), &QAction::triggered, m_mailWindow,
-            [this] { m_mailWindow->ShowForRecipients(CurrentContactRecipient(contactStore())); });
+        [this] { m_mailWindow->ShowForRecipients(CurrentContactRecipient(contactStore())); });
     connect(m_mainWindow->mailAllContactsAction(), &QAction::triggered, m_mailWindow,
-            [this] { m_mailWindow->ShowForRecipients(ListedContactRecipients(contactStore())); });
+        [this] { m_mailWindow->ShowForRecipients(ListedContactRecipients(contactStore())); });
 }
 
 void ApplicationStartup::PrepareMainWindow()
