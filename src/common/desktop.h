@@ -5,11 +5,9 @@
 #include <QUrl>
 
 // What the program asks of the user's desktop: the browser, the mail program, other programs.
-class Desktop
-{
+class Desktop {
 public:
-    struct Mail
-    {
+    struct Mail {
         QStringList to;
         QString subject;
         QString body;
@@ -18,7 +16,9 @@ public:
 
     virtual ~Desktop() = default;
     virtual bool openUrl(const QUrl &url) = 0;
-    virtual bool composeMail(const Mail &mail) = 0;
+    // Hands a new mail to the user's mail program, which shows it for the user to complete and
+    // send. The hand-over's exit status (0 when handed over), -1 when it could not be started.
+    virtual int handOverMail(const Mail &mail) = 0;
     // Starts a program detached; its process id, or 0 when it could not start.
     virtual qint64 startProgram(const QString &program, const QStringList &arguments) = 0;
 

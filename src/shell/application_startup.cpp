@@ -3,6 +3,7 @@
 #include "app_folder.h"
 #include "assistant_binding.h"
 #include "chat_controller.h"
+#include "contact_recipients.h"
 #include "contact_store.h"
 #include "developer_mode.h"
 #include "dialogs.h"
@@ -29,6 +30,7 @@
 #include "splash_screen_contacts.h"
 #include "translator.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -87,6 +89,7 @@ int ApplicationStartup::run()
     m_translateWindow = new TFormTranslate(m_mainWindow.get());
     m_splash->setProgress(16);
     m_mailWindow = new TFormPhotosEmail(m_mainWindow.get());
+    connectMailWindow();
     m_splash->setProgress(20);
     m_newUserWindow = m_mainWindow->sendSmsPage()->newUserWindow();
     m_splash->setProgress(24);
@@ -148,6 +151,15 @@ void ApplicationStartup::createWindows()
     m_settings = std::make_unique<SettingsBinding>(
         SettingsFile(AppFolder::filePath(SettingsFile::fileName), PasswordProtector()),
         SettingsBinding::Targets { m_mainWindow.get(), m_syncWindow, &m_syncIdentity });
+}
+
+void ApplicationStartup::connectMailWindow()
+{
+    m_mailWindow->setSession(&m_mainWindow->sendSmsPage()->session());
+    connect(m_mainWindow->mailThisContactAction(), &QAction::triggered, m_mailWindow,
+        [this] { m_mailWindow->ShowForRecipients(CurrentContactRecipient(contactStore())); });
+    connect(m_mainWindow->mailAllContactsAction(), &QAction::triggered, m_mailWindow,
+        [this] { m_mailWindow->ShowForRecipients(ListedContactRecipients(contactStore())); });
 }
 
 void ApplicationStartup::PrepareMainWindow()

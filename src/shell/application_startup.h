@@ -59,6 +59,8 @@ public:
 
 private:
     void createWindows();
+    // The list's "E-mail" entries open the image mail window for those contacts.
+    void connectMailWindow();
     void PrepareMainWindow();
     void ResetPageControls();
     ContactStore &contactStore() const;

@@ -46,6 +46,8 @@ public:
     QAction *joinToGroupAction() const { return entry("Jointoalbum1"); }
     QAction *removeAction() const { return entry("Remove1"); }
     QAction *backupAllContactsAction() const { return entry("Allcontacts1"); }
+    QAction *mailThisContactAction() const { return entry("Tothiscontact1"); }
+    QAction *mailAllContactsAction() const { return entry("Toallcontacts1"); }
 
     // The help window the Help commands show; created by the start-up with the other windows.
     void setHelpWindow(TFormSMSsenderHelp *helpWindow);

@@ -4,6 +4,7 @@
 #include "form_group_send_report.h"
 #include "form_kibbo.h"
 #include "form_new_user.h"
+#include "form_photos_email.h"
 #include "form_progression.h"
 #include "form_sms_sender_help.h"
 #include "form_translate.h"
@@ -120,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TranslatedWindow{"splash",
                                        [] { return std::make_unique<TsplashScreenContacts>(QString()); }},
                       TranslatedWindow{"help", make<TFormSMSsenderHelp>},
+                      TranslatedWindow{"photos_email", make<TFormPhotosEmail>},
                       // Its texts are set by code when a report is shown.
                       TranslatedWindow{"group_send_report",
                                        [] {

@@ -5,8 +5,7 @@
 #include <QList>
 
 // Records what the program asked of the desktop instead of doing it.
-class FakeDesktop final : public Desktop
-{
+class FakeDesktop final : public Desktop {
 public:
     FakeDesktop() { Desktop::install(this); }
     ~FakeDesktop() override { Desktop::install(nullptr); }
@@ -15,16 +14,17 @@ public:
     QList<Mail> mails;
     QStringList startedPrograms;
     qint64 nextPid = 4242;
+    int mailStatus = 0;
 
     bool openUrl(const QUrl &url) override
     {
         openedUrls << url;
         return true;
     }
-    bool composeMail(const Mail &mail) override
+    int handOverMail(const Mail &mail) override
     {
         mails << mail;
-        return true;
+        return mailStatus;
     }
     qint64 startProgram(const QString &program, const QStringList &) override
     {

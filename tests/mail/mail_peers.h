@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArrayList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A name server on loopback (dnsmasq) answering only from the records it is given, on a free port.
+class TestNameServer {
+public:
+    // Lines of dnsmasq configuration (mx-host=..., host-record=...).
+    explicit TestNameServer(const QStringList &records);
+    ~TestNameServer();
+    TestNameServer(const TestNameServer &) = delete;
+    TestNameServer &operator=(const TestNameServer &) = delete;
+
+    bool running() const { return m_port > 0; }
+    QString error() const { return m_error; }
+    int port() const { return m_port; }
+
+private:
+    bool start(const QString &config, int port);
+
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    int m_port = 0;
+    QString m_error;
+};
+
+// An SMTP server on loopback (aiosmtpd) that keeps each accepted message, on a free port.
+class TestMailSink {
+public:
+    TestMailSink();
+    ~TestMailSink();
+    TestMailSink(const TestMailSink &) = delete;
+    TestMailSink &operator=(const TestMailSink &) = delete;
+
+    bool running() const { return m_port > 0; }
+    QString error() const { return m_error; }
+    int port() const { return m_port; }
+    // The received messages' files, oldest first.
+    QStringList messageFiles() const;
+    // The envelope recipients of a received message.
+    QStringList envelopeRecipients(const QString &messageFile) const;
+    void clear();
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    int m_port = 0;
+    QString m_error;
+};
+
+// A port on 127.0.0.1 free for both TCP and UDP at the moment of asking.
+int FreeLoopbackPort();
+// What Python's mail parser makes of a message file (see parse_message.py), as JSON.
+QByteArray ParsedMessage(const QString &messageFile);
