@@ -21,7 +21,6 @@ class TFormSMSsenderHelp;
 class TFormSyncML;
 class TFormSyncMLsettings;
 class TFormTranslate;
-class TMessageReceiver;
 class TformProgression;
 class TsplashScreenContacts;
 
@@ -41,7 +40,8 @@ public:
     // Runs start-up, the main window and shutdown; the process's exit code.
     int run();
 
-    // SIGTERM or SIGINT: ends the program as closing the main window does, at any moment.
+    // SIGTERM or SIGINT: ends the program as closing the main window does, at any moment; during
+    // start-up it stops where it is.
     void requestTermination();
     // A second start of this executable asked for this one.
     void showInFront();
@@ -49,7 +49,6 @@ public:
     TFormContactManager *mainWindow() const { return m_mainWindow.get(); }
     TFormSMSsenderHelp *helpWindow() const { return m_helpWindow; }
     TsplashScreenContacts *splash() const { return m_splash.get(); }
-    TMessageReceiver *messageReceiver() const { return m_messageReceiver.get(); }
     LanguageSwitch *languageSwitch() const { return m_languageSwitch; }
     SyncIdentity &syncIdentity() { return m_syncIdentity; }
     // True until the contact list is first built.
@@ -57,13 +56,15 @@ public:
 
 private:
     void createWindows();
+    // Steps up to the small-screen warning; false when a termination request stopped them.
+    bool startUp();
     void PrepareMainWindow();
     void ResetPageControls();
     ContactStore &contactStore() const;
     void waitForSplash();
     void warnSmallScreen();
     void shutdown();
-    void reportUnsavedSettings(const QString &error);
+    void saveSettings();
 
     StartupFolders m_folders;
     std::unique_ptr<TFormContactManager> m_mainWindow;
@@ -79,12 +80,12 @@ private:
     TFormNewUser *m_newUserWindow = nullptr;
     LanguageSwitch *m_languageSwitch = nullptr;
     std::unique_ptr<SettingsBinding> m_settings;
-    std::unique_ptr<TMessageReceiver> m_messageReceiver;
     std::unique_ptr<HelpKeyFilter> m_helpKeyFilter;
     QPointer<QEventLoop> m_splashWait;
 
     SyncIdentity m_syncIdentity;
     bool m_running = false;
     bool m_terminating = false;
+    bool m_splashAnswered = false;
     bool m_shutDown = false;
 };
