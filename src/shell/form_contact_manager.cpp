@@ -1,15 +1,20 @@
 #include "form_contact_manager.h"
 
+#include "app_folder.h"
 #include "chat_controller.h"
 #include "chat_page.h"
 #include "form_sms_sender_help.h"
 #include "help_page.h"
 #include "list_page.h"
 #include "menu_builder.h"
+#include "portable_copy.h"
 #include "send_sms_page.h"
+#include "settings_file.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -160,6 +165,8 @@ void TFormContactManager::connectFrameCommands()
     connect(entry("Main1"), &QAction::triggered, this, &TFormContactManager::Main1Click);
     connect(entry("N7"), &QAction::triggered, this, &TFormContactManager::N7Click);
     connect(m_helpPage->helpWindowButton(), &QPushButton::clicked, this, &TFormContactManager::BitBtn2Click);
+    connect(m_helpPage->copyProgramButton(), &QPushButton::clicked, this,
+        &TFormContactManager::BitBtnCopyExeFilesToDirectoryClick);
 }
 
 void TFormContactManager::connectPages()
@@ -211,6 +218,17 @@ void TFormContactManager::N7Click()
 {
     if (m_helpWindow)
         m_helpWindow->showPage(TFormSMSsenderHelp::WizardsPage);
+}
+
+void TFormContactManager::BitBtnCopyExeFilesToDirectoryClick()
+{
+    // The copy lets the message loop run; a second click meanwhile must not start another.
+    QPushButton *button = m_helpPage->copyProgramButton();
+    button->setEnabled(false);
+    PortableCopy({ AppFolder::path(), QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                     &m_listPage->store(), PasswordStaysBehind })
+        .run();
+    button->setEnabled(true);
 }
 
 void TFormContactManager::closeEvent(QCloseEvent *event)

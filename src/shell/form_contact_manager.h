@@ -57,6 +57,7 @@ public Q_SLOTS:
     void BitBtn2Click();
     void Main1Click();
     void N7Click();
+    void BitBtnCopyExeFilesToDirectoryClick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

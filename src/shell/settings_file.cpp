@@ -156,3 +156,10 @@ QString SettingsFile::firstLine(const QString &path)
     const std::optional<QString> text = readStart(path, maxLineBytes + 2);
     return text ? LineReader(*text).readText() : QString();
 }
+
+bool PasswordStaysBehind(const QString &settingsPath)
+{
+    SettingsValues values;
+    return SettingsFile(settingsPath, PasswordProtector()).load(values)
+        && PasswordProtector::isProtected(values.syncPasswordLine);
+}

@@ -55,3 +55,7 @@ private:
     QString m_path;
     PasswordProtector m_protector;
 };
+
+// True when the settings file at path holds a protected password: only this user on this computer
+// can read it back, so a copy carried elsewhere reads it as empty.
+bool PasswordStaysBehind(const QString &settingsPath);

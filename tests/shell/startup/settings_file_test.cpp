@@ -316,3 +316,16 @@ TEST_F(SettingsFileTest, AHugeFileIsReadOnlyAsFarAsTwelveLinesReach)
     EXPECT_EQ(values.userName.size(), SettingsFile::maxLineBytes);
     EXPECT_EQ(values.syncHost, "old-host");
 }
+
+TEST_F(SettingsFileTest, OnlyAProtectedPasswordStaysBehindOnACopy)
+{
+    SettingsValues values;
+    values.syncPassword = "pw";
+    ASSERT_TRUE(file().save(values));
+    EXPECT_TRUE(PasswordStaysBehind(path()));
+    writeRaw("English\r\n0\r\n0\r\n\r\n\r\n\r\n\r\n\r\nclear-pw\r\n");
+    EXPECT_FALSE(PasswordStaysBehind(path()));
+    writeRaw("English\r\n");
+    EXPECT_FALSE(PasswordStaysBehind(path()));
+    EXPECT_FALSE(PasswordStaysBehind(m_dir.filePath("missing.ini")));
+}
