@@ -383,3 +383,51 @@ TEST_F(RealProgramTest, AScaledScreenIsJudgedByItsDevicePixels)
         = start(copy, true, "large.json", { { QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2") } });
     EXPECT_TRUE(running(copy, process));
 }
+
+TEST_F(RealProgramTest, AHugeSettingsFileStartsLikeANormalOne)
+{
+    // The program's peak memory once it runs, and how long it took to get there.
+    const auto startUntilRunning = [this](const ProgramCopy &copy, qint64 *elapsedMs, qint64 *peakKiB) {
+        QElapsedTimer clock;
+        clock.start();
+        QProcess &process = start(copy);
+        ASSERT_TRUE(running(copy, process));
+        *elapsedMs = clock.elapsed();
+        const QByteArray status = readFile(QStringLiteral("/proc/%1/status").arg(process.processId()));
+        const qsizetype at = status.indexOf("VmHWM:");
+        ASSERT_GE(at, 0);
+        *peakKiB = status.mid(at + 6, status.indexOf('\n', at) - at - 6)
+                       .trimmed()
+                       .split(' ')
+                       .value(0)
+                       .toLongLong();
+        signal(process, SIGTERM);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitCode(), 0);
+    };
+    const ProgramCopy &normal = newCopy();
+    const ProgramCopy &huge = newCopy();
+    ASSERT_TRUE(normal.ok() && huge.ok());
+    const QByteArray start = "English\r\n0\r\n14540253\r\n912\r\n";
+    writeFile(normal.filePath(QStringLiteral("SendalixSMS.ini")), start);
+    const QString hugePath = huge.filePath(QStringLiteral("SendalixSMS.ini"));
+    writeFile(hugePath, start);
+    {
+        // 300 MB: the fifth line runs to the end of the file.
+        QFile file(hugePath);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(300LL * 1024 * 1024));
+    }
+
+    qint64 normalMs = 0, normalKiB = 0, hugeMs = 0, hugeKiB = 0;
+    startUntilRunning(normal, &normalMs, &normalKiB);
+    startUntilRunning(huge, &hugeMs, &hugeKiB);
+    // Relative to a normal start on the same machine, which other work may slow down.
+    EXPECT_LT(hugeMs, normalMs + 2000);
+    EXPECT_LT(hugeKiB, normalKiB + 100 * 1024);
+    // What it needed was read, and the file written back holds twelve lines of sane length.
+    const QByteArray written = readFile(hugePath);
+    EXPECT_LT(written.size(), 1024 * 1024);
+    EXPECT_TRUE(written.startsWith(start));
+    EXPECT_EQ(written.count("\r\n"), 12);
+}
