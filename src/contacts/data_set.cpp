@@ -2,8 +2,15 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <limits>
 
 namespace {
+// The record number after key; the top of the range has none, so it stays there.
+qint64 keyAfter(qint64 key)
+{
+    return key == std::numeric_limits<qint64>::max() ? key : key + 1;
+}
+
 QVector<FieldType> storedTypes(const QVector<FieldDef> &fields)
 {
     QVector<FieldType> types;
@@ -65,7 +72,7 @@ void DataSet::open(StoredColumns rows, qint64 nextAutoInc)
     m_nextAutoInc = std::max<qint64>(1, nextAutoInc);
     if (m_keyField >= 0) {
         for (size_t row = 0; row < m_rows.rowCount(); ++row)
-            m_nextAutoInc = std::max(m_nextAutoInc, m_rows.integer(row, m_keyField) + 1);
+            m_nextAutoInc = std::max(m_nextAutoInc, keyAfter(m_rows.integer(row, m_keyField)));
     }
     ++m_changeCount;
     m_state = State::Browse;
@@ -321,12 +328,16 @@ bool DataSet::post()
     const bool inserting = m_state == State::Insert;
     qint64 assignedKey = 0;
     if (failure.isEmpty() && inserting && m_keyField >= 0 && m_buffer[m_keyField].isNull()) {
-        assignedKey = m_nextAutoInc;
-        m_buffer[m_keyField] = assignedKey;
+        if (m_nextAutoInc == std::numeric_limits<qint64>::max()) {
+            failure = QStringLiteral("the table has no record numbers left");
+        } else {
+            assignedKey = m_nextAutoInc;
+            m_buffer[m_keyField] = assignedKey;
+        }
     }
     if (failure.isEmpty() && m_storage) {
         const Values stored = storedOf(m_buffer);
-        const qint64 next = std::max(m_nextAutoInc, assignedKey + 1);
+        const qint64 next = std::max(m_nextAutoInc, keyAfter(assignedKey));
         const bool unchanged = !inserting && stored == storedValuesOf(m_editSlot);
         const bool written = unchanged || (inserting ? m_storage->insertRow(stored, next) : m_storage->updateRow(stored));
         if (!written)
@@ -340,7 +351,7 @@ bool DataSet::post()
         return false;
     }
     if (m_keyField >= 0)
-        m_nextAutoInc = std::max(m_nextAutoInc, m_buffer[m_keyField].toLongLong() + 1);
+        m_nextAutoInc = std::max(m_nextAutoInc, keyAfter(m_buffer[m_keyField].toLongLong()));
 
     int slot = m_editSlot;
     m_placingPostedRow = true;

@@ -32,9 +32,16 @@ public:
     // a temporary name first, so an older file there is replaced only by a whole copy.
     bool backupTo(const QString &path, QString *error = nullptr) const;
 
+    // Interrupts any statement once this many more virtual machine steps have run in all;
+    // 0 lifts the limit. Bounds the work a foreign file can ask for.
+    void limitSteps(qint64 steps);
+
 private:
+    static int countSteps(void *self);
+
     sqlite3 *m_db = nullptr;
     QString m_openError;
+    qint64 m_stepsLeft = 0;
 };
 
 // A prepared statement; bind by 1-based index, step, read columns by 0-based index.
