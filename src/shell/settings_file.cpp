@@ -111,9 +111,13 @@ bool SettingsFile::load(SettingsValues &values) const
         if (reader.atEnd())
             continue;
         const QString text = reader.readText();
-        if (field == &values.syncPassword)
-            values.syncPasswordLine = text;
-        *field = field == &values.syncPassword ? m_protector.unprotect(text) : text;
+        if (field != &values.syncPassword) {
+            *field = text;
+            continue;
+        }
+        values.syncPasswordLine = text;
+        // No longer than its field takes, so that its protected form still fits in one line.
+        *field = m_protector.unprotect(text).left(maxPasswordLength);
     }
     values.deviceNumber = reader.readText();
     if (const std::optional<int> counter = reader.readInteger())

@@ -269,6 +269,14 @@ TEST_F(SettingsFileTest, ValuesLongerThanALineEditsDefaultRoundTrip)
     SettingsValues again;
     ASSERT_TRUE(file().load(again));
     EXPECT_EQ(textsOf(again), textsOf(values));
+
+    // A longer password in clear text is cut to what its field takes, so its protected form fits.
+    writeRaw("English\r\n0\r\n0\r\n\r\n\r\n\r\n\r\n\r\n" + QByteArray(100000, 'p') + "\r\ndb\r\n");
+    ASSERT_TRUE(file().load(values));
+    EXPECT_EQ(values.syncPassword, QString(SettingsFile::maxPasswordLength, 'p'));
+    ASSERT_TRUE(file().save(values));
+    ASSERT_TRUE(file().load(again));
+    EXPECT_EQ(textsOf(again), textsOf(values));
 }
 
 namespace {
