@@ -7,6 +7,9 @@
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
+#include <QUuid>
+
+#include <filesystem>
 
 namespace {
 
@@ -49,11 +52,20 @@ bool copyOver(const QString &source, const QString &destination)
     // Copying a file onto itself would delete it before reading it.
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(destination).canonicalFilePath())
         return false;
-    if (QFile::exists(destination) && !QFile::remove(destination))
+    // The old file stays until a whole new one stands beside it, so a failed copy loses nothing.
+    const QFileInfo target(destination);
+    const QString part = target.dir().filePath(u'.' + target.fileName() + u'.'
+        + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".part"));
+    if (!QFile::copy(source, part))
         return false;
-    return QFile::copy(source, destination);
+    std::error_code error;
+    std::filesystem::rename(part.toStdU16String(), destination.toStdU16String(), error);
+    if (error) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
 }
-
 }
 
 bool CopyFiles(const QString &sourcePattern, const QString &destinationFolder, const QString &progressCaption)

@@ -25,6 +25,11 @@ Dialogs *&installed()
 
 }
 
+QString Dialogs::chooseFolder(const QString &, const QString &)
+{
+    return {};
+}
+
 Dialogs &Dialogs::instance()
 {
     static SilentDialogs silent;

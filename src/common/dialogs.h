@@ -24,6 +24,8 @@ public:
                                    const QString &filter) = 0;
     virtual QString chooseSaveFile(const QString &caption, const QString &proposedPath,
                                    const QString &filter) = 0;
+    // A folder choice; an empty text when the user cancels (and from doubles that script none).
+    virtual QString chooseFolder(const QString &caption, const QString &folder);
     // Closes every box that is open now (used when the program is told to end).
     virtual void closeAll() = 0;
 

@@ -30,8 +30,18 @@ QMessageBox::Icon iconFor(Dialogs::Kind kind)
 
 }
 
+void WidgetDialogs::stopShowing()
+{
+    m_stopped = true;
+    closeAll();
+}
+
 void WidgetDialogs::message(const QString &text, Kind kind)
 {
+    if (m_stopped) {
+        qWarning("%s", qUtf8Printable(text));
+        return;
+    }
     QMessageBox box(iconFor(kind), QApplication::applicationDisplayName(), text, QMessageBox::Ok,
                     parentWindow());
     box.exec();
@@ -39,6 +49,8 @@ void WidgetDialogs::message(const QString &text, Kind kind)
 
 bool WidgetDialogs::askYesNo(const QString &text)
 {
+    if (m_stopped)
+        return false;
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
                     QMessageBox::Yes | QMessageBox::No, parentWindow());
     return box.exec() == QMessageBox::Yes;
@@ -47,6 +59,8 @@ bool WidgetDialogs::askYesNo(const QString &text)
 std::optional<QString> WidgetDialogs::inputText(const QString &caption, const QString &prompt,
                                                 const QString &initial)
 {
+    if (m_stopped)
+        return std::nullopt;
     bool ok = false;
     const QString text = QInputDialog::getText(parentWindow(), caption, prompt, QLineEdit::Normal,
                                                initial, &ok);
@@ -57,13 +71,24 @@ std::optional<QString> WidgetDialogs::inputText(const QString &caption, const QS
 
 QString WidgetDialogs::chooseOpenFile(const QString &caption, const QString &folder, const QString &filter)
 {
+    if (m_stopped)
+        return {};
     return QFileDialog::getOpenFileName(parentWindow(), caption, folder, filter);
 }
 
 QString WidgetDialogs::chooseSaveFile(const QString &caption, const QString &proposedPath,
                                       const QString &filter)
 {
+    if (m_stopped)
+        return {};
     return QFileDialog::getSaveFileName(parentWindow(), caption, proposedPath, filter);
+}
+
+QString WidgetDialogs::chooseFolder(const QString &caption, const QString &folder)
+{
+    if (m_stopped)
+        return {};
+    return QFileDialog::getExistingDirectory(parentWindow(), caption, folder);
 }
 
 void WidgetDialogs::closeAll()

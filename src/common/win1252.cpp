@@ -1,6 +1,7 @@
 #include "win1252.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
@@ -89,7 +90,7 @@ std::optional<QStringList> readLines(const QString &path)
     return splitLines(decode(file.readAll()));
 }
 
-bool writeLines(const QString &path, const QStringList &lines, QString *error)
+bool writeLines(const QString &path, const QStringList &lines, QString *error, Replace replace)
 {
     QByteArray bytes;
     for (const QString &line : lines) {
@@ -97,12 +98,19 @@ bool writeLines(const QString &path, const QStringList &lines, QString *error)
         bytes += "\r\n";
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    if (file.open(QIODevice::WriteOnly)) {
+        if (file.write(bytes) == bytes.size() && file.commit())
+            return true;
+    } else if (replace == Replace::AtomicallyOrInPlace && QFileInfo::exists(path)) {
+        // No new file can be made beside it; the file itself may still take the new text.
+        QFile inPlace(path);
+        if (inPlace.open(QIODevice::WriteOnly | QIODevice::Truncate) && inPlace.write(bytes) == bytes.size()
+            && inPlace.flush())
+            return true;
     }
-    return true;
+    if (error)
+        *error = file.errorString();
+    return false;
 }
 
 }

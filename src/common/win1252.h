@@ -15,6 +15,10 @@ QStringList unrepresentable(const QString &text);
 // Splits on CR LF, lone LF or lone CR; a final line end does not add an empty line.
 QStringList splitLines(const QString &text);
 std::optional<QStringList> readLines(const QString &path);
-// Writes each line followed by CR LF, atomically (a crash never leaves half a file).
-bool writeLines(const QString &path, const QStringList &lines, QString *error = nullptr);
+enum class Replace { Atomically, AtomicallyOrInPlace };
+// Writes each line followed by CR LF, atomically (a crash never leaves half a file). With
+// AtomicallyOrInPlace a file that can be written in a folder that takes no new file (a read-only
+// folder) is written over in place instead.
+bool writeLines(const QString &path, const QStringList &lines, QString *error = nullptr,
+    Replace replace = Replace::Atomically);
 }

@@ -201,6 +201,17 @@ void ContactStore::Close()
     m_deletedCacheEntries = 0;
 }
 
+bool ContactStore::BackupTablesTo(const QString &folder, QString *error) const
+{
+    const QDir target(folder);
+    for (const auto &[file, name] : { std::pair { &m_photosFile, contactFileName },
+             std::pair { &m_namesGroupsFile, membershipFileName } }) {
+        if (file->isOpen() && !file->backupTo(target.filePath(QString::fromLatin1(name)), error))
+            return false;
+    }
+    return true;
+}
+
 bool ContactStore::ReopenTable(DataSet &table)
 {
     if (!table.isActive())

@@ -52,6 +52,10 @@ public:
     void OpenContactTables();
     void Close();
     bool ReopenTable(DataSet &table);
+    // Writes a consistent copy of each open table file into folder, under its own name, while the
+    // tables stay open (a table that could not be opened has nothing to add to its file). False
+    // with error when a copy failed.
+    bool BackupTablesTo(const QString &folder, QString *error = nullptr) const;
     void RefreshContactStore();
     void BuildContactCache();
     void CacheContact();

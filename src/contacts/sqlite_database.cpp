@@ -1,5 +1,8 @@
 #include "sqlite_database.h"
 
+#include <QFile>
+
+#include <filesystem>
 #include <sqlite3.h>
 #include <utility>
 
@@ -75,6 +78,42 @@ int SqliteDatabase::countSteps(void *self)
 QString SqliteDatabase::errorText() const
 {
     return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : m_openError;
+}
+
+bool SqliteDatabase::backupTo(const QString &path, QString *error) const
+{
+    if (!m_db) {
+        if (error)
+            *error = QStringLiteral("not open");
+        return false;
+    }
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    sqlite3 *target = nullptr;
+    int rc = sqlite3_open_v2(
+        part.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup *backup = sqlite3_backup_init(target, "main", m_db, "main");
+        rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(target);
+        if (backup && sqlite3_backup_finish(backup) != SQLITE_OK && rc == SQLITE_DONE)
+            rc = sqlite3_errcode(target);
+    }
+    QString failure;
+    if (rc != SQLITE_DONE)
+        failure = target ? QString::fromUtf8(sqlite3_errmsg(target)) : QStringLiteral("out of memory");
+    sqlite3_close_v2(target);
+    std::error_code renameError;
+    if (failure.isEmpty()) {
+        // A journal left beside an older copy would be taken for the new file's and roll it back.
+        QFile::remove(path + QStringLiteral("-journal"));
+        std::filesystem::rename(part.toStdU16String(), path.toStdU16String(), renameError);
+    }
+    if (failure.isEmpty() && !renameError)
+        return true;
+    QFile::remove(part);
+    if (error)
+        *error = failure.isEmpty() ? QString::fromStdString(renameError.message()) : failure;
+    return false;
 }
 
 SqliteStatement::SqliteStatement(sqlite3_stmt *statement) : m_statement(statement) {}

@@ -28,6 +28,9 @@ public:
     SqliteStatement prepare(const QString &sql);
     qint64 lastInsertId() const;
     QString errorText() const;
+    // Writes a consistent copy of the open database to path through SQLite's online backup, under
+    // a temporary name first, so an older file there is replaced only by a whole copy.
+    bool backupTo(const QString &path, QString *error = nullptr) const;
 
     // Interrupts any statement once this many more virtual machine steps have run in all;
     // 0 lifts the limit. Bounds the work a foreign file can ask for.

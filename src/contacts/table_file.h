@@ -21,6 +21,9 @@ public:
     const QString &keptAsidePath() const { return m_keptAside; }
     const QString &path() const { return m_path; }
     void close();
+    bool isOpen() const { return m_db.isOpen(); }
+    // A consistent copy of the open table's file at path (see SqliteDatabase::backupTo).
+    bool backupTo(const QString &path, QString *error = nullptr) const { return m_db.backupTo(path, error); }
 
     // Heap memory a loaded row is expected to take, with whatever its owner builds over it;
     // that much is mapped in before a large table loads.

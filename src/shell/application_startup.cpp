@@ -1,6 +1,7 @@
 #include "application_startup.h"
 
 #include "app_folder.h"
+#include "application_title.h"
 #include "assistant_binding.h"
 #include "chat_controller.h"
 #include "contact_recipients.h"
@@ -19,9 +20,9 @@
 #include "form_sync_ml_settings.h"
 #include "form_translate.h"
 #include "help_key_filter.h"
+#include "language_state.h"
 #include "language_switch.h"
 #include "list_page.h"
-#include "message_receiver.h"
 #include "password_protector.h"
 #include "screen_resolution_warning.h"
 #include "send_sms_page.h"
@@ -35,7 +36,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
-#include <QScreen>
 #include <QTabWidget>
 
 namespace {
@@ -76,15 +76,35 @@ int ApplicationStartup::run()
     m_folders.createDatabaseFolder();
 
     createWindows();
+    if (startUp()) {
+        m_mainWindow->show();
+        m_mainWindow->repaint();
+        m_folders.clearStartingUp();
+        m_running = true;
+        QApplication::exec();
+        m_running = false;
+    }
+    shutdown();
+    return 0;
+}
+
+bool ApplicationStartup::startUp()
+{
     m_splash->show();
     m_splash->repaint();
     m_splash->setProgress(2);
 
+    // A termination request stops the start-up between any two steps; the copy and the table
+    // opening let the message loop run, and a table may ask for attention with a box.
     m_folders.copyInitialDatabase();
     m_folders.markStartingUp();
+    if (m_terminating)
+        return false;
     contactStore().OpenContactTables();
+    if (m_terminating)
+        return false;
 
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Sendalix Contact Manager"));
+    SetApplicationTitle();
     m_splash->setProgress(8);
     m_translateWindow = new TFormTranslate(m_mainWindow.get());
     m_splash->setProgress(16);
@@ -97,31 +117,26 @@ int ApplicationStartup::run()
         &m_assistant->window(), m_splash.get(), m_helpWindow });
 
     PrepareMainWindow();
+    if (m_terminating)
+        return false;
     m_splash->setProgress(qMax(m_splash->progress(), 95));
     contactStore().setLoadingAtStartup(false);
     m_mainWindow->listPage()->RefreshList();
     m_splash->setProgress(100);
     m_splash->ShowStartChoices(false);
 
-    m_messageReceiver = std::make_unique<TMessageReceiver>();
     m_helpKeyFilter = std::make_unique<HelpKeyFilter>([this] { m_mainWindow->BitBtn2Click(); });
     qApp->installEventFilter(m_helpKeyFilter.get());
 
     if (autostartRequested())
         m_splash->close();
     waitForSplash();
-    if (!m_terminating)
-        warnSmallScreen();
-    if (!m_terminating) {
-        m_mainWindow->show();
-        m_mainWindow->repaint();
-        m_folders.clearStartingUp();
-        m_running = true;
-        QApplication::exec();
-        m_running = false;
-    }
-    shutdown();
-    return 0;
+    if (m_terminating)
+        return false;
+    // Until the user has answered the splash, a first run has not chosen its language yet.
+    m_splashAnswered = true;
+    warnSmallScreen();
+    return !m_terminating;
 }
 
 void ApplicationStartup::createWindows()
@@ -171,6 +186,8 @@ void ApplicationStartup::PrepareMainWindow()
         ResetPageControls();
     QString language;
     const bool settingsRead = m_settings->LoadSettings(&language);
+    if (m_terminating)
+        return;
     // Built before the language is applied, so that Portuguese reaches the tour titles too;
     // built on a first run as well, when there are no settings yet.
     m_assistant->BuildWizards();
@@ -199,10 +216,7 @@ void ApplicationStartup::waitForSplash()
 
 void ApplicationStartup::warnSmallScreen()
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QString warning = ScreenResolutionWarning(screen->size().width(), screen->size().height());
+    const QString warning = ScreenResolutionWarning(QGuiApplication::primaryScreen());
     if (!warning.isEmpty())
         ShowMessage(warning);
 }
@@ -223,6 +237,8 @@ void ApplicationStartup::showInFront()
 void ApplicationStartup::requestTermination()
 {
     m_terminating = true;
+    // The translation editor would otherwise open again for the next missing text.
+    LanguageState::instance().setTranslationMode(false);
     while (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
     Dialogs::instance().closeAll();
@@ -243,9 +259,10 @@ void ApplicationStartup::shutdown()
     m_shutDown = true;
     if (m_helpKeyFilter)
         qApp->removeEventFilter(m_helpKeyFilter.get());
-    QString error;
-    if (m_settings && !m_settings->SaveSettings(&error))
-        reportUnsavedSettings(error);
+    // Without an answered splash the file would hold only defaults: a first run would never ask for
+    // its language again, and a later run would lose the values it has not read yet.
+    if (m_splashAnswered && m_settings)
+        saveSettings();
     // The change store is saved here once synchronisation keeps one.
     // A request still waiting for the service (the window closed during it) ends now.
     m_mainWindow->sendSmsPage()->session().client().shutdown();
@@ -254,10 +271,23 @@ void ApplicationStartup::shutdown()
     m_folders.clearStartingUp();
 }
 
-void ApplicationStartup::reportUnsavedSettings(const QString &error)
+void ApplicationStartup::saveSettings()
 {
-    const QString text = Translate(QStringLiteral("The settings could not be saved to "))
-        + m_settings->file().path() + QStringLiteral(": ") + error;
+    QString error;
+    bool passwordKeptAsRead = false;
+    QString text;
+    if (!m_settings->SaveSettings(&error, &passwordKeptAsRead)) {
+        text = Translate(QStringLiteral("The settings could not be saved to ")) + m_settings->file().path()
+            + QStringLiteral(": ") + error;
+    } else if (passwordKeptAsRead) {
+        text
+            = Translate(QStringLiteral(
+                  "The SyncML password could not be protected, so the settings file keeps it as it was read. "
+                  "No key could be made at "))
+            + m_settings->file().protector().keyFilePath();
+    }
+    if (text.isEmpty())
+        return;
     // Nobody may be there to answer a box when the system ends the program.
     if (m_terminating)
         qWarning("%s", qUtf8Printable(text));

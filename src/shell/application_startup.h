@@ -22,7 +22,6 @@ class TFormSMSsenderHelp;
 class TFormSyncML;
 class TFormSyncMLsettings;
 class TFormTranslate;
-class TMessageReceiver;
 class TformProgression;
 class TsplashScreenContacts;
 
@@ -42,7 +41,8 @@ public:
     // Runs start-up, the main window and shutdown; the process's exit code.
     int run();
 
-    // SIGTERM or SIGINT: ends the program as closing the main window does, at any moment.
+    // SIGTERM or SIGINT: ends the program as closing the main window does, at any moment; during
+    // start-up it stops where it is.
     void requestTermination();
     // A second start of this executable asked for this one.
     void showInFront();
@@ -51,7 +51,6 @@ public:
     TFormSMSsenderHelp *helpWindow() const { return m_helpWindow; }
     AssistantBinding *assistant() const { return m_assistant.get(); }
     TsplashScreenContacts *splash() const { return m_splash.get(); }
-    TMessageReceiver *messageReceiver() const { return m_messageReceiver.get(); }
     LanguageSwitch *languageSwitch() const { return m_languageSwitch; }
     SyncIdentity &syncIdentity() { return m_syncIdentity; }
     // True until the contact list is first built.
@@ -61,13 +60,15 @@ private:
     void createWindows();
     // The list's "E-mail" entries open the image mail window for those contacts.
     void connectMailWindow();
+    // Steps up to the small-screen warning; false when a termination request stopped them.
+    bool startUp();
     void PrepareMainWindow();
     void ResetPageControls();
     ContactStore &contactStore() const;
     void waitForSplash();
     void warnSmallScreen();
     void shutdown();
-    void reportUnsavedSettings(const QString &error);
+    void saveSettings();
 
     StartupFolders m_folders;
     std::unique_ptr<TFormContactManager> m_mainWindow;
@@ -84,12 +85,12 @@ private:
     TFormNewUser *m_newUserWindow = nullptr;
     LanguageSwitch *m_languageSwitch = nullptr;
     std::unique_ptr<SettingsBinding> m_settings;
-    std::unique_ptr<TMessageReceiver> m_messageReceiver;
     std::unique_ptr<HelpKeyFilter> m_helpKeyFilter;
     QPointer<QEventLoop> m_splashWait;
 
     SyncIdentity m_syncIdentity;
     bool m_running = false;
     bool m_terminating = false;
+    bool m_splashAnswered = false;
     bool m_shutDown = false;
 };

@@ -1,5 +1,6 @@
 #include "form_contact_manager.h"
 
+#include "app_folder.h"
 #include "chat_controller.h"
 #include "chat_page.h"
 #include "form_kibbo.h"
@@ -8,6 +9,7 @@
 #include "contact_store.h"
 #include "list_page.h"
 #include "menu_builder.h"
+#include "portable_copy.h"
 #include "send_sms_page.h"
 #include "visible_contacts.h"
 #include "wizard_tours.h"
@@ -15,6 +17,10 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include "settings_file.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -176,6 +182,8 @@ void TFormContactManager::connectFrameCommands()
     connect(m_helpPage->kibboButton(), &QToolButton::clicked, this, &TFormContactManager::SpeedButtonKibboClick);
     // Only a choice the user makes starts a tour, not the selection the tours' building makes.
     connect(m_helpPage->kibboCombo(), &QComboBox::activated, this, &TFormContactManager::ComboBoxKibboChange);
+    connect(m_helpPage->copyProgramButton(), &QPushButton::clicked, this,
+        &TFormContactManager::BitBtnCopyExeFilesToDirectoryClick);
 }
 
 void TFormContactManager::connectPages()
@@ -269,6 +277,17 @@ void TFormContactManager::BitBtn6Click()
 {
     if (m_kibbo)
         startTour(m_tours->wizardIntroduction());
+}
+
+void TFormContactManager::BitBtnCopyExeFilesToDirectoryClick()
+{
+    // The copy lets the message loop run; a second click meanwhile must not start another.
+    QPushButton *button = m_helpPage->copyProgramButton();
+    button->setEnabled(false);
+    PortableCopy({ AppFolder::path(), QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                     &m_listPage->store(), PasswordStaysBehind })
+        .run();
+    button->setEnabled(true);
 }
 
 void TFormContactManager::closeEvent(QCloseEvent *event)

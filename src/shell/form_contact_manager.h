@@ -68,6 +68,7 @@ public Q_SLOTS:
     void Wizard1Click();
     void BitBtn5Click();
     void BitBtn6Click();
+    void BitBtnCopyExeFilesToDirectoryClick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -16,6 +16,7 @@ public:
     // ~/.config/Sendalix/settings.key (or the platform's generic config folder).
     static QString defaultKeyFilePath();
     static bool isProtected(const QString &stored);
+    const QString &keyFilePath() const { return m_keyFilePath; }
 
     // nullopt when no key could be read or created.
     std::optional<QString> protect(const QString &plain) const;

@@ -23,6 +23,12 @@ SettingsBinding::SettingsBinding(SettingsFile file, Targets targets)
     : m_file(std::move(file))
     , m_targets(targets)
 {
+    const SendSmsPage *sendPage = m_targets.mainWindow->sendSmsPage();
+    for (QLineEdit *edit : { sendPage->yourIdNumberEdit(), sendPage->countryPrefixEdit(),
+             sendPage->userNameEdit(), m_targets.syncWindow->hostEdit(), m_targets.syncWindow->userEdit(),
+             m_targets.syncWindow->databaseEdit() })
+        edit->setMaxLength(SettingsFile::maxValueLength);
+    m_targets.syncWindow->passwordEdit()->setMaxLength(SettingsFile::maxPasswordLength);
 }
 
 SettingsValues SettingsBinding::currentValues() const
@@ -38,6 +44,7 @@ SettingsValues SettingsBinding::currentValues() const
     values.syncHost = m_targets.syncWindow->hostEdit()->text();
     values.syncUser = m_targets.syncWindow->userEdit()->text();
     values.syncPassword = m_targets.syncWindow->passwordEdit()->text();
+    values.syncPasswordLine = m_passwordLineRead;
     values.syncDatabase = m_targets.syncWindow->databaseEdit()->text();
     values.deviceNumber = m_targets.syncIdentity->deviceNumber;
     values.localIdCounter = m_targets.syncIdentity->localIdCounter;
@@ -59,12 +66,13 @@ bool SettingsBinding::LoadSettings(QString *languageRead)
     m_targets.syncWindow->databaseEdit()->setText(values.syncDatabase);
     m_targets.syncIdentity->deviceNumber = values.deviceNumber;
     m_targets.syncIdentity->localIdCounter = values.localIdCounter;
+    m_passwordLineRead = values.syncPasswordLine;
     if (languageRead)
         *languageRead = values.language;
     return true;
 }
 
-bool SettingsBinding::SaveSettings(QString *error)
+bool SettingsBinding::SaveSettings(QString *error, bool *passwordKeptAsRead)
 {
-    return m_file.save(currentValues(), error);
+    return m_file.save(currentValues(), error, passwordKeptAsRead);
 }

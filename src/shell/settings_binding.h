@@ -17,11 +17,13 @@ public:
         SyncIdentity *syncIdentity = nullptr;
     };
 
+    // Lets the fields take values as long as the file keeps whole.
     SettingsBinding(SettingsFile file, Targets targets);
 
     // False when the file cannot be opened. languageRead receives line 1 as it stands.
     bool LoadSettings(QString *languageRead);
-    bool SaveSettings(QString *error);
+    // passwordKeptAsRead: the password could not be protected, line 9 stayed as it was read.
+    bool SaveSettings(QString *error, bool *passwordKeptAsRead = nullptr);
 
     const SettingsFile &file() const { return m_file; }
 
@@ -30,4 +32,5 @@ private:
 
     SettingsFile m_file;
     Targets m_targets;
+    QString m_passwordLineRead;
 };

@@ -28,7 +28,7 @@ public:
         const qsizetype start = m_pos;
         while (!atEnd() && !isLineEnd(m_text.at(m_pos)))
             ++m_pos;
-        const QString value = m_text.mid(start, m_pos - start);
+        const QString value = m_text.mid(start, qMin(m_pos - start, qsizetype(SettingsFile::maxLineBytes)));
         skipLineEnd();
         return value;
     }
@@ -67,6 +67,18 @@ private:
     qsizetype m_pos = 0;
 };
 
+// Twelve whole lines of the longest kind, with their line ends: no sound file is longer.
+constexpr qint64 readLimit = 12 * (qint64(SettingsFile::maxLineBytes) + 2);
+
+// The file's start as text; nullopt when it cannot be opened.
+std::optional<QString> readStart(const QString &path, qint64 limit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return Win1252::decode(file.read(limit));
+}
+
 // A line break inside a value would shift every later line of the file.
 QString oneLine(QString value)
 {
@@ -85,10 +97,10 @@ SettingsFile::SettingsFile(QString path, PasswordProtector protector)
 
 bool SettingsFile::load(SettingsValues &values) const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    std::optional<QString> text = readStart(m_path, readLimit);
+    if (!text)
         return false;
-    LineReader reader(Win1252::decode(file.readAll()));
+    LineReader reader(std::move(*text));
 
     values.language = reader.readText();
     if (!reader.readInteger() || !reader.readInteger())
@@ -99,7 +111,13 @@ bool SettingsFile::load(SettingsValues &values) const
         if (reader.atEnd())
             continue;
         const QString text = reader.readText();
-        *field = field == &values.syncPassword ? m_protector.unprotect(text) : text;
+        if (field != &values.syncPassword) {
+            *field = text;
+            continue;
+        }
+        values.syncPasswordLine = text;
+        // No longer than its field takes, so that its protected form still fits in one line.
+        *field = m_protector.unprotect(text).left(maxPasswordLength);
     }
     values.deviceNumber = reader.readText();
     if (const std::optional<int> counter = reader.readInteger())
@@ -107,12 +125,19 @@ bool SettingsFile::load(SettingsValues &values) const
     return true;
 }
 
-bool SettingsFile::save(const SettingsValues &values, QString *error) const
+bool SettingsFile::save(const SettingsValues &values, QString *error, bool *passwordKeptAsRead) const
 {
-    // A password that cannot be protected is left out rather than written readable.
-    const QString password = values.syncPassword.isEmpty()
-        ? QString()
-        : m_protector.protect(values.syncPassword).value_or(QString());
+    // A password that cannot be protected is never written readable; the line stays as it was
+    // read, so an older clear-text line is not lost either.
+    QString password;
+    bool keptAsRead = false;
+    if (!values.syncPassword.isEmpty()) {
+        const std::optional<QString> protectedForm = m_protector.protect(values.syncPassword);
+        keptAsRead = !protectedForm;
+        password = protectedForm.value_or(oneLine(values.syncPasswordLine));
+    }
+    if (passwordKeptAsRead)
+        *passwordKeptAsRead = keptAsRead;
     const QStringList lines = {
         oneLine(values.language),
         QString::number(values.tabIndex),
@@ -127,5 +152,18 @@ bool SettingsFile::save(const SettingsValues &values, QString *error) const
         oneLine(values.deviceNumber),
         QString::number(values.localIdCounter),
     };
-    return Win1252::writeLines(m_path, lines, error);
+    return Win1252::writeLines(m_path, lines, error, Win1252::Replace::AtomicallyOrInPlace);
+}
+
+QString SettingsFile::firstLine(const QString &path)
+{
+    const std::optional<QString> text = readStart(path, maxLineBytes + 2);
+    return text ? LineReader(*text).readText() : QString();
+}
+
+bool PasswordStaysBehind(const QString &settingsPath)
+{
+    SettingsValues values;
+    return SettingsFile(settingsPath, PasswordProtector()).load(values)
+        && PasswordProtector::isProtected(values.syncPasswordLine);
 }

@@ -66,14 +66,29 @@ QString SingleInstance::lockFilePathFor(const QString &executablePath)
 
 SingleInstance::Claim SingleInstance::claim()
 {
-    if (!m_lock.tryLock(0)) {
-        if (m_lock.error() != QLockFile::LockFailedError) {
-            m_errorText = m_lockPath + QStringLiteral(": cannot be created");
-            return Claim::Failed;
-        }
-        askRunningToActivate();
-        return Claim::AnotherRunning;
+    if (m_lock.tryLock(0))
+        return listen();
+    if (m_lock.error() != QLockFile::LockFailedError) {
+        m_errorText = m_lockPath + QStringLiteral(": cannot be created");
+        return Claim::Failed;
     }
+    // The lock names no live process of this machine, or names nothing readable. Whoever answers
+    // on the socket is the running instance; without an answer the lock is stale, whatever it
+    // holds. Removing it refuses while a live process still holds its file lock.
+    const QDeadlineTimer deadline(connectPatienceMs);
+    do {
+        if (askRunningToActivate())
+            return Claim::AnotherRunning;
+        if (m_lock.removeStaleLockFile() && m_lock.tryLock(0))
+            return listen();
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
+    m_errorText = m_lockPath + QStringLiteral(": held by a start of this program that does not answer");
+    return Claim::Failed;
+}
+
+SingleInstance::Claim SingleInstance::listen()
+{
     // Holding the lock, any socket left by a killed instance is ours to replace.
     QLocalServer::removeServer(m_serverName);
     m_server = new QLocalServer(this);
@@ -89,20 +104,14 @@ SingleInstance::Claim SingleInstance::claim()
 
 bool SingleInstance::askRunningToActivate() const
 {
-    // The running instance may hold the lock a moment before it listens.
-    const QDeadlineTimer deadline(connectPatienceMs);
-    while (!deadline.hasExpired()) {
-        QLocalSocket socket;
-        socket.connectToServer(m_serverName);
-        if (socket.waitForConnected(500)) {
-            socket.write(activateCommand);
-            const bool sent = socket.waitForBytesWritten(1000);
-            socket.disconnectFromServer();
-            return sent;
-        }
-        QThread::msleep(50);
-    }
-    return false;
+    QLocalSocket socket;
+    socket.connectToServer(m_serverName);
+    if (!socket.waitForConnected(500))
+        return false;
+    socket.write(activateCommand);
+    const bool sent = socket.waitForBytesWritten(1000);
+    socket.disconnectFromServer();
+    return sent;
 }
 
 void SingleInstance::acceptConnection()

@@ -9,8 +9,8 @@ class QLocalServer;
 // One running copy per executable file. The first start holds a lock file and listens on a local
 // socket, both named after a hash of the executable's full path and kept in the user's runtime
 // folder; a later start of the same file asks the first to show itself and goes. A copy in another
-// folder has other names and runs beside it. The lock of a crashed or killed process is stale and
-// is taken over.
+// folder has other names and runs beside it. A lock that nobody answers for (a crashed or killed
+// process, an empty file, one written on another machine) is stale and is taken over.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -20,7 +20,7 @@ public:
     ~SingleInstance() override;
 
     // Ours: this process runs and listens for later starts. AnotherRunning: the running one has
-    // been asked to show itself. Failed: errorText() names the lock or socket that failed.
+    // been asked to show itself. Failed: errorText() names the lock or socket that failed and why.
     Claim claim();
     QString errorText() const { return m_errorText; }
 
@@ -33,6 +33,7 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
+    Claim listen();
     bool askRunningToActivate() const;
     void acceptConnection();
 

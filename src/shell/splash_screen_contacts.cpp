@@ -1,6 +1,6 @@
 #include "splash_screen_contacts.h"
 
-#include "win1252.h"
+#include "settings_file.h"
 
 #include <QEvent>
 #include <QFile>
@@ -156,9 +156,8 @@ void TsplashScreenContacts::ShowStartChoices(bool resumed)
     m_bitBtnEnglish->setVisible(!welcome);
     m_bitBtnPortuguese->setVisible(!welcome);
     if (welcome && !resumed) {
-        const std::optional<QStringList> lines = Win1252::readLines(m_settingsFilePath);
         // Already in the language it greets in, so not looked up.
-        if (lines && !lines->isEmpty() && lines->first() == QLatin1String("Portuguese"))
+        if (SettingsFile::firstLine(m_settingsFilePath) == QLatin1String("Portuguese"))
             m_bitBtn3->setText(QStringLiteral("Bem-vindo ao Sendalix SMS Sender"));
     }
     repaint();

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 // Records what a copy asks of the progress window; reports a cancel after cancelAfterTicks ticks.
@@ -127,4 +130,23 @@ TEST_F(CopyFilesTest, CopyingAFolderOntoItselfLeavesItsFilesAlone)
     EXPECT_FALSE(CopyFiles(source.path() + "/*.*", source.path(), {}));
     EXPECT_EQ(read(source.filePath("a.txt")), "new a");
     EXPECT_EQ(read(source.filePath("b")), "b");
+}
+
+TEST_F(CopyFilesTest, AFailedCopyOverAnOldFileKeepsTheOldBytes)
+{
+    // Writes past a small file-size limit fail, whoever runs the test.
+    write(source.filePath("a.txt"), QByteArray(64 * 1024, 'n'));
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool copied = CopyFiles(source.filePath("a.txt"), target.path(), {});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(read(target.filePath("a.txt")), "old a");
+    EXPECT_EQ(targetFiles(), QStringList { "a.txt" });
 }

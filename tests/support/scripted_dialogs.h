@@ -15,7 +15,7 @@ public:
     QStringList shown;              // texts of every message, question and input box, in order
     std::deque<bool> yesNoAnswers;  // answers to askYesNo
     std::deque<QString> inputAnswers; // answers to inputText; a cancel once they run out
-    std::deque<QString> fileAnswers; // answers to both file choices
+    std::deque<QString> fileAnswers; // answers to the file and folder choices
 
     void message(const QString &text, Kind) override { shown << text; }
     bool askYesNo(const QString &text) override
@@ -38,6 +38,7 @@ public:
     {
         return take(fileAnswers, QString());
     }
+    QString chooseFolder(const QString &, const QString &) override { return take(fileAnswers, QString()); }
     void closeAll() override {}
 
 private:

@@ -2,13 +2,17 @@
 #include "form_contact_manager.h"
 #include "form_sms_sender_help.h"
 #include "help_page.h"
+#include "scripted_dialogs.h"
+#include "temp_app_folder.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -272,3 +276,17 @@ TEST(HelpWindow, HasItsTwoPagesAndIntroduction)
 }
 
 } // namespace
+
+TEST_F(MainWindowFrame, CopyProgramButtonCopiesToThePlaceChosen)
+{
+    TempAppFolder app;
+    QTemporaryDir place;
+    ScriptedDialogs dialogs;
+    dialogs.fileAnswers = {place.path()};
+    QPushButton *button = window.helpPage()->copyProgramButton();
+    button->click();
+    // Nothing beside this test program to copy: the folder is made and the copy stops there.
+    EXPECT_TRUE(QFileInfo(place.filePath("SendalixContactManager")).isDir());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_TRUE(button->isEnabled());
+}

@@ -1,12 +1,14 @@
 // Drives the real program: copies the executable into private temporary folders, starts it
 // offscreen and watches what it does from the outside.
 #include "password_protector.h"
+#include "read_only_folder.h"
 #include "single_instance.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +37,7 @@ public:
     bool ok() const { return m_ok; }
     QString program() const { return m_program; }
     QString filePath(const QString &name) const { return m_dir.filePath(name); }
+    QString folder() const { return m_dir.path(); }
 
 private:
     QTemporaryDir m_dir;
@@ -76,7 +79,8 @@ protected:
         return *m_copies.back();
     }
 
-    QProcess &start(const ProgramCopy &copy, bool autostart = true, const char *screen = "large.json")
+    QProcess &start(const ProgramCopy &copy, bool autostart = true, const char *screen = "large.json",
+        const QList<std::pair<QString, QString>> &extraEnvironment = {})
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -87,6 +91,8 @@ protected:
             env.insert(QStringLiteral("SENDALIX_AUTOSTART"), QStringLiteral("1"));
         else
             env.remove(QStringLiteral("SENDALIX_AUTOSTART"));
+        for (const auto &[name, value] : extraEnvironment)
+            env.insert(name, value);
         process->setProcessEnvironment(env);
         process->start(copy.program(), {});
         m_processes.push_back(std::move(process));
@@ -106,11 +112,25 @@ protected:
     {
         return QTest::qWaitFor(
             [&] {
+                // The table files are made after startingUp, which goes once the window shows.
                 return process.state() == QProcess::Running && listening(copy)
-                    && QDir(copy.filePath(QStringLiteral("ContactsSendalixDatabase"))).exists()
+                    && QFile::exists(copy.filePath(QStringLiteral("smsSendalixDatabase/photos.txt")))
                     && !QDir(copy.filePath(QStringLiteral("startingUp"))).exists();
             },
             20000);
+    }
+
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
     }
 
     static void signal(QProcess &process, int signalNumber)
@@ -185,12 +205,15 @@ TEST_F(RealProgramTest, TerminationSignalEndsItAsExitDoes)
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0);
 
-        QFile settings(copy.filePath(QStringLiteral("SendalixSMS.ini")));
-        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
-        const QByteArray bytes = settings.readAll();
-        EXPECT_EQ(bytes.count("\r\n"), 12);
-        EXPECT_EQ(bytes.count('\n'), 12);
-        EXPECT_TRUE(bytes.startsWith("English\r\n0\r\n"));
+        // A first run ended at its splash has not chosen a language: it asks again next time.
+        const QByteArray bytes = readFile(copy.filePath(QStringLiteral("SendalixSMS.ini")));
+        if (autostart) {
+            EXPECT_EQ(bytes.count("\r\n"), 12);
+            EXPECT_EQ(bytes.count('\n'), 12);
+            EXPECT_TRUE(bytes.startsWith("English\r\n0\r\n"));
+        } else {
+            EXPECT_EQ(bytes, "(missing)");
+        }
         EXPECT_FALSE(QDir(copy.filePath(QStringLiteral("startingUp"))).exists());
         EXPECT_TRUE(QDir(copy.filePath(QStringLiteral("smsSendalixDatabase"))).exists());
         EXPECT_TRUE(QFile::exists(copy.filePath(QStringLiteral("ContactsSendalixDatabase/seed.txt"))));
@@ -250,4 +273,161 @@ TEST_F(RealProgramTest, SettingsComeBackThroughTheWindowsWithTheLanguageAndPassw
         EXPECT_TRUE(lines[8].startsWith(PasswordProtector::marker));
         EXPECT_EQ(lines.mid(9), (QList<QByteArray> { "db\r", "7\r", "3\r", "" }));
     }
+}
+
+TEST_F(RealProgramTest, ALockNobodyAnswersForIsTakenOver)
+{
+    const std::vector<std::pair<const char *, QByteArray>> locks = {
+        { "empty", "" },
+        { "another host", "4242\nSendalixContactManager\nsome-other-host\n" },
+        { "unreadable", "\xff\xfe garbage" },
+    };
+    for (const auto &[name, content] : locks) {
+        SCOPED_TRACE(name);
+        const ProgramCopy &copy = newCopy();
+        ASSERT_TRUE(copy.ok());
+        writeFile(SingleInstance::lockFilePathFor(copy.program()), content);
+        QProcess &process = start(copy);
+        ASSERT_TRUE(running(copy, process));
+        signal(process, SIGTERM);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitCode(), 0);
+    }
+}
+
+TEST_F(RealProgramTest, ALockHeldByAStartThatDoesNotAnswerIsNamedAndTheBoxEndsOnTermination)
+{
+    const ProgramCopy &copy = newCopy();
+    ASSERT_TRUE(copy.ok());
+    const QString lockPath = SingleInstance::lockFilePathFor(copy.program());
+    QLockFile held(lockPath);
+    ASSERT_TRUE(held.tryLock(0));
+
+    QProcess &process = start(copy);
+    QByteArray errors;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            errors += process.readAllStandardError();
+            return errors.contains(lockPath.toUtf8());
+        },
+        20000));
+    EXPECT_TRUE(errors.contains("does not answer"));
+    // The box waits for the user, until the system ends the program.
+    EXPECT_FALSE(process.waitForFinished(1000));
+    signal(process, SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(5000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+}
+
+TEST_F(RealProgramTest, OneTerminationEndsAStartUpThatHasMoreBoxesToShow)
+{
+    const QByteArray oldSettings = "Portuguese\r\n0\r\n0\r\n912\r\n351\r\n";
+    enum class Setup { BothTablesDamaged, ReadOnlyProgramFolder, TranslationEditor };
+    const std::vector<std::pair<const char *, Setup>> cases = {
+        { "both tables damaged", Setup::BothTablesDamaged },
+        { "read-only program folder", Setup::ReadOnlyProgramFolder },
+        { "translation editor in developer mode", Setup::TranslationEditor },
+    };
+    for (const auto &[name, setup] : cases) {
+        SCOPED_TRACE(name);
+        const ProgramCopy &copy = newCopy();
+        ASSERT_TRUE(copy.ok());
+        const QString settingsPath = copy.filePath(QStringLiteral("SendalixSMS.ini"));
+        writeFile(settingsPath, oldSettings);
+        QList<std::pair<QString, QString>> environment;
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        switch (setup) {
+        case Setup::BothTablesDamaged:
+            ASSERT_TRUE(QDir(copy.folder()).mkdir(QStringLiteral("smsSendalixDatabase")));
+            for (const char *table : { "photos.txt", "namesGroups.txt" })
+                writeFile(
+                    copy.filePath(QStringLiteral("smsSendalixDatabase/") + table), QByteArray(4096, 'x'));
+            break;
+        case Setup::ReadOnlyProgramFolder:
+            readOnly = std::make_unique<ReadOnlyFolder>(copy.folder());
+            ASSERT_TRUE(readOnly->ok());
+            break;
+        case Setup::TranslationEditor:
+            // No dictionary beside the copy: every text asks for its translation.
+            environment.append({ QStringLiteral("SENDALIX_DEVELOPER_MODE"), QStringLiteral("1") });
+            break;
+        }
+        QProcess &process = start(copy, true, "large.json", environment);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listening(copy); }, 20000));
+        QTest::qWait(2000);
+        ASSERT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
+        // Still at the first box: the start-up has not finished.
+        EXPECT_TRUE(QDir(copy.filePath(QStringLiteral("startingUp"))).exists()
+            || setup == Setup::ReadOnlyProgramFolder);
+
+        QElapsedTimer clock;
+        clock.start();
+        signal(process, SIGTERM);
+        ASSERT_TRUE(process.waitForFinished(5000));
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        // The values not read yet are not overwritten with defaults.
+        EXPECT_EQ(readFile(settingsPath), oldSettings);
+        EXPECT_FALSE(QDir(copy.filePath(QStringLiteral("startingUp"))).exists());
+    }
+}
+
+TEST_F(RealProgramTest, AScaledScreenIsJudgedByItsDevicePixels)
+{
+    // 1280 x 1024 device pixels shown at twice the size: 640 x 512 logical pixels, no warning.
+    const ProgramCopy &copy = newCopy();
+    ASSERT_TRUE(copy.ok());
+    QProcess &process
+        = start(copy, true, "large.json", { { QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2") } });
+    EXPECT_TRUE(running(copy, process));
+}
+
+TEST_F(RealProgramTest, AHugeSettingsFileStartsLikeANormalOne)
+{
+    // The program's peak memory once it runs, and how long it took to get there.
+    const auto startUntilRunning = [this](const ProgramCopy &copy, qint64 *elapsedMs, qint64 *peakKiB) {
+        QElapsedTimer clock;
+        clock.start();
+        QProcess &process = start(copy);
+        ASSERT_TRUE(running(copy, process));
+        *elapsedMs = clock.elapsed();
+        const QByteArray status = readFile(QStringLiteral("/proc/%1/status").arg(process.processId()));
+        const qsizetype at = status.indexOf("VmHWM:");
+        ASSERT_GE(at, 0);
+        *peakKiB = status.mid(at + 6, status.indexOf('\n', at) - at - 6)
+                       .trimmed()
+                       .split(' ')
+                       .value(0)
+                       .toLongLong();
+        signal(process, SIGTERM);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitCode(), 0);
+    };
+    const ProgramCopy &normal = newCopy();
+    const ProgramCopy &huge = newCopy();
+    ASSERT_TRUE(normal.ok() && huge.ok());
+    const QByteArray start = "English\r\n0\r\n14540253\r\n912\r\n";
+    writeFile(normal.filePath(QStringLiteral("SendalixSMS.ini")), start);
+    const QString hugePath = huge.filePath(QStringLiteral("SendalixSMS.ini"));
+    writeFile(hugePath, start);
+    {
+        // 300 MB: the fifth line runs to the end of the file.
+        QFile file(hugePath);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(300LL * 1024 * 1024));
+    }
+
+    qint64 normalMs = 0, normalKiB = 0, hugeMs = 0, hugeKiB = 0;
+    startUntilRunning(normal, &normalMs, &normalKiB);
+    startUntilRunning(huge, &hugeMs, &hugeKiB);
+    // Relative to a normal start on the same machine, which other work may slow down.
+    EXPECT_LT(hugeMs, normalMs + 2000);
+    EXPECT_LT(hugeKiB, normalKiB + 100 * 1024);
+    // What it needed was read, and the file written back holds twelve lines of sane length.
+    const QByteArray written = readFile(hugePath);
+    EXPECT_LT(written.size(), 1024 * 1024);
+    EXPECT_TRUE(written.startsWith(start));
+    EXPECT_EQ(written.count("\r\n"), 12);
 }

@@ -1,7 +1,9 @@
+#include "read_only_folder.h"
 #include "settings_file.h"
 #include "win1252.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -205,4 +207,133 @@ TEST_F(SettingsFileTest, UnwritableFileReportsWhy)
     QString error;
     EXPECT_FALSE(file().save(SettingsValues(), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(SettingsFileTest, AWritableFileInAReadOnlyFolderIsWrittenInPlace)
+{
+    writeRaw("English\r\n");
+    SettingsValues values;
+    values.userName = "maria";
+    const ReadOnlyFolder readOnly(m_dir.path());
+    ASSERT_TRUE(readOnly.ok());
+    QString error;
+    EXPECT_TRUE(file().save(values, &error)) << error.toStdString();
+    EXPECT_EQ(Win1252::splitLines(Win1252::decode(readRaw())).value(5), "maria");
+}
+
+TEST_F(SettingsFileTest, APasswordNoKeyCanProtectKeepsItsLineAsRead)
+{
+    // The key would live under a plain file, where no folder can be made.
+    writeRaw("not a folder");
+    const SettingsFile keyless(path() + "-values", PasswordProtector(path() + "/settings.key"));
+    const QByteArray protectedLine = protector().protect("pw").value().toUtf8();
+    struct Case {
+        const char *name;
+        QByteArray line9;
+    };
+    for (const Case &c :
+        { Case { "clear text of an older file", "clear-pw" }, Case { "protected", protectedLine } }) {
+        SCOPED_TRACE(c.name);
+        QFile in(keyless.path());
+        ASSERT_TRUE(in.open(QIODevice::WriteOnly));
+        in.write("English\r\n0\r\n0\r\n\r\n\r\n\r\nhost\r\nuser\r\n" + c.line9 + "\r\ndb\r\n5\r\n9\r\n");
+        in.close();
+        SettingsValues values;
+        ASSERT_TRUE(keyless.load(values));
+        values.syncPassword = "typed-later";
+
+        bool keptAsRead = false;
+        ASSERT_TRUE(keyless.save(values, nullptr, &keptAsRead));
+        EXPECT_TRUE(keptAsRead);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = in.readAll().split('\n');
+        in.close();
+        EXPECT_EQ(lines.value(8), c.line9 + "\r");
+        EXPECT_EQ(lines.value(6), "host\r");
+    }
+
+    SettingsValues empty;
+    bool keptAsRead = true;
+    ASSERT_TRUE(keyless.save(empty, nullptr, &keptAsRead));
+    EXPECT_FALSE(keptAsRead);
+}
+
+TEST_F(SettingsFileTest, ValuesLongerThanALineEditsDefaultRoundTrip)
+{
+    SettingsValues values;
+    values.userName = QString(40000, 'u');
+    values.syncHost = QString(SettingsFile::maxValueLength, 'h');
+    values.syncPassword = QString(SettingsFile::maxPasswordLength, QChar(0x00E7));
+    values.deviceNumber = "7";
+    ASSERT_TRUE(file().save(values));
+    SettingsValues again;
+    ASSERT_TRUE(file().load(again));
+    EXPECT_EQ(textsOf(again), textsOf(values));
+
+    // A longer password in clear text is cut to what its field takes, so its protected form fits.
+    writeRaw("English\r\n0\r\n0\r\n\r\n\r\n\r\n\r\n\r\n" + QByteArray(100000, 'p') + "\r\ndb\r\n");
+    ASSERT_TRUE(file().load(values));
+    EXPECT_EQ(values.syncPassword, QString(SettingsFile::maxPasswordLength, 'p'));
+    ASSERT_TRUE(file().save(values));
+    ASSERT_TRUE(file().load(again));
+    EXPECT_EQ(textsOf(again), textsOf(values));
+}
+
+namespace {
+
+qint64 statusKiB(const char *field)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+}
+
+TEST_F(SettingsFileTest, AHugeFileIsReadOnlyAsFarAsTwelveLinesReach)
+{
+    // A valid start, then a 300 MB sixth line (a sparse file: zero bytes, no line end).
+    writeRaw("Portuguese\r\n0\r\n0\r\n912\r\n351\r\n");
+    {
+        QFile out(path());
+        ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(out.resize(300LL * 1024 * 1024));
+    }
+    // The peak memory is measured from here on.
+    QFile clearRefs("/proc/self/clear_refs");
+    ASSERT_TRUE(clearRefs.open(QIODevice::WriteOnly));
+    clearRefs.write("5");
+    clearRefs.close();
+    const qint64 before = statusKiB("VmRSS:");
+
+    QElapsedTimer clock;
+    clock.start();
+    SettingsValues values = current();
+    ASSERT_TRUE(file().load(values));
+    EXPECT_EQ(SettingsFile::firstLine(path()), "Portuguese");
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(statusKiB("VmHWM:") - before, 100 * 1024);
+
+    EXPECT_EQ(values.language, "Portuguese");
+    EXPECT_EQ(values.countryPrefix, "351");
+    EXPECT_EQ(values.userName.size(), SettingsFile::maxLineBytes);
+    EXPECT_EQ(values.syncHost, "old-host");
+}
+
+TEST_F(SettingsFileTest, OnlyAProtectedPasswordStaysBehindOnACopy)
+{
+    SettingsValues values;
+    values.syncPassword = "pw";
+    ASSERT_TRUE(file().save(values));
+    EXPECT_TRUE(PasswordStaysBehind(path()));
+    writeRaw("English\r\n0\r\n0\r\n\r\n\r\n\r\n\r\n\r\nclear-pw\r\n");
+    EXPECT_FALSE(PasswordStaysBehind(path()));
+    writeRaw("English\r\n");
+    EXPECT_FALSE(PasswordStaysBehind(path()));
+    EXPECT_FALSE(PasswordStaysBehind(m_dir.filePath("missing.ini")));
 }

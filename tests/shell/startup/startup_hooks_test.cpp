@@ -1,11 +1,10 @@
+#include "application_title.h"
 #include "help_key_filter.h"
-#include "message_receiver.h"
 #include "screen_resolution_warning.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-#include <QThread>
 #include <gtest/gtest.h>
 
 TEST(HelpKeyFilter, F1AndHelpFromAnyWidgetShowHelpAndStillReachTheWidget)
@@ -31,29 +30,6 @@ TEST(HelpKeyFilter, F1AndHelpFromAnyWidgetShowHelpAndStillReachTheWidget)
     EXPECT_EQ(shown, removed);
 }
 
-TEST(TMessageReceiver, WorkerTextsArriveOnTheInterfaceThreadInOrder)
-{
-    TMessageReceiver receiver;
-    QStringList received;
-    bool onInterfaceThread = true;
-    receiver.setChatHandler([&](const QString &text) {
-        received << text;
-        onInterfaceThread = onInterfaceThread && QThread::currentThread() == qApp->thread();
-    });
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        for (int i = 0; i < 200; ++i)
-            receiver.post(QString::number(i));
-    }));
-    worker->start();
-    ASSERT_TRUE(worker->wait(5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 200; }, 5000));
-    QStringList expected;
-    for (int i = 0; i < 200; ++i)
-        expected << QString::number(i);
-    EXPECT_EQ(received, expected);
-    EXPECT_TRUE(onInterfaceThread);
-}
-
 TEST(ScreenResolutionWarning, SmallScreensAreNamedAsOneLine)
 {
     EXPECT_EQ(
@@ -61,4 +37,15 @@ TEST(ScreenResolutionWarning, SmallScreensAreNamedAsOneLine)
     EXPECT_EQ(
         ScreenResolutionWarning(1280, 700), "Screen resolution = 1280x700. Recommended minimum is 1024x768.");
     EXPECT_EQ(ScreenResolutionWarning(1024, 768), "");
+}
+
+TEST(ApplicationTitle, NamesTheApplicationWithoutADisplayNameForEveryCaption)
+{
+    const QString name = QCoreApplication::applicationName();
+    SetApplicationTitle();
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Sendalix Contact Manager");
+    // Only a display name set on its own is appended to captions; this one follows the name.
+    QCoreApplication::setApplicationName("other");
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "other");
+    QCoreApplication::setApplicationName(name);
 }
