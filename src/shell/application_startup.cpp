@@ -26,12 +26,14 @@
 #include "splash_screen_contacts.h"
 #include "translator.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTableView>
 
 namespace {
 
@@ -89,7 +91,7 @@ int ApplicationStartup::run()
     m_splash->setProgress(24);
     // The assistant window joins this list, after the progress window, when it is created.
     m_languageSwitch->setWindows({ m_mainWindow.get(), m_translateWindow, m_newUserWindow, m_progressWindow,
-        m_splash.get(), m_helpWindow });
+        m_splash.get(), m_helpWindow, m_importWindow });
 
     PrepareMainWindow();
     m_splash->setProgress(qMax(m_splash->progress(), 95));
@@ -138,12 +140,27 @@ void ApplicationStartup::createWindows()
     m_helpWindow = new TFormSMSsenderHelp(m_mainWindow.get());
     m_mainWindow->setHelpWindow(m_helpWindow);
     m_importWindow = new TFormImportExportFromExcel(m_mainWindow.get());
+    connectImportWindow();
     m_syncWindow = new TFormSyncML(m_mainWindow.get());
     m_phoneSettingsWindow = new TFormSyncMLsettings(m_mainWindow.get());
 
     m_settings = std::make_unique<SettingsBinding>(
         SettingsFile(AppFolder::filePath(SettingsFile::fileName), PasswordProtector()),
         SettingsBinding::Targets { m_mainWindow.get(), m_syncWindow, &m_syncIdentity });
+}
+
+void ApplicationStartup::connectImportWindow()
+{
+    m_importWindow->setContactList(&contactStore(), m_mainWindow->listPage()->findChild<QTableView *>("DBGridListaFotos"));
+    TFormImportExportFromExcel *window = m_importWindow;
+    connect(m_mainWindow->importFromTextFileAction(), &QAction::triggered, window,
+        &TFormImportExportFromExcel::BitBtnFromTextFileClick);
+    connect(m_mainWindow->importFromExcelAction(), &QAction::triggered, window,
+        &TFormImportExportFromExcel::BitBtnImportFromExcelClick);
+    connect(m_mainWindow->exportToCsvAction(), &QAction::triggered, window,
+        &TFormImportExportFromExcel::BitBtnExportToCVSClick);
+    connect(m_mainWindow->exportToExcelAction(), &QAction::triggered, window,
+        &TFormImportExportFromExcel::BitBtnExportToExcelClick);
 }
 
 void ApplicationStartup::PrepareMainWindow()

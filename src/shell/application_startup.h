@@ -57,6 +57,7 @@ public:
 
 private:
     void createWindows();
+    void connectImportWindow();
     void PrepareMainWindow();
     void ResetPageControls();
     ContactStore &contactStore() const;

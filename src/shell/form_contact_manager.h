@@ -35,6 +35,7 @@ public:
 
     // Menu entries whose commands other features connect.
     QAction *importFromTextFileAction() const { return entry("Fromtextfile1"); }
+    QAction *importFromExcelAction() const { return entry("FromExcelfile1"); }
     QAction *exportToExcelAction() const { return entry("ExporttoExcel1"); }
     QAction *exportToCsvAction() const { return entry("ExporttoCSV1"); }
     QAction *clearAllSearchCriteriaAction() const { return entry("Clearallsearchcriteria1"); }

@@ -1,0 +1,94 @@
+#include "contact_import.h"
+
+#include "contact_store.h"
+#include "progress_display.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+
+enum Target { NameTarget = 1, MobileTarget = 2 };
+
+constexpr int breatheMs = 50; // the windows repaint and the cancel button answers this often
+
+QList<int> targetIndexes(const ContactImport::Settings &settings)
+{
+    QList<int> indexes;
+    for (const QString &label : settings.mappingLabels) {
+        int found = -1;
+        for (int i = 0; i < settings.targets.size() && found < 0; ++i) {
+            if (label.compare(settings.targets.at(i), Qt::CaseInsensitive) == 0)
+                found = i;
+        }
+        indexes << found;
+    }
+    return indexes;
+}
+
+void fill(QString &field, const QString &value, bool join)
+{
+    if (join && !field.isEmpty())
+        field += QLatin1Char(' ') + value;
+    else
+        field = value;
+}
+
+} // namespace
+
+bool ContactImport::hasNameColumn(const Settings &settings)
+{
+    return settings.targets.size() > NameTarget && settings.mappingLabels.contains(settings.targets.at(NameTarget));
+}
+
+ContactImport::Result ContactImport::run(ContactStore &store, const SheetTable &table, const Settings &settings,
+                                         ProgressDisplay &progress)
+{
+    Result result;
+    const QList<int> targets = targetIndexes(settings);
+    const QString group = QStringLiteral("GROUP:\\") + settings.groupName;
+    const size_t total = table.rows.size();
+    size_t done = 0;
+    progress.setSource([&] { return total == 0 ? 100 : int(done * 100 / total); });
+    progress.show();
+    QElapsedTimer sinceBreath;
+    sinceBreath.start();
+    store.beginBulk();
+    for (; done < total; ++done) {
+        const QStringList &row = table.rows[done];
+        ContactStore::ContactFields fields;
+        for (int column = 0; column < targets.size(); ++column) {
+            const QString value = column < row.size() ? row.at(column) : QString();
+            if (targets.at(column) == NameTarget)
+                fill(fields.Name, value, settings.joinRepeatedColumns);
+            else if (targets.at(column) == MobileTarget)
+                fill(fields.PhoneMobile, value, settings.joinRepeatedColumns);
+        }
+        // A row without a name is left out and not counted.
+        if (fields.Name.isEmpty())
+            continue;
+        if (!store.AppendContact(fields, group)) {
+            result.failed = true;
+            break;
+        }
+        ++result.imported;
+        if (result.imported % rowsPerBatch == 0) {
+            store.endBulk();
+            store.beginBulk();
+        }
+        if (sinceBreath.elapsed() >= breatheMs) {
+            progress.tick();
+            QCoreApplication::processEvents();
+            sinceBreath.restart();
+            if (progress.cancelled()) {
+                result.cancelled = true;
+                break;
+            }
+        }
+    }
+    store.endBulk();
+    progress.close();
+    progress.setSource(nullptr);
+    store.RefreshContactStore();
+    return result;
+}
