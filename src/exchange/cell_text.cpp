@@ -51,7 +51,8 @@ namespace CellText {
 bool isDateFormat(const QString &formatCode)
 {
     const QString letters = formatLetters(formatCode);
-    return letters.contains(u'y') || letters.contains(u'd') || (letters.contains(u'm') && !isTimeFormat(formatCode));
+    return letters.contains(u'y') || letters.contains(u'd')
+        || (letters.contains(u'm') && !isTimeFormat(formatCode));
 }
 
 bool isTimeFormat(const QString &formatCode)
@@ -64,8 +65,8 @@ QString ofSerial(double serial, bool date, bool time)
 {
     const double days = std::floor(serial);
     const qint64 seconds = qRound64((serial - days) * 86400.0);
-    const QDateTime moment =
-        QDateTime(QDate(1899, 12, 30).addDays(qint64(days)), QTime(0, 0), Qt::UTC).addSecs(seconds);
+    const QDateTime moment
+        = QDateTime(QDate(1899, 12, 30).addDays(qint64(days)), QTime(0, 0), Qt::UTC).addSecs(seconds);
     if (date && time)
         return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (time)

@@ -38,11 +38,12 @@ void fill(QString &field, const QString &value, bool join)
 
 bool ContactImport::hasNameColumn(const Settings &settings)
 {
-    return settings.targets.size() > NameTarget && settings.mappingLabels.contains(settings.targets.at(NameTarget));
+    return settings.targets.size() > NameTarget
+        && settings.mappingLabels.contains(settings.targets.at(NameTarget));
 }
 
-ContactImport::Result ContactImport::run(ContactStore &store, const SheetTable &table, const Settings &settings,
-                                         ProgressDisplay &progress)
+ContactImport::Result ContactImport::run(
+    ContactStore &store, const SheetTable &table, const Settings &settings, ProgressDisplay &progress)
 {
     Result result;
     const QList<int> targets = targetIndexes(settings);

@@ -8,8 +8,8 @@
 
 const QStringList &CsvExport::fieldNames()
 {
-    static const QStringList names = {QStringLiteral("Name"), QStringLiteral("Group"), QStringLiteral("PhoneMobile"),
-                                      QStringLiteral("countryPrefix"), QStringLiteral("countryName")};
+    static const QStringList names = { QStringLiteral("Name"), QStringLiteral("Group"),
+        QStringLiteral("PhoneMobile"), QStringLiteral("countryPrefix"), QStringLiteral("countryName") };
     return names;
 }
 
@@ -24,7 +24,8 @@ QString CsvExport::line(const QStringList &fields)
 
 QByteArray CsvExport::encode(const QStringList &lines)
 {
-    const QString text = lines.join(QStringLiteral("\r\n")) + (lines.isEmpty() ? QString() : QStringLiteral("\r\n"));
+    const QString text
+        = lines.join(QStringLiteral("\r\n")) + (lines.isEmpty() ? QString() : QStringLiteral("\r\n"));
     const QByteArray narrow = Win1252::encode(text);
     if (Win1252::decode(narrow) == text)
         return narrow;
@@ -36,7 +37,7 @@ bool CsvExport::write(ContactStore &store, const QString &path, QString *error)
     QStringList header;
     for (const QString &name : fieldNames())
         header << Translate(name);
-    QStringList lines{line(header)};
+    QStringList lines { line(header) };
     ListedRows rows(store);
     rows.forEach([&] {
         QStringList fields;

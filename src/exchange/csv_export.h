@@ -8,8 +8,7 @@ class ContactStore;
 
 // Writes the rows the contact list holds, in its order, as a ";" text file of five fields:
 // name, group, mobile number, country prefix and country name, under a translated header.
-class CsvExport
-{
+class CsvExport {
 public:
     static const QStringList &fieldNames();
     // A line of fields; a ";" inside a field becomes "," so that no value can add a field.

@@ -5,8 +5,7 @@
 // Guesses which contact field a file column holds from its name (English and Portuguese
 // synonyms). The guesses depend on the columns already seen: only the first column falls back
 // to "Name", and only the first address column is "Address line 1". Returns the English label.
-class FieldSuggester
-{
+class FieldSuggester {
 public:
     // Before each file or sheet.
     void reset();

@@ -28,8 +28,7 @@ namespace {
 
 enum MappingColumn { FileColumn = 0, LabelColumn = 1 };
 
-class WaitCursor
-{
+class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
@@ -61,9 +60,9 @@ QString withSuffix(const QString &path, const QString &suffix)
 
 void reportUnwritten(const QString &path, const QString &reason)
 {
-    ShowMessage(Translate("The file could not be written: ") + QDir::toNativeSeparators(path) + QLatin1Char('\n') +
-                    reason,
-                Dialogs::Kind::Error);
+    ShowMessage(Translate("The file could not be written: ") + QDir::toNativeSeparators(path)
+            + QLatin1Char('\n') + reason,
+        Dialogs::Kind::Error);
 }
 
 } // namespace
@@ -100,20 +99,23 @@ void TFormImportExportFromExcel::buildControls()
     connect(m_comboBox1, &QComboBox::activated, this, [this] { ReadSheet(); });
 
     m_listView1->setObjectName("ListView1");
-    m_listView1->setHorizontalHeaderLabels({QStringLiteral("Excel Field"), QStringLiteral("Contact Manager Field")});
+    m_listView1->setHorizontalHeaderLabels(
+        { QStringLiteral("Excel Field"), QStringLiteral("Contact Manager Field") });
     m_listView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_listView1->setSelectionMode(QAbstractItemView::SingleSelection);
     m_listView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_listView1->verticalHeader()->hide();
     m_listView1->horizontalHeader()->setStretchLastSection(true);
     m_listView1->horizontalHeader()->setDefaultSectionSize(160);
-    connect(m_listView1, &QTableWidget::itemSelectionChanged, this, &TFormImportExportFromExcel::ListView1Change);
+    connect(
+        m_listView1, &QTableWidget::itemSelectionChanged, this, &TFormImportExportFromExcel::ListView1Change);
     connect(m_listView1, &QTableWidget::cellClicked, this, &TFormImportExportFromExcel::ListView1Change);
 
     m_fields->setObjectName("ComboBoxFieldsContactManager");
     m_fields->setEditable(true);
     m_fields->setEditText(QStringLiteral("none"));
-    connect(m_fields, &QComboBox::editTextChanged, this, &TFormImportExportFromExcel::ComboBoxFieldsContactManagerChange);
+    connect(m_fields, &QComboBox::editTextChanged, this,
+        &TFormImportExportFromExcel::ComboBoxFieldsContactManagerChange);
 
     m_groupName->setObjectName("ComboBoxGroupnNameExcel");
     m_groupName->setEditable(true);
@@ -174,7 +176,7 @@ void TFormImportExportFromExcel::rebuildTargetList()
 {
     const QSignalBlocker blocker(m_fields);
     m_fields->clear();
-    m_fields->addItems({Translate("none"), Translate("Name"), Translate("Mobile Phone")});
+    m_fields->addItems({ Translate("none"), Translate("Name"), Translate("Mobile Phone") });
     m_fields->setEditText(Translate("none"));
 }
 
@@ -196,8 +198,9 @@ bool TFormImportExportFromExcel::ImportFromFile(const QString &path)
     m_path = path;
     ImportSource source = ImportSource::open(path);
     if (source.failure != ReadFailure::None) {
-        ShowMessage(Translate(ReadFailureText(source.failure)) + QLatin1Char('\n') + QDir::toNativeSeparators(path),
-                    Dialogs::Kind::Error);
+        ShowMessage(
+            Translate(ReadFailureText(source.failure)) + QLatin1Char('\n') + QDir::toNativeSeparators(path),
+            Dialogs::Kind::Error);
         hide();
         return false;
     }
@@ -243,7 +246,8 @@ void TFormImportExportFromExcel::ReadSheet()
         return;
     }
     if (failure != ReadFailure::None) {
-        ShowMessage(Translate("Unable to read data from Excel!") + QLatin1Char('\n') + sheet, Dialogs::Kind::Error);
+        ShowMessage(
+            Translate("Unable to read data from Excel!") + QLatin1Char('\n') + sheet, Dialogs::Kind::Error);
         close();
         return;
     }
@@ -289,8 +293,8 @@ QStringList TFormImportExportFromExcel::mappingLabels() const
 void TFormImportExportFromExcel::setImporting(bool importing)
 {
     m_importing = importing;
-    for (QWidget *control : {static_cast<QWidget *>(m_bitBtn1), static_cast<QWidget *>(m_bitBtn2),
-                             static_cast<QWidget *>(m_comboBox1), static_cast<QWidget *>(m_listView1)})
+    for (QWidget *control : { static_cast<QWidget *>(m_bitBtn1), static_cast<QWidget *>(m_bitBtn2),
+             static_cast<QWidget *>(m_comboBox1), static_cast<QWidget *>(m_listView1) })
         control->setEnabled(!importing);
 }
 
@@ -300,7 +304,7 @@ void TFormImportExportFromExcel::BitBtn1Click()
         return;
     ContactImport::Settings settings;
     settings.mappingLabels = mappingLabels();
-    settings.targets = {Translate("none"), Translate("Name"), Translate("Mobile Phone")};
+    settings.targets = { Translate("none"), Translate("Name"), Translate("Mobile Phone") };
     settings.groupName = m_groupName->currentText();
     settings.joinRepeatedColumns = !m_workbook;
     if (!ContactImport::hasNameColumn(settings)) {
@@ -314,16 +318,18 @@ void TFormImportExportFromExcel::BitBtn1Click()
     setImporting(false);
     const QString count = QString::number(result.imported);
     if (result.failed)
-        ShowMessage(Translate("A contact could not be saved; the import stopped. Number of contacts imported: ") + count,
-                    Dialogs::Kind::Warning);
+        ShowMessage(
+            Translate("A contact could not be saved; the import stopped. Number of contacts imported: ")
+                + count,
+            Dialogs::Kind::Warning);
     else
         ShowMessage(Translate("Number of contacts imported: ") + count);
 }
 
 void TFormImportExportFromExcel::BitBtnFromTextFileClick()
 {
-    const QString path = Dialogs::instance().chooseOpenFile(Translate("Import contacts from file"), QString(),
-                                                            Translate("Comma Separated File (*.csv)"));
+    const QString path = Dialogs::instance().chooseOpenFile(
+        Translate("Import contacts from file"), QString(), Translate("Comma Separated File (*.csv)"));
     if (!path.isEmpty())
         ImportFromFile(path);
 }
@@ -340,8 +346,8 @@ void TFormImportExportFromExcel::BitBtnExportToCVSClick()
 {
     if (!m_store)
         return;
-    const QString chosen = Dialogs::instance().chooseSaveFile(Translate("Export to CSV"), QString(),
-                                                              Translate("Comma Separated File (*.csv)"));
+    const QString chosen = Dialogs::instance().chooseSaveFile(
+        Translate("Export to CSV"), QString(), Translate("Comma Separated File (*.csv)"));
     if (chosen.isEmpty())
         return;
     const QString path = withSuffix(chosen, QStringLiteral("csv"));
@@ -355,15 +361,16 @@ void TFormImportExportFromExcel::BitBtnExportToExcelClick()
 {
     if (!m_store || !m_listGrid)
         return;
-    const QString chosen = Dialogs::instance().chooseSaveFile(Translate("Export to Excel"), QString(),
-                                                              Translate("Excel Workbook (*.xlsx)"));
+    const QString chosen = Dialogs::instance().chooseSaveFile(
+        Translate("Export to Excel"), QString(), Translate("Excel Workbook (*.xlsx)"));
     if (chosen.isEmpty())
         return;
     const QString path = withSuffix(chosen, QStringLiteral("xlsx"));
     ExportGridToExcel(m_listGrid, path, Translate("Contacts"));
 }
 
-bool TFormImportExportFromExcel::ExportGridToExcel(QTableView *grid, const QString &path, const QString &sheetName)
+bool TFormImportExportFromExcel::ExportGridToExcel(
+    QTableView *grid, const QString &path, const QString &sheetName)
 {
     const auto *model = qobject_cast<const DataSetModel *>(grid->model());
     if (!model || !m_store)
@@ -374,8 +381,8 @@ bool TFormImportExportFromExcel::ExportGridToExcel(QTableView *grid, const QStri
     for (int visual = 0; visual < header->count(); ++visual) {
         const int column = header->logicalIndex(visual);
         if (!grid->isColumnHidden(column))
-            columns.append({model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
-                            model->fieldName(column)});
+            columns.append({ model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
+                model->fieldName(column) });
     }
     QString error;
     if (WorkbookExport::write(*m_store, columns, sheetName, path, &error))

@@ -18,8 +18,7 @@ class SheetTableModel;
 
 // The import window: maps the columns of a spreadsheet or text file to contact fields and
 // appends one contact per row. It also runs the two exports of the contact list.
-class TFormImportExportFromExcel : public QDialog
-{
+class TFormImportExportFromExcel : public QDialog {
     Q_OBJECT
 public:
     explicit TFormImportExportFromExcel(QWidget *parent = nullptr);

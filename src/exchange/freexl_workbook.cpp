@@ -44,7 +44,8 @@ std::unique_ptr<FreexlWorkbook> FreexlWorkbook::open(const QString &path, ReadFa
         return nullptr;
     }
     unsigned int value = 0;
-    if (freexl_get_info(book->m_handle, FREEXL_BIFF_PASSWORD, &value) == FREEXL_OK && value == FREEXL_BIFF_OBFUSCATED) {
+    if (freexl_get_info(book->m_handle, FREEXL_BIFF_PASSWORD, &value) == FREEXL_OK
+        && value == FREEXL_BIFF_OBFUSCATED) {
         failure = ReadFailure::PasswordProtected;
         return nullptr;
     }
@@ -74,9 +75,9 @@ ReadFailure FreexlWorkbook::readSheet(int index, SheetTable &table)
     table = {};
     unsigned int rows = 0;
     unsigned short columns = 0;
-    if (index < 0 || index >= m_sheets.size() ||
-        freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(index)) != FREEXL_OK ||
-        freexl_worksheet_dimensions(m_handle, &rows, &columns) != FREEXL_OK)
+    if (index < 0 || index >= m_sheets.size()
+        || freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(index)) != FREEXL_OK
+        || freexl_worksheet_dimensions(m_handle, &rows, &columns) != FREEXL_OK)
         return ReadFailure::Damaged;
     if (rows == 0 || columns == 0)
         return ReadFailure::EmptySheet;

@@ -3,8 +3,7 @@
 #include "workbook_reader.h"
 
 // An Excel 97-2003 workbook read through FreeXL.
-class FreexlWorkbook : public WorkbookReader
-{
+class FreexlWorkbook : public WorkbookReader {
 public:
     ~FreexlWorkbook() override;
 

@@ -79,7 +79,7 @@ ImportSource ImportSource::open(const QString &path)
         source.failure = ReadFailure::PasswordProtected;
         break;
     case Kind::OtherZip:
-        source.failure = ReadFailure::NotText;
+        source.failure = ReadFailure::Damaged;
         break;
     }
     return source;

@@ -9,13 +9,13 @@
 
 // A file opened for import. Its content decides whether it is a workbook (.xls, .xlsx, .ods)
 // or a text file, whatever its name says.
-struct ImportSource
-{
+struct ImportSource {
+    // OtherZip: a zip archive that is no workbook, or a damaged one.
     enum class Kind { Text, Xls, Xlsx, Ods, EncryptedWorkbook, OtherZip };
 
     ReadFailure failure = ReadFailure::None;
     std::unique_ptr<WorkbookReader> workbook; // set for a workbook
-    SheetTable text;                          // filled for a text file
+    SheetTable text; // filled for a text file
 
     bool isWorkbook() const { return workbook != nullptr; }
 

@@ -9,8 +9,7 @@ void ListedRows::forEach(const std::function<bool()> &visit)
         return;
     const DataSet::Bookmark remembered = table.bookmark();
     table.disableControls();
-    struct Restore
-    {
+    struct Restore {
         DataSet &table;
         DataSet::Bookmark bookmark;
         ~Restore()
@@ -19,7 +18,7 @@ void ListedRows::forEach(const std::function<bool()> &visit)
                 table.gotoBookmark(bookmark);
             table.enableControls();
         }
-    } restore{table, remembered};
+    } restore { table, remembered };
     for (table.first(); !table.eof(); table.next()) {
         if (!visit())
             break;
@@ -31,7 +30,8 @@ QString ListedRows::text(const QString &field) const
     DataSet &table = m_store.ClientDataSetNamesGroups();
     if (field == QLatin1String("Name") || field == QLatin1String("countryName")) {
         const QVariant contact = table.value(QStringLiteral("OrderPhotos"));
-        const TmeuPhotosData *found = contact.isNull() ? nullptr : m_store.contactCache().find(contact.toLongLong());
+        const TmeuPhotosData *found
+            = contact.isNull() ? nullptr : m_store.contactCache().find(contact.toLongLong());
         if (!found)
             return {};
         return field == QLatin1String("Name") ? found->Name : found->countryName;

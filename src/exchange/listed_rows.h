@@ -6,10 +6,12 @@
 class ContactStore;
 
 // The rows the contact list holds, in its order, as the exports read them.
-class ListedRows
-{
+class ListedRows {
 public:
-    explicit ListedRows(ContactStore &store) : m_store(store) {}
+    explicit ListedRows(ContactStore &store)
+        : m_store(store)
+    {
+    }
 
     // Visits every listed row with the list display detached; the list returns to its row
     // afterwards whatever happened. visit returns false to stop.

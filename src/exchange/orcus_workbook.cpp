@@ -2,6 +2,7 @@
 
 #include "cell_text.h"
 
+#include <exception>
 #include <ixion/address.hpp>
 #include <ixion/cell_access.hpp>
 #include <ixion/model_context.hpp>
@@ -11,7 +12,6 @@
 #include <orcus/spreadsheet/factory.hpp>
 #include <orcus/spreadsheet/sheet.hpp>
 #include <orcus/spreadsheet/styles.hpp>
-#include <exception>
 
 namespace ss = orcus::spreadsheet;
 
@@ -22,17 +22,30 @@ QString fromView(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+// Cells name their number format by its workbook identifier, not by its place in the store.
+const ss::number_format_t *numberFormat(const ss::styles &styles, size_t identifier)
+{
+    for (size_t i = 0; i < styles.get_number_format_count(); ++i) {
+        const ss::number_format_t *format = styles.get_number_format(i);
+        if (format && format->identifier == identifier)
+            return format;
+    }
+    return nullptr;
+}
+
 QString numberText(const ss::document &document, const ss::sheet &sheet, int row, int column, double value)
 {
     const ss::styles &styles = document.get_styles();
     const ss::cell_format_t *format = styles.get_cell_format(sheet.get_cell_format(row, column));
-    const ss::number_format_t *number = format ? styles.get_number_format(format->number_format) : nullptr;
-    if (!number)
+    if (!format)
         return CellText::ofNumber(value, QString());
-    return CellText::ofNumber(value, fromView(number->format_string), int(number->identifier));
+    const ss::number_format_t *number = numberFormat(styles, format->number_format);
+    const QString code = number ? fromView(number->format_string) : QString();
+    return CellText::ofNumber(value, code, int(format->number_format));
 }
 
-QString cellText(const ss::document &document, const ss::sheet &sheet, ixion::sheet_t index, int row, int column)
+QString cellText(const ss::document &document, const OdsDateCells &dates, const ss::sheet &sheet,
+    ixion::sheet_t index, int row, int column)
 {
     const ixion::model_context &model = document.get_model_context();
     const ixion::cell_access cell = model.get_cell_access(ixion::abs_address_t(index, row, column));
@@ -40,6 +53,8 @@ QString cellText(const ss::document &document, const ss::sheet &sheet, ixion::sh
     case ixion::cell_value_t::string:
         return fromView(cell.get_string_value());
     case ixion::cell_value_t::numeric:
+        if (const QString date = dates.text(index, row, column); !date.isNull())
+            return date;
         return numberText(document, sheet, row, column, cell.get_numeric_value());
     case ixion::cell_value_t::boolean:
         return cell.get_boolean_value() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
@@ -53,11 +68,12 @@ QString cellText(const ss::document &document, const ss::sheet &sheet, ixion::sh
 OrcusWorkbook::OrcusWorkbook() = default;
 OrcusWorkbook::~OrcusWorkbook() = default;
 
-std::unique_ptr<OrcusWorkbook> OrcusWorkbook::open(const QByteArray &bytes, Format format, ReadFailure &failure)
+std::unique_ptr<OrcusWorkbook> OrcusWorkbook::open(
+    const QByteArray &bytes, Format format, ReadFailure &failure)
 {
     std::unique_ptr<OrcusWorkbook> book(new OrcusWorkbook);
     try {
-        book->m_document = std::make_unique<ss::document>(ss::range_size_t{1048576, 16384});
+        book->m_document = std::make_unique<ss::document>(ss::range_size_t { 1048576, 16384 });
         ss::import_factory factory(*book->m_document);
         const std::string_view stream(bytes.constData(), size_t(bytes.size()));
         if (format == Format::Xlsx) {
@@ -68,6 +84,8 @@ std::unique_ptr<OrcusWorkbook> OrcusWorkbook::open(const QByteArray &bytes, Form
             filter.read_stream(stream);
         }
         book->m_document->recalc_formula_cells();
+        if (format == Format::Ods)
+            book->m_dates = OdsDateCells::read(bytes);
     } catch (const std::exception &) {
         failure = ReadFailure::Damaged;
         return nullptr;
@@ -101,7 +119,7 @@ ReadFailure OrcusWorkbook::readSheet(int index, SheetTable &table)
             QStringList texts;
             texts.reserve(columns);
             for (int column = 0; column < columns; ++column)
-                texts << cellText(*m_document, *sheet, ixion::sheet_t(index), row, column);
+                texts << cellText(*m_document, m_dates, *sheet, ixion::sheet_t(index), row, column);
             if (row == 0)
                 table.columnNames = texts;
             else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ods_date_cells.h"
 #include "workbook_reader.h"
 
 #include <QByteArray>
@@ -10,8 +11,7 @@ class document;
 }
 
 // An Office Open XML (.xlsx) or OpenDocument (.ods) workbook read through liborcus.
-class OrcusWorkbook : public WorkbookReader
-{
+class OrcusWorkbook : public WorkbookReader {
 public:
     enum class Format { Xlsx, Ods };
 
@@ -28,4 +28,5 @@ private:
 
     std::unique_ptr<orcus::spreadsheet::document> m_document;
     QStringList m_sheets;
+    OdsDateCells m_dates;
 };

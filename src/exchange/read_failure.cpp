@@ -16,9 +16,10 @@ QString ReadFailureText(ReadFailure failure)
     case ReadFailure::NotText:
         return QStringLiteral("The file is neither a text file nor a workbook:");
     case ReadFailure::Damaged:
-        return QStringLiteral("The workbook is damaged and cannot be read:");
+        return QStringLiteral("The file is damaged or is not a workbook that can be read:");
     case ReadFailure::PasswordProtected:
-        return QStringLiteral("The workbook is protected by a password. Save it without a password and try again:");
+        return QStringLiteral(
+            "The workbook is protected by a password. Save it without a password and try again:");
     case ReadFailure::NoSheets:
         return QStringLiteral("The workbook has no sheets:");
     case ReadFailure::EmptySheet:

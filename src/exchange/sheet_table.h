@@ -5,8 +5,7 @@
 
 // One sheet or text file as the import sees it: the column names of its first row and the
 // texts of every further row, as a user would read them.
-struct SheetTable
-{
+struct SheetTable {
     QStringList columnNames;
     std::vector<QStringList> rows;
 };

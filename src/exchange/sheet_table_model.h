@@ -6,8 +6,7 @@
 
 // Shows a sheet or text file's rows in a grid, its column names as titles. The titles are the
 // file's own words, so a language switch leaves them as they are.
-class SheetTableModel : public QAbstractTableModel
-{
+class SheetTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;

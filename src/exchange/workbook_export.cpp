@@ -16,8 +16,8 @@ QString xlsxError(lxw_error error)
 }
 
 // Writes the workbook to path; an empty text on success, otherwise the reason.
-QString writeWorkbook(ContactStore &store, const QVector<WorkbookExport::Column> &columns, const QString &sheetName,
-                      const QString &path)
+QString writeWorkbook(ContactStore &store, const QVector<WorkbookExport::Column> &columns,
+    const QString &sheetName, const QString &path)
 {
     const QByteArray fileName = QFile::encodeName(path);
     lxw_workbook *workbook = workbook_new(fileName.constData());
@@ -30,7 +30,8 @@ QString writeWorkbook(ContactStore &store, const QVector<WorkbookExport::Column>
     lxw_error failure = LXW_NO_ERROR;
     const auto put = [&](lxw_row_t row, int column, const QString &text) {
         if (failure == LXW_NO_ERROR && !text.isEmpty())
-            failure = worksheet_write_string(worksheet, row, lxw_col_t(column), text.toUtf8().constData(), nullptr);
+            failure = worksheet_write_string(
+                worksheet, row, lxw_col_t(column), text.toUtf8().constData(), nullptr);
     };
     for (int column = 0; column < columns.size(); ++column)
         put(0, column, columns.at(column).title);
@@ -53,7 +54,7 @@ QString writeWorkbook(ContactStore &store, const QVector<WorkbookExport::Column>
 } // namespace
 
 bool WorkbookExport::write(ContactStore &store, const QVector<Column> &columns, const QString &sheetName,
-                           const QString &path, QString *error)
+    const QString &path, QString *error)
 {
     // Written beside the target first, so a failure leaves any earlier file as it was.
     QTemporaryFile partial(QFileInfo(path).absoluteDir().filePath(QStringLiteral(".export-XXXXXX.xlsx")));

@@ -6,8 +6,7 @@
 #include <QStringList>
 
 // A workbook opened for import: its sheets, each read as column names and rows of texts.
-class WorkbookReader
-{
+class WorkbookReader {
 public:
     virtual ~WorkbookReader() = default;
     virtual QStringList sheetNames() const = 0;
