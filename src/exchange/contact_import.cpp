@@ -4,13 +4,12 @@
 #include "progress_display.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 namespace {
 
 enum Target { NameTarget = 1, MobileTarget = 2 };
 
-constexpr int breatheMs = 50; // the windows repaint and the cancel button answers this often
+constexpr int breatheEveryRows = 100; // the windows repaint and the cancel button answers this often
 
 QList<int> targetIndexes(const ContactImport::Settings &settings)
 {
@@ -26,8 +25,11 @@ QList<int> targetIndexes(const ContactImport::Settings &settings)
     return indexes;
 }
 
+// An empty cell adds nothing to a joined field, not even the blank.
 void fill(QString &field, const QString &value, bool join)
 {
+    if (join && value.isEmpty())
+        return;
     if (join && !field.isEmpty())
         field += QLatin1Char(' ') + value;
     else
@@ -52,10 +54,16 @@ ContactImport::Result ContactImport::run(
     size_t done = 0;
     progress.setSource([&] { return total == 0 ? 100 : int(done * 100 / total); });
     progress.show();
-    QElapsedTimer sinceBreath;
-    sinceBreath.start();
     store.beginBulk();
     for (; done < total; ++done) {
+        if (done > 0 && done % breatheEveryRows == 0) {
+            progress.tick();
+            QCoreApplication::processEvents();
+            if (progress.cancelled()) {
+                result.cancelled = true;
+                break;
+            }
+        }
         const QStringList &row = table.rows[done];
         ContactStore::ContactFields fields;
         for (int column = 0; column < targets.size(); ++column) {
@@ -72,19 +80,9 @@ ContactImport::Result ContactImport::run(
             result.failed = true;
             break;
         }
-        ++result.imported;
-        if (result.imported % rowsPerBatch == 0) {
+        if (++result.imported % rowsPerBatch == 0) {
             store.endBulk();
             store.beginBulk();
-        }
-        if (sinceBreath.elapsed() >= breatheMs) {
-            progress.tick();
-            QCoreApplication::processEvents();
-            sinceBreath.restart();
-            if (progress.cancelled()) {
-                result.cancelled = true;
-                break;
-            }
         }
     }
     store.endBulk();
