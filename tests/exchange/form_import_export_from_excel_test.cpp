@@ -1,1 +1,191 @@
+#include "form_import_export_from_excel.h"
+
+#include "contact_store.h"
+#include "fixed_clock.h"
+#include "import_source.h"
+#include "list_page.h"
+#include "scripted_dialogs.h"
+#include "temp_app_folder.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
 #include <gtest/gtest.h>
+#include <memory>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << text.toStdString();
+}
+
+namespace {
+
+using Rows = std::vector<QStringList>;
+
+class ImportWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        list = std::make_unique<ListPage>();
+        store().OpenContactTables();
+        store().BuildMembershipCache();
+        store().BuildContactCache();
+        store().setLoadingAtStartup(false);
+        list->RefreshList();
+        window.setContactList(&store(), list->findChild<QTableView *>("DBGridListaFotos"));
+    }
+    void TearDown() override { window.hide(); }
+
+    ContactStore &store() { return list->store(); }
+    template <typename T>
+    T *control(const char *name)
+    {
+        T *found = window.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    QString writeFile(const char *name, const QByteArray &bytes)
+    {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    }
+    Rows mapping()
+    {
+        Rows rows;
+        QTableWidget *list = window.mappingList();
+        for (int row = 0; row < list->rowCount(); ++row)
+            rows.push_back({list->item(row, 0)->text(), list->item(row, 1)->text()});
+        return rows;
+    }
+    void chooseTarget(int row, const QString &target)
+    {
+        window.mappingList()->selectRow(row);
+        control<QComboBox>("ComboBoxFieldsContactManager")->setEditText(target);
+    }
+    Rows contacts()
+    {
+        Rows all;
+        for (const valoresDeTabelas &entry : store().membershipCache()) {
+            const TmeuPhotosData *contact = store().contactCache().find(entry.OrderPhotos);
+            all.push_back({contact->Name, contact->PhoneMobile, entry.Group});
+        }
+        return all;
+    }
+
+    TempAppFolder folder;
+    ScriptedDialogs dialogs;
+    FixedClock clock{QDateTime(QDate(2026, 5, 1), QTime(10, 0))};
+    std::unique_ptr<ListPage> list;
+    TFormImportExportFromExcel window;
+};
+
+} // namespace
+
+TEST_F(ImportWindowTest, TextFileImportsTheMappedColumnsIntoTheFileGroup)
+{
+    const QString path = writeFile("list.csv", "Nome;Telemovel;Contact\r\nAna;912;x\r\nRui;913;y\r\n;914;z\r\n");
+    ASSERT_TRUE(window.ImportFromFile(path));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(control<QTableView>("StringGrid1")->isVisibleTo(&window));
+    EXPECT_FALSE(control<QTableView>("DBGrid")->isVisibleTo(&window));
+    EXPECT_FALSE(control<QComboBox>("ComboBox1")->isVisibleTo(&window));
+    EXPECT_EQ(window.mappingList()->horizontalHeaderItem(0)->text(), "File field");
+    EXPECT_EQ(control<QComboBox>("ComboBoxGroupnNameExcel")->currentText(), "list.csv");
+    EXPECT_EQ(mapping(), Rows({{"Nome", "Name"}, {"Telemovel", "none"}, {"Contact", "Phone (mobile)"}}));
+
+    // Choosing a row shows its label; changing the chooser changes the row's label.
+    window.mappingList()->selectRow(2);
+    EXPECT_EQ(control<QComboBox>("ComboBoxFieldsContactManager")->currentText(), "Phone (mobile)");
+    chooseTarget(1, "Mobile Phone");
+    EXPECT_EQ(mapping()[1], QStringList({"Telemovel", "Mobile Phone"}));
+
+    control<QPushButton>("BitBtn1")->click();
+    EXPECT_EQ(dialogs.shown, QStringList({"Number of contacts imported: 2"}));
+    EXPECT_EQ(contacts(), Rows({{"Ana", "912", "GROUP:\\list.csv"}, {"Rui", "913", "GROUP:\\list.csv"}}));
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(ImportWindowTest, WithoutANameColumnNothingIsImported)
+{
+    ASSERT_TRUE(window.ImportFromFile(writeFile("list.csv", "Nome;Telemovel\r\nAna;912\r\n")));
+    chooseTarget(0, "name");
+    control<QPushButton>("BitBtn1")->click();
+    EXPECT_EQ(dialogs.shown, QStringList({"ERROR: field \"Name\" must de defined."}));
+    EXPECT_TRUE(contacts().empty());
+}
+
+TEST_F(ImportWindowTest, WorkbookShowsItsSheetsAndReadsTheChosenOne)
+{
+    const QString path = QDir(QStringLiteral(SENDALIX_EXCHANGE_FIXTURES)).filePath("contacts.xlsx");
+    ASSERT_TRUE(window.ImportFromFile(path));
+    auto *sheets = control<QComboBox>("ComboBox1");
+    EXPECT_TRUE(sheets->isVisibleTo(&window));
+    EXPECT_TRUE(control<QTableView>("DBGrid")->isVisibleTo(&window));
+    EXPECT_EQ(window.mappingList()->horizontalHeaderItem(0)->text(), "Excel field");
+    EXPECT_EQ(sheets->count(), 2);
+    EXPECT_EQ(mapping(), Rows({{"Name", "Name"}, {"Mobile Phone", "Phone (mobile)"}, {"Birthday", "none"},
+                               {"Score", "none"}}));
+
+    sheets->setCurrentIndex(1);
+    Q_EMIT sheets->activated(1);
+    EXPECT_EQ(mapping(), Rows({{"Nome", "Name"}, {"Telemovel", "none"}}));
+    chooseTarget(1, "Mobile Phone");
+    control<QPushButton>("BitBtn1")->click();
+    EXPECT_EQ(dialogs.shown, QStringList({"Number of contacts imported: 1"}));
+    EXPECT_EQ(contacts(), Rows({{"Çelik Öz", "961000222", "GROUP:\\contacts.xlsx"}}));
+}
+
+TEST_F(ImportWindowTest, UnreadableFilesAreNamedAndTheWindowStaysHidden)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"empty.csv", QByteArray(), "The file is empty:"},
+        {"binary.csv", QByteArray("\x01\x00\x02\x00", 4), "The file is neither a text file nor a workbook:"},
+    };
+    for (const Case &c : cases) {
+        dialogs.shown.clear();
+        const QString path = writeFile(c.name, c.bytes);
+        EXPECT_FALSE(window.ImportFromFile(path)) << c.name;
+        EXPECT_FALSE(window.isVisible()) << c.name;
+        EXPECT_EQ(dialogs.shown, QStringList({QString::fromLatin1(c.reason) + "\n" + QDir::toNativeSeparators(path)}))
+            << c.name;
+    }
+}
+
+TEST_F(ImportWindowTest, ExportsWriteTheListWhereTheUserChose)
+{
+    ASSERT_TRUE(store().AppendContact({"Ana", "912", "351", "Portugal"}, "GROUP:\\Family"));
+    list->RefreshList();
+
+    dialogs.fileAnswers = {folder.filePath("list")};
+    window.BitBtnExportToCVSClick();
+    EXPECT_TRUE(QFile::exists(folder.filePath("list.csv")));
+
+    dialogs.fileAnswers = {folder.filePath("list")};
+    window.BitBtnExportToExcelClick();
+    ImportSource book = ImportSource::open(folder.filePath("list.xlsx"));
+    ASSERT_TRUE(book.isWorkbook());
+    EXPECT_EQ(book.workbook->sheetNames(), QStringList({"Contacts"}));
+    SheetTable table;
+    ASSERT_EQ(book.workbook->readSheet(0, table), ReadFailure::None);
+    EXPECT_EQ(table.columnNames, QStringList({"Name", "Country", "Prefix", "Number"}));
+    EXPECT_EQ(table.rows, Rows({{"Ana", "Portugal", "351", "912"}}));
+
+    dialogs.fileAnswers = {folder.filePath("no/such/folder/list.csv")};
+    window.BitBtnExportToCVSClick();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown.first().startsWith("The file could not be written: ")) << dialogs.shown.first().toStdString();
+}
