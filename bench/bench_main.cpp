@@ -8,8 +8,9 @@
 
 void RunStoreBench();
 void RunListBench();
+void RunImportBench();
 
-// sendalix_bench store|list: builds its tables in a temporary folder and prints the figures.
+// sendalix_bench store|list|import: builds its tables in a temporary folder and prints the figures.
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -22,8 +23,10 @@ int main(int argc, char **argv)
         RunStoreBench();
     } else if (std::strcmp(which, "list") == 0) {
         RunListBench();
+    } else if (std::strcmp(which, "import") == 0) {
+        RunImportBench();
     } else {
-        std::fprintf(stderr, "usage: %s store|list\n", argv[0]);
+        std::fprintf(stderr, "usage: %s store|list|import\n", argv[0]);
         return 2;
     }
     return 0;

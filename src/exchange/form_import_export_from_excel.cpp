@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -106,7 +107,7 @@ void TFormImportExportFromExcel::buildControls()
     m_listView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_listView1->verticalHeader()->hide();
     m_listView1->horizontalHeader()->setStretchLastSection(true);
-    m_listView1->horizontalHeader()->setDefaultSectionSize(160);
+    m_listView1->horizontalHeader()->setDefaultSectionSize(130);
     connect(
         m_listView1, &QTableWidget::itemSelectionChanged, this, &TFormImportExportFromExcel::ListView1Change);
     connect(m_listView1, &QTableWidget::cellClicked, this, &TFormImportExportFromExcel::ListView1Change);
@@ -215,6 +216,11 @@ bool TFormImportExportFromExcel::ImportFromFile(const QString &path)
         for (const QString &name : m_table.columnNames)
             SuggestField(name);
         m_rowsModel->setTable(&m_table);
+    }
+    if (const QScreen *screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
     }
     show();
     raise();

@@ -1,5 +1,6 @@
 #include "app_folder.h"
 #include "form_contact_manager.h"
+#include "form_import_export_from_excel.h"
 #include "form_new_user.h"
 #include "form_progression.h"
 #include "form_sms_sender_help.h"
@@ -69,5 +70,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TranslatedWindow{"progress", make<TformProgression>},
                       TranslatedWindow{"splash",
                                        [] { return std::make_unique<TsplashScreenContacts>(QString()); }},
-                      TranslatedWindow{"help", make<TFormSMSsenderHelp>}),
+                      TranslatedWindow{"help", make<TFormSMSsenderHelp>},
+                      TranslatedWindow{"import", make<TFormImportExportFromExcel>}),
     [](const ::testing::TestParamInfo<TranslatedWindow> &info) { return std::string(info.param.name); });

@@ -11,6 +11,7 @@
 #include "form_sync_ml.h"
 #include "form_sync_ml_settings.h"
 #include "form_translate.h"
+#include "language_state.h"
 #include "list_page.h"
 #include "screenshot_language.h"
 #include "splash_screen_contacts.h"
@@ -18,13 +19,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QTemporaryDir>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <functional>
 #include <memory>
@@ -39,8 +41,7 @@ struct Screenshot {
     bool followsLanguage = true; // false for windows the language switch never walks
 };
 
-template <typename Window>
-std::unique_ptr<QWidget> make()
+template <typename Window> std::unique_ptr<QWidget> make()
 {
     return std::make_unique<Window>();
 }
@@ -82,7 +83,7 @@ WindowFactory listWith(ListView view)
         };
         for (const auto &c : samples)
             store.AppendContact({ QString::fromUtf8(c.name), c.phone, c.prefix, c.country },
-                                QStringLiteral("GROUP:\\") + QString::fromLatin1(c.group));
+                QStringLiteral("GROUP:\\") + QString::fromLatin1(c.group));
         store.BuildMembershipCache();
         store.BuildContactCache();
         list.FillGroupPicker();
@@ -132,6 +133,39 @@ WindowFactory mainMenu(const char *name)
     };
 }
 
+// The language of the pictures being taken.
+QString &pictureLanguage()
+{
+    static QString language = QStringLiteral("English");
+    return language;
+}
+
+// The import window over a sample file: a ";" text file made here, or the test workbook. The
+// file is read in the pictures' language, as the running program reads it in its own.
+WindowFactory importWindowWith(const char *fileName)
+{
+    return [fileName] {
+        static QTemporaryDir folder;
+        QString path
+            = QDir(QStringLiteral(SENDALIX_EXCHANGE_FIXTURES)).filePath(QString::fromLatin1(fileName));
+        if (!QFile::exists(path)) {
+            path = folder.filePath(QString::fromLatin1(fileName));
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(
+                    "Nome;Telemovel;E-mail;Home Address\r\nAna Silva;912000111;ana@example.org;Rua A\r\n"
+                    "Rui Lopes;913000222;rui@example.org;Rua B\r\n");
+        }
+        auto window = std::make_unique<TFormImportExportFromExcel>();
+        LanguageState &state = LanguageState::instance();
+        state.setLanguageIsEnglish(pictureLanguage() != QLatin1String("Portuguese")
+            || !ShowInLanguage(window.get(), pictureLanguage()));
+        window->ImportFromFile(path);
+        state.setLanguageIsEnglish(true);
+        return std::unique_ptr<QWidget>(std::move(window));
+    };
+}
+
 // Every window and page the tool photographs: add a window with one line.
 const std::vector<Screenshot> &screenshots()
 {
@@ -156,7 +190,8 @@ const std::vector<Screenshot> &screenshots()
         { "translate", make<TFormTranslate> },
         { "new-user", make<TFormNewUser> },
         { "login", make<TFormLoginSendalix>, false },
-        { "import-from-file", make<TFormImportExportFromExcel>, false },
+        { "import-from-file", importWindowWith("contacts.csv") },
+        { "import-from-workbook", importWindowWith("contacts.xlsx") },
         { "syncml", make<TFormSyncML>, false },
         { "syncml-settings", make<TFormSyncMLsettings>, false },
         { "photos-email", make<TFormPhotosEmail>, false },
@@ -175,8 +210,8 @@ int main(int argc, char **argv)
     parser.setApplicationDescription("Saves a PNG picture of every window and page of the program.");
     parser.addHelpOption();
     parser.addPositionalArgument("outdir", "Folder that receives the pictures.");
-    const QCommandLineOption languageOption("language", "Interface language (English or Portuguese).",
-                                            "language", "English");
+    const QCommandLineOption languageOption(
+        "language", "Interface language (English or Portuguese).", "language", "English");
     const QCommandLineOption onlyOption("only", "Photograph only the named picture.", "name");
     parser.addOption(languageOption);
     parser.addOption(onlyOption);
@@ -194,6 +229,7 @@ int main(int argc, char **argv)
     }
     const QString language = parser.value(languageOption);
     const QString only = parser.value(onlyOption);
+    pictureLanguage() = language;
 
     QTextStream out(stdout);
     int taken = 0;
