@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -49,14 +50,30 @@ QString writeImportFile(int rows)
     return path;
 }
 
+// Processor seconds used by this process, or by its finished children.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Timing
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
 // The sqlite3 tool's own import of the same file into a two-column table.
-double sqliteImportSeconds(const QString &path)
+Timing sqliteImport(const QString &path)
 {
     const QString database = QDir::current().filePath(QStringLiteral("reference.db"));
     QFile::remove(database);
     QProcess sqlite;
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     sqlite.start(QStringLiteral("sqlite3"), { database });
     sqlite.write(QStringLiteral("CREATE TABLE t(a TEXT, b TEXT);\n.separator ;\n.import --skip 1 %1 t\n")
                      .arg(path)
@@ -64,9 +81,9 @@ double sqliteImportSeconds(const QString &path)
     sqlite.closeWriteChannel();
     if (!sqlite.waitForFinished(120000) || sqlite.exitCode() != 0) {
         std::fprintf(stderr, "sqlite3 failed: %s\n", sqlite.readAllStandardError().constData());
-        return -1;
+        return {};
     }
-    return timer.nsecsElapsed() / 1e9;
+    return {timer.nsecsElapsed() / 1e9, cpuSeconds(RUSAGE_CHILDREN) - cpuBefore};
 }
 
 } // namespace
@@ -90,6 +107,7 @@ void RunImportBench()
     window.setContactList(&store, list.findChild<QTableView *>(QStringLiteral("DBGridListaFotos")));
 
     // As a user does it: open the file, map the second column to the mobile number, import.
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     const double seconds = SecondsOf([&] {
         window.ImportFromFile(path);
         window.mappingList()->selectRow(1);
@@ -97,11 +115,15 @@ void RunImportBench()
             ->setEditText(QStringLiteral("Mobile Phone"));
         window.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
     });
+    const double cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
     Dialogs::install(nullptr);
     if (dialogs.last != QStringLiteral("Number of contacts imported: %1").arg(rows))
         std::fprintf(stderr, "unexpected result: %s\n", qPrintable(dialogs.last));
-    const double reference = sqliteImportSeconds(path);
-    Report("import.csv_100k_s", seconds, "s");
-    Report("import.sqlite3_import_100k_s", reference, "s");
-    Report("import.ratio", reference > 0 ? seconds / reference : 0, "x");
+    const Timing reference = sqliteImport(path);
+    // The machine is shared: processor time is the steady measure, wall time is shown beside it.
+    Report("import.csv_100k_s", cpu, "s");
+    Report("import.csv_100k_wall_s", seconds, "s");
+    Report("import.sqlite3_import_100k_s", reference.cpu, "s");
+    Report("import.sqlite3_import_100k_wall_s", reference.wall, "s");
+    Report("import.ratio", reference.cpu > 0 ? cpu / reference.cpu : 0, "x");
 }

@@ -4,6 +4,8 @@
 #include "progress_display.h"
 
 #include <QCoreApplication>
+#include <QSignalBlocker>
+#include <optional>
 
 namespace {
 
@@ -54,6 +56,13 @@ ContactImport::Result ContactImport::run(
     size_t done = 0;
     progress.setSource([&] { return total == 0 ? 100 : int(done * 100 / total); });
     progress.show();
+    // The list, the editing panel and the status line follow once at the end instead of after
+    // every row.
+    DataSet &memberships = store.ClientDataSetNamesGroups();
+    DataSet &contacts = store.ClientDataSetPhotos();
+    std::optional<QSignalBlocker> quiet(std::in_place, store);
+    memberships.disableControls();
+    contacts.disableControls();
     store.beginBulk();
     for (; done < total; ++done) {
         if (done > 0 && done % breatheEveryRows == 0) {
@@ -86,6 +95,9 @@ ContactImport::Result ContactImport::run(
         }
     }
     store.endBulk();
+    contacts.enableControls();
+    memberships.enableControls();
+    quiet.reset();
     progress.close();
     progress.setSource(nullptr);
     store.RefreshContactStore();

@@ -28,7 +28,7 @@ public:
         bool failed = false;
     };
 
-    static constexpr int rowsPerBatch = 1000;
+    static constexpr int rowsPerBatch = 10000;
 
     // Whether some column is mapped to the name, written exactly as the target list writes it.
     static bool hasNameColumn(const Settings &settings);
