@@ -149,7 +149,7 @@ TEST_F(MainWindowFrame, EveryEntryAndSeparatorHasItsOwnName)
 TEST_F(MainWindowFrame, EntriesWithoutCommandChangeNothing)
 {
     const char *inert[] = {
-        "FromExcelfile1", "Fromreceivedemails1", "Backup1", "Complete1", "Rename1", "Small1",
+        "Fromreceivedemails1", "Backup1", "Complete1", "Rename1", "Small1",
         "Thumbnail1", "Micro1", "List1", "Maximize1", "Folders1", "Links1", "SizesTypes1", "Date1",
         "Colors1", "Open1", "SlideShow1", "Showontheleft1", "Takepicture1", "Tothiscontact1",
         "Toallcontacts1", "ImportcontactinformationfromSendalix1",
@@ -183,6 +183,7 @@ TEST_F(MainWindowFrame, EntriesOfLaterFeaturesAreExposedUnderTheirNames)
 {
     const std::pair<QAction *, const char *> exposed[] = {
         { window.importFromTextFileAction(), "Fromtextfile1" },
+        { window.importFromExcelAction(), "FromExcelfile1" },
         { window.exportToExcelAction(), "ExporttoExcel1" },
         { window.exportToCsvAction(), "ExporttoCSV1" },
         { window.clearAllSearchCriteriaAction(), "Clearallsearchcriteria1" },
