@@ -29,6 +29,12 @@ namespace {
 
 enum MappingColumn { FileColumn = 0, LabelColumn = 1 };
 
+// A mapping label the program wrote keeps its English words, so that a language switch while
+// the window is open changes nothing about what it imports.
+constexpr int englishLabelRole = Qt::UserRole;
+const QStringList targetWords
+    = { QStringLiteral("none"), QStringLiteral("Name"), QStringLiteral("Mobile Phone") };
+
 class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -177,8 +183,9 @@ void TFormImportExportFromExcel::rebuildTargetList()
 {
     const QSignalBlocker blocker(m_fields);
     m_fields->clear();
-    m_fields->addItems({ Translate("none"), Translate("Name"), Translate("Mobile Phone") });
-    m_fields->setEditText(Translate("none"));
+    for (const QString &word : targetWords)
+        m_fields->addItem(Translate(word), word);
+    m_fields->setEditText(Translate(targetWords.first()));
 }
 
 void TFormImportExportFromExcel::clearMapping()
@@ -268,7 +275,10 @@ void TFormImportExportFromExcel::SuggestField(const QString &columnName)
     const int row = m_listView1->rowCount();
     m_listView1->insertRow(row);
     m_listView1->setItem(row, FileColumn, new QTableWidgetItem(columnName));
-    m_listView1->setItem(row, LabelColumn, new QTableWidgetItem(Translate(m_suggester.suggest(columnName))));
+    const QString label = m_suggester.suggest(columnName);
+    auto *item = new QTableWidgetItem(Translate(label));
+    item->setData(englishLabelRole, label);
+    m_listView1->setItem(row, LabelColumn, item);
 }
 
 void TFormImportExportFromExcel::ListView1Change()
@@ -284,15 +294,22 @@ void TFormImportExportFromExcel::ListView1Change()
 void TFormImportExportFromExcel::ComboBoxFieldsContactManagerChange(const QString &text)
 {
     const int row = m_listView1->currentRow();
-    if (row >= 0 && m_listView1->item(row, LabelColumn))
-        m_listView1->item(row, LabelColumn)->setText(text);
+    QTableWidgetItem *item = m_listView1->item(row, LabelColumn);
+    if (row < 0 || !item || item->text() == text)
+        return;
+    item->setText(text);
+    const int entry = m_fields->findText(text);
+    item->setData(englishLabelRole, entry >= 0 ? m_fields->itemData(entry) : QVariant());
 }
 
 QStringList TFormImportExportFromExcel::mappingLabels() const
 {
     QStringList labels;
-    for (int row = 0; row < m_listView1->rowCount(); ++row)
-        labels << m_listView1->item(row, LabelColumn)->text();
+    for (int row = 0; row < m_listView1->rowCount(); ++row) {
+        const QTableWidgetItem *item = m_listView1->item(row, LabelColumn);
+        const QString english = item->data(englishLabelRole).toString();
+        labels << (english.isEmpty() ? item->text() : Translate(english));
+    }
     return labels;
 }
 
@@ -310,7 +327,8 @@ void TFormImportExportFromExcel::BitBtn1Click()
         return;
     ContactImport::Settings settings;
     settings.mappingLabels = mappingLabels();
-    settings.targets = { Translate("none"), Translate("Name"), Translate("Mobile Phone") };
+    for (const QString &word : targetWords)
+        settings.targets << Translate(word);
     settings.groupName = m_groupName->currentText();
     settings.joinRepeatedColumns = !m_workbook;
     if (!ContactImport::hasNameColumn(settings)) {

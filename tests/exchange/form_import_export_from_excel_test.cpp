@@ -1,8 +1,10 @@
 #include "form_import_export_from_excel.h"
 
 #include "contact_store.h"
+#include "dictionary.h"
 #include "fixed_clock.h"
 #include "import_source.h"
+#include "language_state.h"
 #include "list_page.h"
 #include "scripted_dialogs.h"
 #include "temp_app_folder.h"
@@ -26,8 +28,7 @@ namespace {
 
 using Rows = std::vector<QStringList>;
 
-class ImportWindowTest : public ::testing::Test
-{
+class ImportWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -42,8 +43,7 @@ protected:
     void TearDown() override { window.hide(); }
 
     ContactStore &store() { return list->store(); }
-    template <typename T>
-    T *control(const char *name)
+    template <typename T> T *control(const char *name)
     {
         T *found = window.findChild<T *>(QString::fromLatin1(name));
         EXPECT_TRUE(found) << name;
@@ -62,7 +62,7 @@ protected:
         Rows rows;
         QTableWidget *list = window.mappingList();
         for (int row = 0; row < list->rowCount(); ++row)
-            rows.push_back({list->item(row, 0)->text(), list->item(row, 1)->text()});
+            rows.push_back({ list->item(row, 0)->text(), list->item(row, 1)->text() });
         return rows;
     }
     void chooseTarget(int row, const QString &target)
@@ -75,14 +75,14 @@ protected:
         Rows all;
         for (const valoresDeTabelas &entry : store().membershipCache()) {
             const TmeuPhotosData *contact = store().contactCache().find(entry.OrderPhotos);
-            all.push_back({contact->Name, contact->PhoneMobile, entry.Group});
+            all.push_back({ contact->Name, contact->PhoneMobile, entry.Group });
         }
         return all;
     }
 
     TempAppFolder folder;
     ScriptedDialogs dialogs;
-    FixedClock clock{QDateTime(QDate(2026, 5, 1), QTime(10, 0))};
+    FixedClock clock { QDateTime(QDate(2026, 5, 1), QTime(10, 0)) };
     std::unique_ptr<ListPage> list;
     TFormImportExportFromExcel window;
 };
@@ -91,7 +91,8 @@ protected:
 
 TEST_F(ImportWindowTest, TextFileImportsTheMappedColumnsIntoTheFileGroup)
 {
-    const QString path = writeFile("list.csv", "Nome;Telemovel;Contact\r\nAna;912;x\r\nRui;913;y\r\n;914;z\r\n");
+    const QString path
+        = writeFile("list.csv", "Nome;Telemovel;Contact\r\nAna;912;x\r\nRui;913;y\r\n;914;z\r\n");
     ASSERT_TRUE(window.ImportFromFile(path));
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(control<QTableView>("StringGrid1")->isVisibleTo(&window));
@@ -99,17 +100,19 @@ TEST_F(ImportWindowTest, TextFileImportsTheMappedColumnsIntoTheFileGroup)
     EXPECT_FALSE(control<QComboBox>("ComboBox1")->isVisibleTo(&window));
     EXPECT_EQ(window.mappingList()->horizontalHeaderItem(0)->text(), "File field");
     EXPECT_EQ(control<QComboBox>("ComboBoxGroupnNameExcel")->currentText(), "list.csv");
-    EXPECT_EQ(mapping(), Rows({{"Nome", "Name"}, {"Telemovel", "none"}, {"Contact", "Phone (mobile)"}}));
+    EXPECT_EQ(
+        mapping(), Rows({ { "Nome", "Name" }, { "Telemovel", "none" }, { "Contact", "Phone (mobile)" } }));
 
     // Choosing a row shows its label; changing the chooser changes the row's label.
     window.mappingList()->selectRow(2);
     EXPECT_EQ(control<QComboBox>("ComboBoxFieldsContactManager")->currentText(), "Phone (mobile)");
     chooseTarget(1, "Mobile Phone");
-    EXPECT_EQ(mapping()[1], QStringList({"Telemovel", "Mobile Phone"}));
+    EXPECT_EQ(mapping()[1], QStringList({ "Telemovel", "Mobile Phone" }));
 
     control<QPushButton>("BitBtn1")->click();
-    EXPECT_EQ(dialogs.shown, QStringList({"Number of contacts imported: 2"}));
-    EXPECT_EQ(contacts(), Rows({{"Ana", "912", "GROUP:\\list.csv"}, {"Rui", "913", "GROUP:\\list.csv"}}));
+    EXPECT_EQ(dialogs.shown, QStringList({ "Number of contacts imported: 2" }));
+    EXPECT_EQ(
+        contacts(), Rows({ { "Ana", "912", "GROUP:\\list.csv" }, { "Rui", "913", "GROUP:\\list.csv" } }));
     EXPECT_TRUE(window.isVisible());
 }
 
@@ -118,8 +121,22 @@ TEST_F(ImportWindowTest, WithoutANameColumnNothingIsImported)
     ASSERT_TRUE(window.ImportFromFile(writeFile("list.csv", "Nome;Telemovel\r\nAna;912\r\n")));
     chooseTarget(0, "name");
     control<QPushButton>("BitBtn1")->click();
-    EXPECT_EQ(dialogs.shown, QStringList({"ERROR: field \"Name\" must de defined."}));
+    EXPECT_EQ(dialogs.shown, QStringList({ "ERROR: field \"Name\" must de defined." }));
     EXPECT_TRUE(contacts().empty());
+}
+
+// The labels the window wrote keep meaning the same field when the language changes meanwhile.
+TEST_F(ImportWindowTest, LanguageSwitchWhileOpenKeepsTheMapping)
+{
+    Dictionary::instance().load(QStringLiteral(SENDALIX_DATA_DIR "/inglPort.tra"));
+    ASSERT_TRUE(window.ImportFromFile(writeFile("list.csv", "Nome;Telemovel;Other\r\nAna;912;x\r\n")));
+    chooseTarget(1, "Mobile Phone");
+    chooseTarget(2, "name");
+    LanguageState::instance().setLanguageIsEnglish(false);
+    control<QPushButton>("BitBtn1")->click();
+    LanguageState::instance().setLanguageIsEnglish(true);
+    // A label typed by hand is taken as typed: in Portuguese "name" names no field.
+    EXPECT_EQ(contacts(), Rows({ { "Ana", "912", "GROUP:\\list.csv" } }));
 }
 
 TEST_F(ImportWindowTest, WorkbookShowsItsSheetsAndReadsTheChosenOne)
@@ -131,61 +148,64 @@ TEST_F(ImportWindowTest, WorkbookShowsItsSheetsAndReadsTheChosenOne)
     EXPECT_TRUE(control<QTableView>("DBGrid")->isVisibleTo(&window));
     EXPECT_EQ(window.mappingList()->horizontalHeaderItem(0)->text(), "Excel field");
     EXPECT_EQ(sheets->count(), 2);
-    EXPECT_EQ(mapping(), Rows({{"Name", "Name"}, {"Mobile Phone", "Phone (mobile)"}, {"Birthday", "none"},
-                               {"Score", "none"}}));
+    EXPECT_EQ(mapping(),
+        Rows({ { "Name", "Name" }, { "Mobile Phone", "Phone (mobile)" }, { "Birthday", "none" },
+            { "Score", "none" } }));
 
     sheets->setCurrentIndex(1);
     Q_EMIT sheets->activated(1);
-    EXPECT_EQ(mapping(), Rows({{"Nome", "Name"}, {"Telemovel", "none"}}));
+    EXPECT_EQ(mapping(), Rows({ { "Nome", "Name" }, { "Telemovel", "none" } }));
     chooseTarget(1, "Mobile Phone");
     control<QPushButton>("BitBtn1")->click();
-    EXPECT_EQ(dialogs.shown, QStringList({"Number of contacts imported: 1"}));
-    EXPECT_EQ(contacts(), Rows({{"Çelik Öz", "961000222", "GROUP:\\contacts.xlsx"}}));
+    EXPECT_EQ(dialogs.shown, QStringList({ "Number of contacts imported: 1" }));
+    EXPECT_EQ(contacts(), Rows({ { "Çelik Öz", "961000222", "GROUP:\\contacts.xlsx" } }));
 }
 
 TEST_F(ImportWindowTest, UnreadableFilesAreNamedAndTheWindowStaysHidden)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         QByteArray bytes;
         const char *reason;
     };
     const Case cases[] = {
-        {"empty.csv", QByteArray(), "The file is empty:"},
-        {"binary.csv", QByteArray("\x01\x00\x02\x00", 4), "The file is neither a text file nor a workbook:"},
+        { "empty.csv", QByteArray(), "The file is empty:" },
+        { "binary.csv", QByteArray("\x01\x00\x02\x00", 4),
+            "The file is neither a text file nor a workbook:" },
     };
     for (const Case &c : cases) {
         dialogs.shown.clear();
         const QString path = writeFile(c.name, c.bytes);
         EXPECT_FALSE(window.ImportFromFile(path)) << c.name;
         EXPECT_FALSE(window.isVisible()) << c.name;
-        EXPECT_EQ(dialogs.shown, QStringList({QString::fromLatin1(c.reason) + "\n" + QDir::toNativeSeparators(path)}))
+        EXPECT_EQ(dialogs.shown,
+            QStringList({ QString::fromLatin1(c.reason) + "\n" + QDir::toNativeSeparators(path) }))
             << c.name;
     }
 }
 
 TEST_F(ImportWindowTest, ExportsWriteTheListWhereTheUserChose)
 {
-    ASSERT_TRUE(store().AppendContact({"Ana", "912", "351", "Portugal"}, "GROUP:\\Family"));
+    ASSERT_TRUE(store().AppendContact({ "Ana", "912", "351", "Portugal" }, "GROUP:\\Family"));
     list->RefreshList();
 
-    dialogs.fileAnswers = {folder.filePath("list")};
+    dialogs.fileAnswers = { folder.filePath("list") };
     window.BitBtnExportToCVSClick();
     EXPECT_TRUE(QFile::exists(folder.filePath("list.csv")));
 
-    dialogs.fileAnswers = {folder.filePath("list")};
+    dialogs.fileAnswers = { folder.filePath("list") };
     window.BitBtnExportToExcelClick();
     ImportSource book = ImportSource::open(folder.filePath("list.xlsx"));
     ASSERT_TRUE(book.isWorkbook());
-    EXPECT_EQ(book.workbook->sheetNames(), QStringList({"Contacts"}));
+    EXPECT_EQ(book.workbook->sheetNames(), QStringList({ "Contacts" }));
     SheetTable table;
     ASSERT_EQ(book.workbook->readSheet(0, table), ReadFailure::None);
-    EXPECT_EQ(table.columnNames, QStringList({"Name", "Country", "Prefix", "Number"}));
-    EXPECT_EQ(table.rows, Rows({{"Ana", "Portugal", "351", "912"}}));
+    EXPECT_EQ(table.columnNames, QStringList({ "Name", "Country", "Prefix", "Number" }));
+    EXPECT_EQ(table.rows, Rows({ { "Ana", "Portugal", "351", "912" } }));
 
-    dialogs.fileAnswers = {folder.filePath("no/such/folder/list.csv")};
+    dialogs.fileAnswers = { folder.filePath("no/such/folder/list.csv") };
     window.BitBtnExportToCVSClick();
     ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_TRUE(dialogs.shown.first().startsWith("The file could not be written: ")) << dialogs.shown.first().toStdString();
+    EXPECT_TRUE(dialogs.shown.first().startsWith("The file could not be written: "))
+        << dialogs.shown.first().toStdString();
 }
