@@ -9,6 +9,7 @@
 #include "progress_display.h"
 #include "sheet_table_model.h"
 #include "translator.h"
+#include "vcard_exchange.h"
 #include "workbook_export.h"
 
 #include <QApplication>
@@ -194,24 +195,45 @@ void TFormImportExportFromExcel::clearMapping()
     m_listView1->setRowCount(0);
 }
 
-bool TFormImportExportFromExcel::ImportFromFile(const QString &path)
+void TFormImportExportFromExcel::startFile(const QString &path)
 {
     clearMapping();
     rebuildTargetList();
-    WaitCursor wait;
     m_groupName->setEditText(QFileInfo(path).fileName());
     m_rowsModel->setTable(nullptr);
     m_workbook.reset();
     m_table = {};
-    m_path = path;
-    ImportSource source = ImportSource::open(path);
-    if (source.failure != ReadFailure::None) {
-        ShowMessage(
-            Translate(ReadFailureText(source.failure)) + QLatin1Char('\n') + QDir::toNativeSeparators(path),
-            Dialogs::Kind::Error);
-        hide();
+}
+
+bool TFormImportExportFromExcel::refuseFile(ReadFailure failure, const QString &path)
+{
+    if (failure == ReadFailure::None)
         return false;
+    ShowMessage(Translate(ReadFailureText(failure)) + QLatin1Char('\n') + QDir::toNativeSeparators(path),
+        Dialogs::Kind::Error);
+    hide();
+    return true;
+}
+
+void TFormImportExportFromExcel::showCentred()
+{
+    if (const QScreen *screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
     }
+    show();
+    raise();
+    activateWindow();
+}
+
+bool TFormImportExportFromExcel::ImportFromFile(const QString &path)
+{
+    WaitCursor wait;
+    startFile(path);
+    ImportSource source = ImportSource::open(path);
+    if (refuseFile(source.failure, path))
+        return false;
     showSpreadsheetControls(source.isWorkbook());
     if (source.isWorkbook()) {
         m_workbook = std::move(source.workbook);
@@ -224,14 +246,26 @@ bool TFormImportExportFromExcel::ImportFromFile(const QString &path)
             SuggestField(name);
         m_rowsModel->setTable(&m_table);
     }
-    if (const QScreen *screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
-    show();
-    raise();
-    activateWindow();
+    showCentred();
+    return true;
+}
+
+bool TFormImportExportFromExcel::ImportFromCards(const QString &path)
+{
+    WaitCursor wait;
+    startFile(path);
+    QByteArray bytes;
+    ReadFailure failure = ImportSource::readBytes(path, bytes);
+    if (failure == ReadFailure::None)
+        failure = VcardExchange::readTable(bytes, m_cardReader, m_table);
+    if (refuseFile(failure, path))
+        return false;
+    showSpreadsheetControls(false);
+    // A card says which field each value is: no guessing.
+    for (const QString &name : m_table.columnNames)
+        addMappingRow(Translate(name), name);
+    m_rowsModel->setTable(&m_table);
+    showCentred();
     return true;
 }
 
@@ -272,12 +306,16 @@ void TFormImportExportFromExcel::ReadSheet()
 
 void TFormImportExportFromExcel::SuggestField(const QString &columnName)
 {
+    addMappingRow(columnName, m_suggester.suggest(columnName));
+}
+
+void TFormImportExportFromExcel::addMappingRow(const QString &columnName, const QString &englishLabel)
+{
     const int row = m_listView1->rowCount();
     m_listView1->insertRow(row);
     m_listView1->setItem(row, FileColumn, new QTableWidgetItem(columnName));
-    const QString label = m_suggester.suggest(columnName);
-    auto *item = new QTableWidgetItem(Translate(label));
-    item->setData(englishLabelRole, label);
+    auto *item = new QTableWidgetItem(Translate(englishLabel));
+    item->setData(englishLabelRole, englishLabel);
     m_listView1->setItem(row, LabelColumn, item);
 }
 
@@ -364,6 +402,38 @@ void TFormImportExportFromExcel::BitBtnImportFromExcelClick()
         Translate("Import contacts from file"), QString(), Translate("Workbook (*.xls *.xlsx *.ods)"));
     if (!path.isEmpty())
         ImportFromFile(path);
+}
+
+void TFormImportExportFromExcel::setCardCodec(
+    VcardExchange::CardReader reader, VcardExchange::CardWriter writer)
+{
+    m_cardReader = std::move(reader);
+    m_cardWriter = std::move(writer);
+}
+
+void TFormImportExportFromExcel::BitBtnFromVCardFileClick()
+{
+    if (!hasCardCodec())
+        return;
+    const QString path = Dialogs::instance().chooseOpenFile(
+        Translate("Import contacts from file"), QString(), Translate("vCard file (*.vcf)"));
+    if (!path.isEmpty())
+        ImportFromCards(path);
+}
+
+void TFormImportExportFromExcel::BitBtnExportToVCardClick()
+{
+    if (!m_store || !hasCardCodec())
+        return;
+    const QString chosen = Dialogs::instance().chooseSaveFile(
+        Translate("Export to vCard"), QString(), Translate("vCard file (*.vcf)"));
+    if (chosen.isEmpty())
+        return;
+    const QString path = withSuffix(chosen, QStringLiteral("vcf"));
+    WaitCursor wait;
+    QString error;
+    if (!VcardExchange::write(*m_store, path, m_cardWriter, &error))
+        reportUnwritten(path, error);
 }
 
 void TFormImportExportFromExcel::BitBtnExportToCVSClick()

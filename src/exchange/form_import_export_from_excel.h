@@ -1,7 +1,9 @@
 #pragma once
 
 #include "field_suggester.h"
+#include "read_failure.h"
 #include "sheet_table.h"
+#include "vcard_exchange.h"
 #include "workbook_reader.h"
 
 #include <QDialog>
@@ -30,6 +32,11 @@ public:
     // Prepares the window for the file and shows it; false (window not shown) when the file
     // cannot be read.
     bool ImportFromFile(const QString &path);
+    // The same for a vCard file: a name and a mobile number per card, already mapped.
+    bool ImportFromCards(const QString &path);
+    // The vCard codec the card commands use; without one they do nothing.
+    void setCardCodec(VcardExchange::CardReader reader, VcardExchange::CardWriter writer);
+    bool hasCardCodec() const { return m_cardReader && m_cardWriter; }
     void SuggestField(const QString &columnName);
     // Writes the grid's visible columns and its rows into a new workbook at path.
     bool ExportGridToExcel(QTableView *grid, const QString &path, const QString &sheetName);
@@ -41,6 +48,8 @@ public Q_SLOTS:
     void BitBtnImportFromExcelClick();
     void BitBtnExportToCVSClick();
     void BitBtnExportToExcelClick();
+    void BitBtnFromVCardFileClick();
+    void BitBtnExportToVCardClick();
     void BitBtn1Click();
 
 protected:
@@ -50,6 +59,11 @@ private:
     void buildControls();
     void showSpreadsheetControls(bool spreadsheet);
     void rebuildTargetList();
+    void startFile(const QString &path);
+    // Tells the user why the file cannot be imported; false when it can.
+    bool refuseFile(ReadFailure failure, const QString &path);
+    void showCentred();
+    void addMappingRow(const QString &columnName, const QString &englishLabel);
     void clearMapping();
     bool OpenWorkbook();
     void ReadSheet();
@@ -64,7 +78,8 @@ private:
     FieldSuggester m_suggester;
     std::unique_ptr<WorkbookReader> m_workbook;
     SheetTable m_table;
-    QString m_path;
+    VcardExchange::CardReader m_cardReader;
+    VcardExchange::CardWriter m_cardWriter;
     bool m_importing = false;
 
     QLabel *m_label1;

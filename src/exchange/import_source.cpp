@@ -40,28 +40,32 @@ ImportSource::Kind ImportSource::kindOf(const QByteArray &bytes)
     }
 }
 
+ReadFailure ImportSource::readBytes(const QString &path, QByteArray &bytes)
+{
+    bytes.clear();
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        return ReadFailure::Missing;
+    if (info.size() > maxBytes)
+        return ReadFailure::TooLarge;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ReadFailure::Unreadable;
+    bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        bytes.clear();
+        return ReadFailure::Unreadable;
+    }
+    return ReadFailure::None;
+}
+
 ImportSource ImportSource::open(const QString &path)
 {
     ImportSource source;
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir()) {
-        source.failure = ReadFailure::Missing;
+    QByteArray bytes;
+    source.failure = readBytes(path, bytes);
+    if (source.failure != ReadFailure::None)
         return source;
-    }
-    if (info.size() > maxBytes) {
-        source.failure = ReadFailure::TooLarge;
-        return source;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        source.failure = ReadFailure::Unreadable;
-        return source;
-    }
-    const QByteArray bytes = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        source.failure = ReadFailure::Unreadable;
-        return source;
-    }
     switch (kindOf(bytes)) {
     case Kind::Text:
         source.failure = TextTableReader::read(bytes, source.text);

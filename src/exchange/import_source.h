@@ -23,5 +23,7 @@ struct ImportSource {
     static constexpr qint64 maxBytes = qint64(256) * 1024 * 1024;
 
     static ImportSource open(const QString &path);
+    // The whole file, within the size limit.
+    static ReadFailure readBytes(const QString &path, QByteArray &bytes);
     static Kind kindOf(const QByteArray &bytes);
 };

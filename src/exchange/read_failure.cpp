@@ -24,6 +24,8 @@ QString ReadFailureText(ReadFailure failure)
         return QStringLiteral("The workbook has no sheets:");
     case ReadFailure::EmptySheet:
         return QStringLiteral("The sheet has no rows:");
+    case ReadFailure::NoCards:
+        return QStringLiteral("The file holds no vCard:");
     }
     return {};
 }

@@ -14,6 +14,7 @@ enum class ReadFailure {
     PasswordProtected,
     NoSheets,
     EmptySheet,
+    NoCards,
 };
 
 // The English message for a failure (the window translates it).

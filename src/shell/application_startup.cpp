@@ -161,6 +161,13 @@ void ApplicationStartup::connectImportWindow()
         &TFormImportExportFromExcel::BitBtnExportToCVSClick);
     connect(m_mainWindow->exportToExcelAction(), &QAction::triggered, window,
         &TFormImportExportFromExcel::BitBtnExportToExcelClick);
+    connect(m_mainWindow->importFromVCardAction(), &QAction::triggered, window,
+        &TFormImportExportFromExcel::BitBtnFromVCardFileClick);
+    connect(m_mainWindow->exportToVCardAction(), &QAction::triggered, window,
+        &TFormImportExportFromExcel::BitBtnExportToVCardClick);
+    // The card entries work once the window has a vCard codec.
+    m_mainWindow->importFromVCardAction()->setEnabled(window->hasCardCodec());
+    m_mainWindow->exportToVCardAction()->setEnabled(window->hasCardCodec());
 }
 
 void ApplicationStartup::PrepareMainWindow()

@@ -38,6 +38,8 @@ public:
     QAction *importFromExcelAction() const { return entry("FromExcelfile1"); }
     QAction *exportToExcelAction() const { return entry("ExporttoExcel1"); }
     QAction *exportToCsvAction() const { return entry("ExporttoCSV1"); }
+    QAction *importFromVCardAction() const { return entry("FromvCardfile1"); }
+    QAction *exportToVCardAction() const { return entry("ExporttovCard1"); }
     QAction *clearAllSearchCriteriaAction() const { return entry("Clearallsearchcriteria1"); }
     QAction *searchWizardAction() const { return entry("Wizard1"); }
     QAction *englishAction() const { return entry("English1"); }

@@ -209,3 +209,33 @@ TEST_F(ImportWindowTest, ExportsWriteTheListWhereTheUserChose)
     EXPECT_TRUE(dialogs.shown.first().startsWith("The file could not be written: "))
         << dialogs.shown.first().toStdString();
 }
+
+// With a vCard codec the card commands import and export through the same window.
+TEST_F(ImportWindowTest, CardFilesImportWithTheirFieldsMapped)
+{
+    const QString path = writeFile("phone.vcf", "Ana|912\nRui|913\n");
+    dialogs.fileAnswers = { path };
+    window.BitBtnFromVCardFileClick();
+    EXPECT_FALSE(window.isVisible()); // no codec: nothing happens
+
+    window.setCardCodec(
+        [](const QByteArray &bytes) {
+            std::vector<VcardExchange::Card> cards;
+            for (const QString &line : QString::fromUtf8(bytes).split(u'\n', Qt::SkipEmptyParts))
+                cards.push_back({ line.section(u'|', 0, 0), line.section(u'|', 1, 1), {} });
+            return cards;
+        },
+        [](const VcardExchange::Card &card) { return card.name + u'\n'; });
+    ASSERT_TRUE(window.ImportFromCards(path));
+    EXPECT_EQ(mapping(), Rows({ { "Name", "Name" }, { "Mobile Phone", "Mobile Phone" } }));
+    EXPECT_EQ(control<QComboBox>("ComboBoxGroupnNameExcel")->currentText(), "phone.vcf");
+    control<QPushButton>("BitBtn1")->click();
+    EXPECT_EQ(dialogs.shown, QStringList({ "Number of contacts imported: 2" }));
+    EXPECT_EQ(
+        contacts(), Rows({ { "Ana", "912", "GROUP:\\phone.vcf" }, { "Rui", "913", "GROUP:\\phone.vcf" } }));
+
+    dialogs.shown.clear();
+    const QString empty = writeFile("empty.vcf", "\n");
+    EXPECT_FALSE(window.ImportFromCards(empty));
+    EXPECT_EQ(dialogs.shown, QStringList({ "The file holds no vCard:\n" + QDir::toNativeSeparators(empty) }));
+}
