@@ -17,6 +17,8 @@ namespace ss = orcus::spreadsheet;
 
 namespace {
 
+constexpr qint64 maxCells = 20'000'000;
+
 QString fromView(std::string_view text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -114,6 +116,9 @@ ReadFailure OrcusWorkbook::readSheet(int index, SheetTable &table)
             return ReadFailure::EmptySheet;
         const int rows = range.last.row + 1;
         const int columns = range.last.column + 1;
+        // One stray cell far out would otherwise make a sheet of billions of empty cells.
+        if (qint64(rows) * columns > maxCells)
+            return ReadFailure::TooLarge;
         table.rows.reserve(size_t(rows - 1));
         for (int row = 0; row < rows; ++row) {
             QStringList texts;

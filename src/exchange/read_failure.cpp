@@ -10,7 +10,7 @@ QString ReadFailureText(ReadFailure failure)
     case ReadFailure::Unreadable:
         return QStringLiteral("The file cannot be read:");
     case ReadFailure::TooLarge:
-        return QStringLiteral("The file is too large to import:");
+        return QStringLiteral("The file or sheet is too large to import:");
     case ReadFailure::Empty:
         return QStringLiteral("The file is empty:");
     case ReadFailure::NotText:

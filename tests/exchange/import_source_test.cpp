@@ -169,3 +169,20 @@ TEST(ImportSourceTest, NumberCellsReadAsShown)
             QString::fromLatin1(c.text))
             << c.format << " " << c.value;
 }
+
+// One cell far out does not make the reader walk billions of empty cells.
+TEST(ImportSourceTest, ASheetReachingFarOutIsRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("far.xlsx");
+    lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Far");
+    worksheet_write_string(sheet, 0, 0, "Name", nullptr);
+    worksheet_write_string(sheet, 1048575, 16383, "x", nullptr);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    ImportSource source = ImportSource::open(path);
+    ASSERT_TRUE(source.isWorkbook());
+    SheetTable table;
+    EXPECT_EQ(source.workbook->readSheet(0, table), ReadFailure::TooLarge);
+    EXPECT_TRUE(table.rows.empty());
+}
