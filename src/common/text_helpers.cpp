@@ -38,6 +38,44 @@ QString TrimText(const QString &text)
     return text.mid(first, last - first);
 }
 
+qsizetype FittingLength(QStringView text, qsizetype maxLength)
+{
+    if (text.size() <= maxLength)
+        return text.size();
+    if (maxLength <= 0)
+        return 0;
+    // A pair of surrogates is one character: it fits whole or not at all.
+    if (text[maxLength - 1].isHighSurrogate() && text[maxLength].isLowSurrogate())
+        return maxLength - 1;
+    return maxLength;
+}
+
+QString FitText(const QString &text, qsizetype maxLength)
+{
+    const qsizetype length = FittingLength(text, maxLength);
+    qsizetype i = 0;
+    while (i < length && !text[i].isSurrogate())
+        ++i;
+    if (i == length)
+        return length == text.size() ? text : text.left(length);
+    QString whole = text.left(i);
+    whole.reserve(length);
+    while (i < length) {
+        const QChar c = text[i];
+        if (!c.isSurrogate()) {
+            whole += c;
+            ++i;
+        } else if (c.isHighSurrogate() && i + 1 < length && text[i + 1].isLowSurrogate()) {
+            whole += c;
+            whole += text[i + 1];
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return whole;
+}
+
 QString SplitFirst(QString &text, const QString &separator)
 {
     // An empty separator is never found: the loops that cut fields with this must end.

@@ -14,6 +14,11 @@ QString IntText(qint64 value, int width = 0);
 QString TextFrom(const QString &text, int position);
 // Drops leading and trailing blanks and control characters.
 QString TrimText(const QString &text);
+// How many UTF-16 units of text fit in maxLength without cutting a character in two.
+qsizetype FittingLength(QStringView text, qsizetype maxLength);
+// The start of text that fits in maxLength UTF-16 units, cut between characters, with any
+// unpaired surrogate left out: what is stored is always whole characters.
+QString FitText(const QString &text, qsizetype maxLength);
 
 // Cuts the part before the first separator off text; without a separator the whole text goes.
 QString SplitFirst(QString &text, const QString &separator);

@@ -64,12 +64,12 @@ void ContactStore::defineHooks()
         const TmeuPhotosData *it = m_contactCache.find(row[G_OrderPhotos].toLongLong());
         if (!it || row[G_OrderPhotos].isNull())
             return;
-        row[G_Name] = it->Name.left(listNameLength);
+        row[G_Name] = FitText(it->Name, listNameLength);
         row[G_countryPrefix] = it->countryPrefix;
         row[G_PhoneMobile] = it->PhoneMobile;
         row[G_UID] = it->UID;
         row[G_ModificationTime] = it->ModificationTime;
-        row[G_countryName] = it->countryName.left(listCountryLength);
+        row[G_countryName] = FitText(it->countryName, listCountryLength);
     };
     m_namesGroups.setFilter([this](const DataSet &, StoredRow row) { return rowVisible(row); });
     m_namesGroups.setFiltered(true);
@@ -103,6 +103,8 @@ void ContactStore::defineHooks()
         if (m_deleting.visibleIndex >= 0)
             m_visibleSet.removeAt(m_deleting.visibleIndex);
         forgetMembership(m_deleting.order, m_deleting.contact);
+        if (m_deleting.visibleIndex >= 0)
+            listInPlaceOf(m_deleting.contact);
     };
     m_namesGroups.afterScroll = [this](DataSet &table) {
         // The editing panel follows the list's current row.
@@ -111,7 +113,10 @@ void ContactStore::defineHooks()
     };
     m_namesGroups.onPostError = [](DataSet &table, const QString &) { table.cancel(); };
 
-    m_photos.beforePost = [](DataSet &table) {
+    m_photos.beforePost = [this](DataSet &table) {
+        // A contact saved without its membership row could never be listed nor deleted.
+        if (table.state() == DataSet::State::Insert && m_namesGroups.state() != DataSet::State::Insert)
+            throw DataSetError("a new contact is saved with its membership row only");
         if (table.value(P_UID).toString().isEmpty())
             table.setValue(P_UID, NewGuidText());
         table.setValue(P_ModificationTime, Now());
@@ -154,6 +159,32 @@ void ContactStore::OpenContactTables()
     openTable(m_photosFile, QString::fromLatin1(contactFileName));
     BuildContactCache();
     openTable(m_namesGroupsFile, QString::fromLatin1(membershipFileName));
+    listOrphanContacts();
+}
+
+// A contact without any membership row (left by an earlier fault or another program) is
+// listed under no group: it can then be seen, and deleted if unwanted, instead of being lost.
+void ContactStore::listOrphanContacts()
+{
+    if (!m_photos.isActive() || !m_namesGroups.isActive())
+        return;
+    NumberMap<bool> members;
+    members.reserve(m_photos.nextAutoInc(), m_photos.totalRowCount());
+    m_namesGroups.forEachStoredRow([&](StoredRow row) {
+        if (!row.isNull(G_OrderPhotos))
+            members[row.integer(G_OrderPhotos)] = true;
+    });
+    std::vector<qint64> orphans;
+    m_photos.forEachStoredRow([&](StoredRow row) {
+        if (!members.contains(row.integer(P_Ordem)))
+            orphans.push_back(row.integer(P_Ordem));
+    });
+    if (orphans.empty())
+        return;
+    beginBulk();
+    for (qint64 contact : orphans)
+        AddMembership(contact, QString());
+    endBulk();
 }
 
 void ContactStore::Close()
@@ -253,9 +284,14 @@ void ContactStore::BuildMembershipCache()
 void ContactStore::CacheMembership()
 {
     const QVariant order = m_namesGroups.value(G_Order);
-    if (!order.isNull())
-        cacheMembershipValues(order.toLongLong(), m_namesGroups.value(G_Group).toString(),
-                              m_namesGroups.value(G_OrderPhotos).toLongLong());
+    if (order.isNull())
+        return;
+    const qint64 contact = m_namesGroups.value(G_OrderPhotos).toLongLong();
+    cacheMembershipValues(order.toLongLong(), m_namesGroups.value(G_Group).toString(), contact);
+    // A row saved since the last build is listed when its contact is not listed yet (the row
+    // filter has just let it through); later rows of that contact are then held back.
+    if (order.toLongLong() > m_visibleSet.highMark())
+        m_visibleSet.add(order.toLongLong(), contact);
 }
 
 int ContactStore::membershipCacheIndex(qint64 order) const
@@ -308,8 +344,12 @@ void ContactStore::addGroupName(const QString &group)
         return;
     m_lastGroupAdded = group;
     const QString name = GroupValue::pickerName(group);
-    if (!name.isEmpty())
-        m_groupNameList.insert(name.toCaseFolded(), name);
+    if (name.isEmpty())
+        return;
+    // Spellings that differ only in letter case are one name; the first one met stays.
+    const QString key = name.toCaseFolded();
+    if (!m_groupNameList.contains(key))
+        m_groupNameList.insert(key, name);
 }
 
 void ContactStore::compactMembershipCache()
@@ -338,6 +378,26 @@ void ContactStore::forgetMembership(qint64 order, qint64 contact)
         return;
     m_contactMembershipIndex.remove(contact);
     deleteContactRow(contact);
+}
+
+// The listed row of a contact is gone while the contact has other rows: the first of them
+// that the list would show takes its place, so the contact does not vanish from sight.
+void ContactStore::listInPlaceOf(qint64 contact)
+{
+    const auto *orders = m_contactMembershipIndex.find(contact);
+    if (!orders || m_visibleSet.containsContact(contact))
+        return;
+    std::optional<qint64> first;
+    for (qint64 order : *orders) {
+        const int at = membershipCacheIndex(order);
+        if (at < 0 || (first && *first < order))
+            continue;
+        if (order > m_visibleSet.highMark() ||
+            m_visibleSet.qualifies(m_membershipCache[size_t(at)], m_contactCache))
+            first = order;
+    }
+    if (first && m_visibleSet.add(*first, contact))
+        m_namesGroups.refilterKey(*first);
 }
 
 void ContactStore::deleteContactRow(qint64 contact)
@@ -371,6 +431,14 @@ bool ContactStore::SyncContactToRow(std::optional<qint64> number)
 
 bool ContactStore::DeleteCurrentRow()
 {
+    // A row being added goes with its contact; nothing saved is touched.
+    if (m_namesGroups.state() == DataSet::State::Insert || m_photos.state() == DataSet::State::Insert) {
+        CancelEditing();
+        Q_EMIT statusLineNeeded();
+        return true;
+    }
+    if (isEditing())
+        CancelEditing();
     bool deleted = false;
     if (!m_namesGroups.isEmpty()) {
         const int scroll = m_listState.scrollPosition;
@@ -411,6 +479,13 @@ void ContactStore::RefreshList()
         return;
     ReopenTable(m_namesGroups);
     m_namesGroups.first();
+}
+
+void ContactStore::EditCurrentRow()
+{
+    if (m_namesGroups.isEmpty() || isEditing() || !SyncContactToRow())
+        return;
+    m_photos.edit();
 }
 
 void ContactStore::SaveEditing()
@@ -470,7 +545,7 @@ bool ContactStore::ChangeContact(qint64 contact, const ContactFields &fields)
     m_photos.setValue(P_countryName, fields.countryName);
     SaveEditing();
     return m_photos.state() == DataSet::State::Browse && m_photos.value(P_Ordem).toLongLong() == contact &&
-           m_photos.value(P_Name).toString() == fields.Name.left(255);
+           m_photos.value(P_Name).toString() == FitText(fields.Name, 255);
 }
 
 bool ContactStore::FindContactByUid(const QString &uid)

@@ -59,6 +59,10 @@ public:
     void CacheMembership();
     bool SyncContactToRow(std::optional<qint64> number = std::nullopt);
     bool DeleteCurrentRow();
+    // Whether a contact or its membership row is being added or edited.
+    bool isEditing() const { return m_photos.isEditing() || m_namesGroups.isEditing(); }
+    // Puts the current row and its contact into edit together, as typing in the panel does.
+    void EditCurrentRow();
     // "Validate": saves the membership row, which saves the contact first.
     void SaveEditing();
     // "Cancel": abandons the membership row and the contact row together.
@@ -121,6 +125,8 @@ private:
     void compactMembershipCache();
     void forgetMembership(qint64 order, qint64 contact);
     void deleteContactRow(qint64 contact);
+    void listInPlaceOf(qint64 contact);
+    void listOrphanContacts();
     bool rowVisible(StoredRow row) const;
     void letMessageLoopRun();
 

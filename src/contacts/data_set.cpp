@@ -1,9 +1,18 @@
 #include "data_set.h"
 
+#include "text_helpers.h"
+
 #include <QDateTime>
 #include <algorithm>
+#include <limits>
 
 namespace {
+// The record number after key; the top of the range has none, so it stays there.
+qint64 keyAfter(qint64 key)
+{
+    return key == std::numeric_limits<qint64>::max() ? key : key + 1;
+}
+
 QVector<FieldType> storedTypes(const QVector<FieldDef> &fields)
 {
     QVector<FieldType> types;
@@ -65,7 +74,7 @@ void DataSet::open(StoredColumns rows, qint64 nextAutoInc)
     m_nextAutoInc = std::max<qint64>(1, nextAutoInc);
     if (m_keyField >= 0) {
         for (size_t row = 0; row < m_rows.rowCount(); ++row)
-            m_nextAutoInc = std::max(m_nextAutoInc, m_rows.integer(row, m_keyField) + 1);
+            m_nextAutoInc = std::max(m_nextAutoInc, keyAfter(m_rows.integer(row, m_keyField)));
     }
     ++m_changeCount;
     m_state = State::Browse;
@@ -240,7 +249,7 @@ QVariant DataSet::normalised(int field, const QVariant &value) const
                                                       : QVariant(value.toString());
     case FieldType::Text: {
         const QString text = value.toString();
-        return def.size > 0 && text.size() > def.size ? text.left(def.size) : text;
+        return FitText(text, def.size > 0 ? def.size : text.size());
     }
     }
     return value;
@@ -257,6 +266,7 @@ void DataSet::setValue(int field, const QVariant &value)
     m_buffer[field] = normalised(field, value);
     if (m_position >= 0)
         notify([this](DataSetObserver *o) { o->dataSetRowChanged(m_position); });
+    notify([](DataSetObserver *o) { o->dataSetBufferChanged(); });
 }
 
 void DataSet::setValue(const QString &fieldName, const QVariant &value)
@@ -321,12 +331,16 @@ bool DataSet::post()
     const bool inserting = m_state == State::Insert;
     qint64 assignedKey = 0;
     if (failure.isEmpty() && inserting && m_keyField >= 0 && m_buffer[m_keyField].isNull()) {
-        assignedKey = m_nextAutoInc;
-        m_buffer[m_keyField] = assignedKey;
+        if (m_nextAutoInc == std::numeric_limits<qint64>::max()) {
+            failure = QStringLiteral("the table has no record numbers left");
+        } else {
+            assignedKey = m_nextAutoInc;
+            m_buffer[m_keyField] = assignedKey;
+        }
     }
     if (failure.isEmpty() && m_storage) {
         const Values stored = storedOf(m_buffer);
-        const qint64 next = std::max(m_nextAutoInc, assignedKey + 1);
+        const qint64 next = std::max(m_nextAutoInc, keyAfter(assignedKey));
         const bool unchanged = !inserting && stored == storedValuesOf(m_editSlot);
         const bool written = unchanged || (inserting ? m_storage->insertRow(stored, next) : m_storage->updateRow(stored));
         if (!written)
@@ -340,7 +354,7 @@ bool DataSet::post()
         return false;
     }
     if (m_keyField >= 0)
-        m_nextAutoInc = std::max(m_nextAutoInc, m_buffer[m_keyField].toLongLong() + 1);
+        m_nextAutoInc = std::max(m_nextAutoInc, keyAfter(m_buffer[m_keyField].toLongLong()));
 
     int slot = m_editSlot;
     m_placingPostedRow = true;
@@ -612,6 +626,47 @@ void DataSet::refilter()
         return;
     rebuildVisible(currentSlot());
     notifyReset();
+}
+
+int DataSet::slotOfKey(qint64 key) const
+{
+    if (m_keyField < 0)
+        return -1;
+    if (m_index == QVector<int>{m_keyField}) {
+        const auto it = std::lower_bound(m_order.begin(), m_order.end(), key, [this](int slot, qint64 k) {
+            return m_rows.integer(size_t(slot), m_keyField) < k;
+        });
+        return it != m_order.end() && m_rows.integer(size_t(*it), m_keyField) == key ? *it : -1;
+    }
+    const auto it = std::find_if(m_order.begin(), m_order.end(),
+                                 [&](int slot) { return m_rows.integer(size_t(slot), m_keyField) == key; });
+    return it != m_order.end() ? *it : -1;
+}
+
+void DataSet::refilterKey(qint64 key)
+{
+    const int slot = isActive() ? slotOfKey(key) : -1;
+    if (slot < 0)
+        return;
+    const int at = lowerBound(m_visible, slot);
+    const bool shown = at < m_visible.size() && m_visible[at] == slot;
+    if (shown == passes(slot))
+        return;
+    const int current = currentSlot();
+    if (shown) {
+        m_visible.remove(at);
+        notify([at](DataSetObserver *o) { o->dataSetRowRemoved(at); });
+    } else {
+        m_visible.insert(at, slot);
+        notify([at](DataSetObserver *o) { o->dataSetRowInserted(at); });
+    }
+    int position = current >= 0 ? lowerBound(m_visible, current) : -1;
+    if (position < 0 || position >= m_visible.size() || m_visible[position] != current)
+        position = m_visible.isEmpty() ? -1 : std::clamp(m_position, 0, int(m_visible.size()) - 1);
+    m_position = position;
+    m_bof = m_position <= 0;
+    m_eof = m_visible.isEmpty();
+    notify([this](DataSetObserver *o) { o->dataSetCurrentChanged(m_position); });
 }
 
 void DataSet::refresh()

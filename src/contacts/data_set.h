@@ -52,6 +52,8 @@ public:
     virtual void dataSetRowChanged(int position) = 0;
     virtual void dataSetCurrentChanged(int position) = 0;
     virtual void dataSetStateChanged() = 0;
+    // A value of the row being inserted or edited changed (also when no row is current).
+    virtual void dataSetBufferChanged() {}
 };
 
 // Where posted rows are written at once. Values hold the stored fields only, in field order.
@@ -142,6 +144,8 @@ public:
     // Applies the filter again to every row (the current row is kept when it still passes).
     // The filter sees the stored fields only.
     void refilter();
+    // Applies the filter again to the row with this key only; the current row stays current.
+    void refilterKey(qint64 key);
     // Closes and opens again in memory: the before-open hook runs and the filter is applied
     // again; the rows, the current row and an unsaved edit stay.
     void refresh();
@@ -183,6 +187,7 @@ private:
     bool lessThan(int slotA, int slotB) const;
     // First place in slots whose row does not sort before the row in slot.
     int lowerBound(const QVector<int> &slots, int slot) const;
+    int slotOfKey(qint64 key) const;
     bool passes(int slot) const;
     void rebuildOrder();
     void rebuildVisible(int keepSlot);

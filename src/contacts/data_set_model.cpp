@@ -60,6 +60,7 @@ bool DataSetModel::setHeaderData(int section, Qt::Orientation orientation, const
         return false;
     m_columns[section].title = value.toString();
     Q_EMIT headerDataChanged(orientation, section, section);
+    fitColumnWidth(section);
     return true;
 }
 
@@ -71,10 +72,8 @@ void DataSetModel::attachView(QTableView *view)
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i].width > 0)
-            view->setColumnWidth(i, m_columns[i].width);
-    }
+    for (int i = 0; i < m_columns.size(); ++i)
+        fitColumnWidth(i);
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (m_following || !current.isValid() || current.row() == m_dataSet.position())
@@ -86,6 +85,14 @@ void DataSetModel::attachView(QTableView *view)
                     showCurrent();
             });
     showCurrent();
+}
+
+// A column keeps its width unless its title, which another language may make longer, needs more.
+void DataSetModel::fitColumnWidth(int column)
+{
+    if (m_view && m_columns[column].width > 0)
+        m_view->setColumnWidth(column,
+                               std::max(m_columns[column].width, m_view->horizontalHeader()->sectionSizeHint(column)));
 }
 
 void DataSetModel::showCurrent()

@@ -45,6 +45,7 @@ private:
     void dataSetCurrentChanged(int position) override;
     void dataSetStateChanged() override {}
     void showCurrent();
+    void fitColumnWidth(int column);
 
     DataSet &m_dataSet;
     QVector<Column> m_columns;

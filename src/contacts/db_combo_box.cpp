@@ -17,6 +17,12 @@ DBComboBox::DBComboBox(DataSet &dataSet, const QString &field, QWidget *parent)
     bind();
 }
 
+void DBComboBox::setNoRow(bool noRow)
+{
+    setEnabled(!noRow);
+    setBlank(noRow);
+}
+
 void DBComboBox::showValue(const QString &value)
 {
     if (value != currentText())

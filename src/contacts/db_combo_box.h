@@ -10,6 +10,8 @@ class DBComboBox : public QComboBox, private FieldBinding
     Q_OBJECT
 public:
     DBComboBox(DataSet &dataSet, const QString &field, QWidget *parent = nullptr);
+    // Empty and closed to input while there is no row to show.
+    void setNoRow(bool noRow);
 
 Q_SIGNALS:
     // The user picked an item from the list.

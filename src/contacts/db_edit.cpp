@@ -9,6 +9,12 @@ DBEdit::DBEdit(DataSet &dataSet, const QString &field, QWidget *parent)
     bind();
 }
 
+void DBEdit::setNoRow(bool noRow)
+{
+    setReadOnly(noRow);
+    setBlank(noRow);
+}
+
 void DBEdit::showValue(const QString &value)
 {
     if (value != text())

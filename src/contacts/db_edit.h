@@ -10,6 +10,8 @@ class DBEdit : public QLineEdit, private FieldBinding
     Q_OBJECT
 public:
     DBEdit(DataSet &dataSet, const QString &field, QWidget *parent = nullptr);
+    // Empty and read-only while there is no row to show.
+    void setNoRow(bool noRow);
 
 private:
     void showValue(const QString &value) override;

@@ -22,8 +22,16 @@ void FieldBinding::bind()
 
 void FieldBinding::store(const QString &value)
 {
-    if (m_dataSet.isActive())
+    if (m_dataSet.isActive() && !m_blank)
         m_dataSet.setValue(m_field, value);
+}
+
+void FieldBinding::setBlank(bool blank)
+{
+    if (blank == m_blank)
+        return;
+    m_blank = blank;
+    refresh();
 }
 
 int FieldBinding::fieldSize() const

@@ -17,19 +17,24 @@ protected:
     void store(const QString &value);
     // The field's maximum length, 0 when it has none.
     int fieldSize() const;
+    // While blank the editor shows nothing and what is typed goes nowhere (there is no row
+    // to show).
+    void setBlank(bool blank);
 
 private:
     virtual void showValue(const QString &value) = 0;
-    void refresh() { showValue(m_dataSet.value(m_field).toString()); }
+    void refresh() { showValue(m_blank ? QString() : m_dataSet.value(m_field).toString()); }
 
     void dataSetReset() override { refresh(); }
     void dataSetRowInserted(int) override {}
     void dataSetRowRemoved(int) override {}
-    void dataSetRowChanged(int) override { refresh(); }
+    void dataSetRowChanged(int) override {}
+    void dataSetBufferChanged() override { refresh(); }
     void dataSetCurrentChanged(int) override { refresh(); }
     void dataSetStateChanged() override { refresh(); }
 
     DataSet &m_dataSet;
     int m_field;
     bool m_bound = false;
+    bool m_blank = false;
 };

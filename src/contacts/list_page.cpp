@@ -78,6 +78,7 @@ ListPage::ListPage(ContactStore *store, QWidget *parent)
 
 ListPage::~ListPage()
 {
+    m_store->ClientDataSetNamesGroups().removeObserver(this);
     // The bound controls leave their tables before a store owned here goes.
     qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
     delete m_model;
@@ -103,10 +104,11 @@ void ListPage::buildControls()
     m_grid->setObjectName(QStringLiteral("DBGridListaFotos"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_grid->installEventFilter(this);
     m_model = new DataSetModel(groups,
                                {{QStringLiteral("Name"), QStringLiteral("Name"), 200, false},
                                 {QStringLiteral("Country"), QStringLiteral("countryName"), -1, true},
-                                {QStringLiteral("Prefix"), QStringLiteral("countryPrefix"), 72, true},
+                                {QStringLiteral("Prefix"), QStringLiteral("countryPrefix"), 55, true},
                                 {QStringLiteral("Number"), QStringLiteral("PhoneMobile"), 90, true}},
                                this);
     m_model->attachView(m_grid);
@@ -133,10 +135,8 @@ void ListPage::buildControls()
         if (!m_store->ClientDataSetPhotos().isEditing())
             BitBtnNewContactClick();
     });
-    m_navigator->setAction(DBNavigator::Delete, [this] {
-        if (AskYesNo(Translate("Delete record?")))
-            m_store->DeleteCurrentRow();
-    });
+    m_navigator->setAction(DBNavigator::Delete, [this] { deleteRowAsked(); });
+    m_navigator->setAction(DBNavigator::Edit, [this] { m_store->EditCurrentRow(); });
     m_navigator->setAction(DBNavigator::Post, [this] { m_store->SaveEditing(); });
     m_navigator->setAction(DBNavigator::Cancel, [this] { m_store->CancelEditing(); });
     m_navigator->setAction(DBNavigator::Refresh, [this] { RefreshList(); });
@@ -246,14 +246,20 @@ QWidget *ListPage::buildSearchPanel()
     grid->setColumnStretch(2, 1);
     grid->setColumnStretch(3, 2);
     grid->addWidget(m_filter, 1, column);
-    connect(m_filter, &QCheckBox::toggled, this, [this](bool on) { m_store->listState().filterOn = on; });
+    connect(m_filter, &QCheckBox::toggled, this, [this](bool on) {
+        m_store->listState().filterOn = on;
+        UpdateStatusLine();
+    });
     return box;
 }
 
 void ListPage::connectStore()
 {
     m_store->listStateProvider = [this](ListState &) { captureListState(); };
-    connect(m_store, &ContactStore::editingChanged, this, &ListPage::setEditingCaptions);
+    connect(m_store, &ContactStore::editingChanged, this, [this](bool editing) {
+        setEditingCaptions(editing);
+        updatePanelAccess();
+    });
     connect(m_store, &ContactStore::statusLineNeeded, this, &ListPage::UpdateStatusLine);
     connect(m_store, &ContactStore::visibleSetBuilt, this, [this] {
         UpdateScrollRange();
@@ -265,7 +271,24 @@ void ListPage::connectStore()
         m_albums->clear();
         m_albums->setEditText(text);
     });
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ListPage::syncScrollToRow);
+    m_store->ClientDataSetNamesGroups().addObserver(this);
+    updatePanelAccess();
+}
+
+bool ListPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        deleteRowAsked();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ListPage::deleteRowAsked()
+{
+    if (!m_store->ClientDataSetNamesGroups().isEmpty() && AskYesNo(Translate("Delete record?")))
+        m_store->DeleteCurrentRow();
 }
 
 void ListPage::captureListState()
@@ -291,7 +314,7 @@ void ListPage::setEditingCaptions(bool editing)
 
 void ListPage::BitBtnNewContactClick()
 {
-    if (m_store->ClientDataSetPhotos().isEditing()) {
+    if (m_store->isEditing()) {
         m_store->SaveEditing();
         return;
     }
@@ -302,7 +325,7 @@ void ListPage::BitBtnNewContactClick()
 
 void ListPage::BitBtnCancelContactClick()
 {
-    if (m_store->ClientDataSetPhotos().isEditing()) {
+    if (m_store->isEditing()) {
         m_store->CancelEditing();
     } else if (!m_store->ClientDataSetNamesGroups().isEmpty()) {
         m_store->DeleteCurrentRow();
@@ -573,6 +596,7 @@ void ListPage::Clearallsearchcriteria1Click()
 void ListPage::UpdateScrollRange()
 {
     const int count = m_store->ClientDataSetNamesGroups().recordCount();
+    m_rangeCount = count;
     const int rowHeight = std::max(1, m_grid->verticalHeader()->defaultSectionSize());
     const int page = std::clamp(m_grid->viewport()->height() / rowHeight, 1, std::max(1, count - 1));
     m_scrollBar->setEnabled(false);
@@ -586,13 +610,29 @@ void ListPage::UpdateScrollRange()
 }
 
 // The scroll bar follows the list's current row, so the status line tells where it is.
-void ListPage::syncScrollToRow()
+void ListPage::followRows()
 {
-    const int row = m_store->ClientDataSetNamesGroups().position();
-    if (row >= 0 && row != m_scrollBar->value()) {
-        m_scrollBar->setValue(row);
-        UpdateStatusLine();
-    }
+    if (m_followingRows)
+        return;
+    m_followingRows = true;
+    const DataSet &groups = m_store->ClientDataSetNamesGroups();
+    if (groups.recordCount() != m_rangeCount)
+        UpdateScrollRange();
+    if (groups.position() >= 0 && groups.position() != m_scrollBar->value())
+        m_scrollBar->setValue(groups.position());
+    UpdateStatusLine();
+    updatePanelAccess();
+    m_followingRows = false;
+}
+
+// With no row listed the panel shows no contact, so nothing unseen can be changed.
+void ListPage::updatePanelAccess()
+{
+    const bool noRow = m_store->ClientDataSetNamesGroups().isEmpty() && !m_store->isEditing();
+    m_editName->setNoRow(noRow);
+    m_comboCountry->setNoRow(noRow);
+    m_editPrefix->setNoRow(noRow);
+    m_editNumber->setNoRow(noRow);
 }
 
 void ListPage::UpdateStatusLine()

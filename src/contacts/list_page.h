@@ -1,6 +1,7 @@
 #pragma once
 
 #include "country_list.h"
+#include "data_set.h"
 
 #include <QWidget>
 #include <functional>
@@ -20,7 +21,7 @@ class QTableView;
 
 // The "List" page of the main window: the contact list, its editing panel, search and groups.
 // Its handlers delegate to the contact store.
-class ListPage : public QWidget
+class ListPage : public QWidget, private DataSetObserver
 {
     Q_OBJECT
 public:
@@ -54,6 +55,9 @@ public Q_SLOTS:
     void Remove1Click();
     void Clearallsearchcriteria1Click();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 Q_SIGNALS:
     // The status line: the main window shows it as its caption.
     void captionChanged(const QString &caption);
@@ -69,6 +73,17 @@ private:
     QWidget *buildSearchPanel();
     void connectStore();
     void captureListState();
+
+    // The list's rows changed: the scroll bar, the status line and the panel follow.
+    void dataSetReset() override { followRows(); }
+    void dataSetRowInserted(int) override { followRows(); }
+    void dataSetRowRemoved(int) override { followRows(); }
+    void dataSetRowChanged(int) override {}
+    void dataSetCurrentChanged(int) override { followRows(); }
+    void dataSetStateChanged() override {}
+    void followRows();
+    void updatePanelAccess();
+    void deleteRowAsked();
 
     void BitBtnNewContactClick();
     void BitBtnCancelContactClick();
@@ -86,7 +101,6 @@ private:
     void BitBtn14Click();
     void ApplySearchChange();
     void DBGridListaFotosDblClick();
-    void syncScrollToRow();
     QString trimmedPicker();
 
     ContactStore *m_store;
@@ -95,6 +109,8 @@ private:
     bool m_lastShowGroupState = false;
     bool m_removeAllRunning = false;
     bool m_removeAllStopRequested = false;
+    bool m_followingRows = false;
+    int m_rangeCount = -1; // the row count the scroll range was last set for
 
     DataSetModel *m_model = nullptr;
     DBNavigator *m_navigator = nullptr;

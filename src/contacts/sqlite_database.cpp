@@ -50,6 +50,28 @@ qint64 SqliteDatabase::lastInsertId() const
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
 }
 
+namespace {
+constexpr int stepsPerCall = 1000;
+}
+
+void SqliteDatabase::limitSteps(qint64 steps)
+{
+    if (!m_db)
+        return;
+    m_stepsLeft = steps;
+    if (steps > 0)
+        sqlite3_progress_handler(m_db, stepsPerCall, &SqliteDatabase::countSteps, this);
+    else
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+}
+
+int SqliteDatabase::countSteps(void *self)
+{
+    auto *db = static_cast<SqliteDatabase *>(self);
+    db->m_stepsLeft -= stepsPerCall;
+    return db->m_stepsLeft < 0 ? 1 : 0;
+}
+
 QString SqliteDatabase::errorText() const
 {
     return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : m_openError;

@@ -29,9 +29,16 @@ public:
     qint64 lastInsertId() const;
     QString errorText() const;
 
+    // Interrupts any statement once this many more virtual machine steps have run in all;
+    // 0 lifts the limit. Bounds the work a foreign file can ask for.
+    void limitSteps(qint64 steps);
+
 private:
+    static int countSteps(void *self);
+
     sqlite3 *m_db = nullptr;
     QString m_openError;
+    qint64 m_stepsLeft = 0;
 };
 
 // A prepared statement; bind by 1-based index, step, read columns by 0-based index.

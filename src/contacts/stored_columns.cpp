@@ -1,5 +1,7 @@
 #include "stored_columns.h"
 
+#include "text_helpers.h"
+
 StoredColumns::StoredColumns(const QVector<FieldType> &types)
 {
     m_columns.resize(size_t(types.size()));
@@ -107,6 +109,6 @@ void StoredColumns::limitLength(int field, qsizetype maxLength)
         return;
     for (QString &text : column.texts) {
         if (text.size() > maxLength)
-            text.truncate(maxLength);
+            text.truncate(FittingLength(text, maxLength));
     }
 }

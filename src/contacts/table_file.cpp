@@ -11,6 +11,11 @@
 
 namespace {
 constexpr int applicationId = 0x53444c58; // marks our table files
+// No row of ours is stored in fewer bytes than this (record header, cell header and pointer).
+constexpr qint64 smallestRowBytes = 8;
+// Reading a table costs a few steps a row; a file asking for far more is not ours.
+constexpr qint64 readStepsPerByte = 64;
+constexpr qint64 readStepsAtLeast = 1000000;
 
 QString quoted(const QString &name)
 {
@@ -80,21 +85,71 @@ bool TableFile::createSchema()
            m_db.exec(QStringLiteral("COMMIT"));
 }
 
-// The number of rows as last closed, without walking the table (never above the highest row
-// number, which a damaged count could pass); counted when unknown.
-qint64 TableFile::rowCountHint()
+// The number of rows as last closed, without walking the table; counted when unknown. A
+// damaged count is held to what the file could hold, so it never sizes more than that.
+qint64 TableFile::rowCountHint(qint64 fileSize)
 {
+    const qint64 fileCanHold = fileSize / smallestRowBytes;
     SqliteStatement saved = m_db.prepare(QStringLiteral("SELECT value FROM meta WHERE key='rowCount'"));
-    SqliteStatement highest = m_db.prepare(QStringLiteral("SELECT max(rowid) FROM rows"));
-    if (saved.step() && highest.step()) {
+    if (saved.step()) {
         bool isNumber = false;
         m_savedRowCount = saved.text(0).toLongLong(&isNumber);
         if (!isNumber)
             m_savedRowCount = -1;
-        return std::clamp<qint64>(m_savedRowCount, 0, highest.integer(0));
+        return std::min(std::max<qint64>(m_savedRowCount, 0), fileCanHold);
     }
     SqliteStatement count = m_db.prepare(QStringLiteral("SELECT count(*) FROM rows"));
-    return count.step() ? count.integer(0) : 0;
+    return count.step() ? std::min(count.integer(0), fileCanHold) : 0;
+}
+
+// The table's columns are exactly these names and types in this order, none hidden or
+// computed, and only keyColumn (-1: none) is the primary key.
+bool TableFile::hasColumns(const QString &table, const QList<std::pair<QString, QString>> &columns, int keyColumn)
+{
+    SqliteStatement info = m_db.prepare(QStringLiteral("PRAGMA table_xinfo(%1)").arg(quoted(table)));
+    int column = 0;
+    while (info.step()) {
+        // cid, name, type, notnull, dflt_value, pk, hidden
+        if (column >= columns.size() || info.text(1) != columns[column].first ||
+            info.text(2).compare(columns[column].second, Qt::CaseInsensitive) != 0 ||
+            (info.integer(5) != 0) != (column == keyColumn) || info.integer(6) != 0)
+            return false;
+        ++column;
+    }
+    return !info.failed() && column == columns.size();
+}
+
+// Only a file laid out as we write it is read: plain tables with our columns, no views or
+// triggers that a query of ours could run.
+bool TableFile::hasOurSchema()
+{
+    SqliteStatement objects = m_db.prepare(QStringLiteral("SELECT type, name, sql FROM sqlite_master"));
+    int tables = 0;
+    while (objects.step()) {
+        const QString type = objects.text(0);
+        const QString name = objects.text(1);
+        if (type == QLatin1String("table")) {
+            if ((name != QLatin1String("rows") && name != QLatin1String("meta")) ||
+                !objects.text(2).startsWith(QLatin1String("CREATE TABLE")))
+                return false;
+            ++tables;
+        } else if (type != QLatin1String("index")) {
+            return false;
+        }
+    }
+    if (objects.failed() || tables != 2)
+        return false;
+    QList<std::pair<QString, QString>> rowColumns;
+    int keyColumn = -1;
+    for (int field : m_dataSet.storedFields()) {
+        const FieldDef &def = m_dataSet.fields()[field];
+        if (field == m_dataSet.keyField())
+            keyColumn = int(rowColumns.size());
+        const bool text = def.type == FieldType::Text || def.type == FieldType::DateTime;
+        rowColumns.append({def.name, text ? QStringLiteral("TEXT") : QStringLiteral("INTEGER")});
+    }
+    return hasColumns(QStringLiteral("meta"), {{"key", "TEXT"}, {"value", "TEXT"}}, 0) &&
+           hasColumns(QStringLiteral("rows"), rowColumns, keyColumn);
 }
 
 // Reads the whole table; false when the file is not this table in a version we know.
@@ -104,7 +159,7 @@ bool TableFile::load()
     if (!header.step() || header.integer(0) != applicationId)
         return false;
     header = m_db.prepare(QStringLiteral("PRAGMA user_version"));
-    if (!header.step() || header.integer(0) != schemaVersion)
+    if (!header.step() || header.integer(0) != schemaVersion || !hasOurSchema())
         return false;
     SqliteStatement meta = m_db.prepare(QStringLiteral("SELECT key, value FROM meta"));
     QString table;
@@ -127,7 +182,7 @@ bool TableFile::load()
     if (!select.isValid())
         return false;
     std::vector<TextInterner> texts(size_t(stored.size()));
-    const qint64 rows = rowCountHint();
+    const qint64 rows = rowCountHint(QFileInfo(m_path).size());
     WarmUpHeap(size_t(rows * m_memoryPerRow));
     StoredColumns columns = m_dataSet.newColumns();
     columns.reserve(size_t(rows));
@@ -151,6 +206,15 @@ bool TableFile::load()
         return false;
     m_dataSet.open(std::move(columns), nextAutoInc);
     return true;
+}
+
+// Nothing is written to the file until it has read as ours.
+bool TableFile::loadWithinLimits()
+{
+    m_db.limitSteps(readStepsAtLeast + readStepsPerByte * QFileInfo(m_path).size());
+    const bool loaded = load();
+    m_db.limitSteps(0);
+    return loaded;
 }
 
 bool TableFile::prepareStatements()
@@ -186,8 +250,7 @@ TableFile::OpenResult TableFile::open(const QString &path)
     OpenResult result = OpenResult::Opened;
     if (!QFileInfo::exists(path)) {
         result = OpenResult::Created;
-    } else if (m_db.open(path, false) && setPragmas() && load() &&
-               prepareStatements()) {
+    } else if (m_db.open(path, false) && loadWithinLimits() && setPragmas() && prepareStatements()) {
         return OpenResult::Opened;
     } else {
         m_db.close();

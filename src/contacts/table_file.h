@@ -39,8 +39,11 @@ public:
 private:
     bool setPragmas();
     bool createSchema();
+    bool loadWithinLimits();
     bool load();
-    qint64 rowCountHint();
+    bool hasOurSchema();
+    bool hasColumns(const QString &table, const QList<std::pair<QString, QString>> &columns, int keyColumn);
+    qint64 rowCountHint(qint64 fileSize);
     bool prepareStatements();
     bool write(SqliteStatement &statement, const QVector<QVariant> &values, qint64 nextAutoInc);
     QString columnList() const;

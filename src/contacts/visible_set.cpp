@@ -1,6 +1,7 @@
 #include "visible_set.h"
 
 #include "group_value.h"
+#include "text_helpers.h"
 
 #include <algorithm>
 
@@ -11,9 +12,15 @@ inline QChar folded(QChar c)
     return u >= 'a' && u <= 'z' ? QChar(char16_t(u - 32)) : c;
 }
 
+// The part of a text the list shows (most texts are short enough to be shown whole).
+inline QStringView listed(QStringView text, qsizetype length)
+{
+    return text.size() <= length ? text : text.left(FittingLength(text, length));
+}
+
 // The search sees a contact's texts as the list shows them.
-bool qualifies(const valoresDeTabelas &entry, const NumberMap<TmeuPhotosData> &contacts, const ListState &state,
-               const GroupValue::ShownGroup &shown)
+bool entryQualifies(const valoresDeTabelas &entry, const NumberMap<TmeuPhotosData> &contacts, const ListState &state,
+                    const GroupValue::ShownGroup &shown)
 {
     if (state.showGroup)
         return shown.contains(entry.Group);
@@ -22,8 +29,8 @@ bool qualifies(const valoresDeTabelas &entry, const NumberMap<TmeuPhotosData> &c
     static const TmeuPhotosData none;
     const TmeuPhotosData *found = contacts.find(entry.OrderPhotos);
     const TmeuPhotosData &contact = found ? *found : none;
-    return VisibleSet::containsFolded(QStringView(contact.Name).left(listNameLength), state.searchName) &&
-           VisibleSet::containsFolded(QStringView(contact.countryName).left(listCountryLength), state.searchCountry) &&
+    return VisibleSet::containsFolded(listed(contact.Name, listNameLength), state.searchName) &&
+           VisibleSet::containsFolded(listed(contact.countryName, listCountryLength), state.searchCountry) &&
            VisibleSet::containsFolded(contact.countryPrefix, state.searchPrefix) &&
            VisibleSet::containsFolded(contact.PhoneMobile, state.searchPhone);
 }
@@ -78,12 +85,13 @@ VisibleSet VisibleSet::build(const std::vector<valoresDeTabelas> &cache, const N
                              const ListState &state)
 {
     VisibleSet set;
-    const GroupValue::ShownGroup shown(state.pickerText);
+    set.m_state = state;
+    set.m_shown = GroupValue::ShownGroup(state.pickerText);
     for (const valoresDeTabelas &entry : cache) {
         if (entry.deleted)
             continue;
         set.m_highMark = std::max(set.m_highMark, entry.Order);
-        if (set.containsContact(entry.OrderPhotos) || !qualifies(entry, contacts, state, shown))
+        if (set.containsContact(entry.OrderPhotos) || !entryQualifies(entry, contacts, state, set.m_shown))
             continue;
         mark(set.m_contacts, set.m_bigContacts, entry.OrderPhotos, true);
         mark(set.m_orders, set.m_bigOrders, entry.Order, true);
@@ -92,6 +100,23 @@ VisibleSet VisibleSet::build(const std::vector<valoresDeTabelas> &cache, const N
     std::sort(set.m_entries.begin(), set.m_entries.end(),
               [](const Entry &a, const Entry &b) { return a.order < b.order; });
     return set;
+}
+
+bool VisibleSet::qualifies(const valoresDeTabelas &entry, const NumberMap<TmeuPhotosData> &contacts) const
+{
+    return entryQualifies(entry, contacts, m_state, m_shown);
+}
+
+bool VisibleSet::add(qint64 order, qint64 contact)
+{
+    if (containsContact(contact) || containsOrder(order))
+        return false;
+    mark(m_contacts, m_bigContacts, contact, true);
+    mark(m_orders, m_bigOrders, order, true);
+    const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), order,
+                                     [](const Entry &e, qint64 o) { return e.order < o; });
+    m_entries.insert(at, {order, contact});
+    return true;
 }
 
 int VisibleSet::indexOf(qint64 order) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contact_records.h"
+#include "group_value.h"
 #include "list_state.h"
 #include "number_map.h"
 
@@ -25,6 +26,11 @@ public:
     // Whether value contains text, comparing letters a-z without regard to case only.
     static bool containsFolded(QStringView value, const QString &text);
 
+    // Whether a row would be listed by the rules this set was built with.
+    bool qualifies(const valoresDeTabelas &entry, const NumberMap<TmeuPhotosData> &contacts) const;
+    // Lists the row, unless its contact is listed already; false when it was not listed.
+    bool add(qint64 order, qint64 contact);
+
     int count() const { return int(m_entries.size()); }
     bool isEmpty() const { return m_entries.empty(); }
     const Entry &at(int index) const { return m_entries[size_t(index)]; }
@@ -37,6 +43,8 @@ public:
     qint64 highMark() const { return m_highMark; }
 
 private:
+    ListState m_state; // what the set was built for
+    GroupValue::ShownGroup m_shown{QString()};
     std::vector<Entry> m_entries; // sorted by order
     // Marks by number; numbers beyond what a bitmap should hold go to the overflow sets.
     static bool marked(const std::vector<bool> &bits, const QSet<qint64> &overflow, qint64 number);

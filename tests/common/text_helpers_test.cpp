@@ -32,6 +32,33 @@ TEST(TextHelpers, TrimTextDropsBlanksAndControlCharacters)
     EXPECT_EQ(TrimText(QString::fromUtf8("\u00a0ção\u00a0")), QString::fromUtf8("\u00a0ção\u00a0"));
 }
 
+TEST(TextHelpers, FitTextCutsBetweenCharacters)
+{
+    const QString smile = QString::fromUtf8("\U0001F600"); // two UTF-16 units
+    const QChar high = smile[0];
+    const QChar low = smile[1];
+    const struct {
+        const char *what;
+        QString text;
+        qsizetype maxLength;
+        QString expected;
+    } cases[] = {
+        { "fits", "abc", 3, "abc" },
+        { "plain cut", "abcdef", 4, "abcd" },
+        { "pair would be cut", "abc" + smile, 4, "abc" },
+        { "pair fits", "abc" + smile, 5, "abc" + smile },
+        { "pair before the cut", smile + "abc", 3, smile + "a" },
+        { "unpaired high at the end", QString("ab") + high, 9, "ab" },
+        { "unpaired low inside", QString("a") + low + "b", 9, "ab" },
+        { "nothing fits", smile, 1, "" },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(FitText(c.text, c.maxLength), c.expected) << c.what;
+        EXPECT_LE(FittingLength(c.text, c.maxLength), c.maxLength) << c.what;
+    }
+    EXPECT_EQ(FittingLength(QString("abc") + smile, 4), 3);
+}
+
 TEST(TextHelpers, SplitFirstCutsTheHeadOff)
 {
     const struct {

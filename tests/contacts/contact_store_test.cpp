@@ -2,6 +2,7 @@
 #include "country_list.h"
 #include "fixed_clock.h"
 #include "scripted_dialogs.h"
+#include "sqlite_database.h"
 #include "temp_app_folder.h"
 #include "win1252.h"
 
@@ -126,6 +127,50 @@ TEST_F(ContactStoreTest, EditedNameIsStampedAndFoundBySearch)
     store->RefreshList();
     EXPECT_EQ(store->visibleSet().count(), 1);
     EXPECT_EQ(store->ClientDataSetNamesGroups().value(QStringLiteral("Name")).toString(), QStringLiteral("Zoe"));
+}
+
+// A contact whose membership rows are all gone from the file is listed under no group.
+TEST_F(ContactStoreTest, ContactWithoutMembershipIsListedAtOpen)
+{
+    open();
+    add("Ann", "GROUP:\\Family");
+    const qint64 bob = add("Bob", "GROUP:\\Family");
+    store.reset();
+    {
+        SqliteDatabase db;
+        ASSERT_TRUE(db.open(dbFile("namesGroups.txt"), false));
+        ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM rows WHERE OrderPhotos=%1").arg(bob)));
+    }
+    store = std::make_unique<ContactStore>();
+    open();
+    EXPECT_EQ(memberships(), 2);
+    ASSERT_TRUE(store->FindMembership(bob, QString()));
+    EXPECT_EQ(store->visibleSet().count(), 2);
+    // Repaired once: the next start finds nothing to do.
+    store = std::make_unique<ContactStore>();
+    open();
+    EXPECT_EQ(memberships(), 2);
+}
+
+TEST_F(ContactStoreTest, ContactIsSavedOnlyWithItsMembershipRow)
+{
+    open();
+    store->ClientDataSetPhotos().append();
+    store->ClientDataSetPhotos().setValue(QStringLiteral("Name"), QStringLiteral("Ghost"));
+    EXPECT_FALSE(store->ClientDataSetPhotos().post());
+    EXPECT_FALSE(store->isEditing());
+    EXPECT_EQ(contacts(), 0);
+}
+
+TEST_F(ContactStoreTest, LongNameEndingInAPairIsStoredWhole)
+{
+    open();
+    const QString smile = QString::fromUtf8("\U0001F600");
+    const qint64 ann = add(QString(254, 'a') + smile);
+    EXPECT_EQ(store->contactCache().value(ann).Name, QString(254, 'a'));
+    store = std::make_unique<ContactStore>();
+    open();
+    EXPECT_EQ(store->contactCache().value(ann).Name, QString(254, 'a'));
 }
 
 TEST_F(ContactStoreTest, DamagedFileIsKeptAsideAndReplaced)

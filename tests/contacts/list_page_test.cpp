@@ -3,13 +3,18 @@
 #include "scripted_dialogs.h"
 #include "temp_app_folder.h"
 
+#include "win1252.h"
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 // Readable texts in failure messages.
@@ -22,7 +27,8 @@ namespace {
 class ListPageTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { makePage(); }
+    void makePage()
     {
         page = std::make_unique<ListPage>();
         page->resize(540, 630);
@@ -69,6 +75,43 @@ protected:
         find<QCheckBox>("CheckBoxShowAlbum")->setChecked(true);
     }
     void goToRow(int row) { store().ClientDataSetNamesGroups().moveTo(row); }
+    void goToName(const QString &name)
+    {
+        const int row = int(listed().indexOf(name));
+        ASSERT_GE(row, 0) << name.toStdString();
+        goToRow(row);
+    }
+    // Types into a panel editor as the user does (each edit reaches the table).
+    void typeInto(const char *editor, const QString &text)
+    {
+        auto *edit = find<QLineEdit>(editor);
+        edit->setText(text);
+        Q_EMIT edit->textEdited(text);
+    }
+    // Types into the group picker as the user does.
+    void typeGroup(const QString &name)
+    {
+        QLineEdit *edit = find<QComboBox>("ComboBoxAlbums")->lineEdit();
+        edit->setText(name);
+        Q_EMIT edit->textEdited(name);
+    }
+    void click(const char *button) { find<QAbstractButton>(button)->click(); }
+    // Adds a contact with the panel's buttons, as the user does.
+    void addInPanel(const QString &name)
+    {
+        click("BitBtnNewContact");
+        typeInto("DBEditNameOriginal", name);
+        click("BitBtnNewContact");
+    }
+    int contacts() { return store().ClientDataSetPhotos().totalRowCount(); }
+    int memberships() { return store().ClientDataSetNamesGroups().totalRowCount(); }
+    // A program start on the same folder.
+    void restart()
+    {
+        page.reset();
+        makePage();
+        start();
+    }
 
     TempAppFolder folder;
     ScriptedDialogs dialogs;
@@ -176,8 +219,10 @@ TEST_F(ListPageTest, RangeButtonsOnTheThirdOfFiveRows)
 
 TEST_F(ListPageTest, LongJoinAsksEveryHundredRowsAndStopsOnNo)
 {
+    store().beginBulk();
     for (int i = 0; i < 250; ++i)
         add(QString("C%1").arg(i));
+    store().endBulk();
     start();
     find<QComboBox>("ComboBoxAlbums")->setEditText("Big");
     goToRow(249);
@@ -300,4 +345,226 @@ TEST_F(ListPageTest, ValidateWhileTheGridShowsTheRowKeepsItListed)
     EXPECT_EQ(listed(), (QStringList{"Ann Tenth", "Ann 20", "Ann 30"}));
     EXPECT_EQ(store().ClientDataSetNamesGroups().totalRowCount(), 4);
     EXPECT_EQ(name->text(), "Ann Tenth");
+}
+
+// Edit on the navigator edits the row with its contact: the panel's buttons then cancel or
+// save that edit, and never delete.
+TEST_F(ListPageTest, NavigatorEditThenCancelOrValidateKeepsTheContacts)
+{
+    add("Ann");
+    add("Bob");
+    start();
+    goToRow(1);
+    click("DBNavigator2Edit");
+    EXPECT_EQ(find<QPushButton>("BitBtnNewContact")->text(), "Validate");
+    EXPECT_EQ(find<QPushButton>("BitBtnCancelContact")->text(), "Cancel");
+    click("BitBtnCancelContact");
+    EXPECT_FALSE(store().isEditing());
+    EXPECT_EQ(find<QPushButton>("BitBtnCancelContact")->text(), "Delete contact");
+    restart();
+    EXPECT_EQ(listed(), (QStringList {"Ann", "Bob"}));
+
+    goToRow(1);
+    click("DBNavigator2Edit");
+    typeInto("DBEditNameOriginal", "Bobby");
+    click("BitBtnNewContact");
+    EXPECT_FALSE(store().isEditing());
+    restart();
+    EXPECT_EQ(listed(), (QStringList {"Ann", "Bobby"}));
+    EXPECT_EQ(contacts(), 2);
+}
+
+// Ann is in Family twice and in Work; Bob only in Family; Cy only in Work.
+TEST_F(ListPageTest, RemoveAllAndDeleteGroupTakeEveryRowOfAContact)
+{
+    struct Case {
+        const char *button;
+        const char *shownGroup;
+        QStringList left;
+    };
+    const Case cases[] = {
+        {"BitBtn14", nullptr, {}},
+        {"ButtonDeleteAlbum", "Family", {"Ann", "Cy"}},
+    };
+    for (const Case &c : cases) {
+        TempAppFolder own;
+        makePage();
+        const qint64 ann = add("Ann", "GROUP:\\Family");
+        store().AddMembership(ann, "GROUP:\\Work");
+        store().AddMembership(ann, "GROUP:\\Family");
+        add("Bob", "GROUP:\\Family");
+        add("Cy", "GROUP:\\Work");
+        start();
+        if (c.shownGroup)
+            showGroup(c.shownGroup);
+        click(c.button);
+        page->RefreshList();
+        EXPECT_EQ(listed(), c.left) << c.button;
+        EXPECT_EQ(contacts(), c.left.size()) << c.button;
+        int family = 0;
+        for (const valoresDeTabelas &entry : store().membershipCache())
+            family += !entry.deleted && entry.Group == "GROUP:\\Family";
+        EXPECT_EQ(family, 0) << c.button;
+        page.reset();
+    }
+}
+
+TEST_F(ListPageTest, RemovingOneOfTwoRowsInTheShownGroupKeepsTheContactListed)
+{
+    const qint64 ann = add("Ann", "GROUP:\\Family");
+    store().AddMembership(ann, "GROUP:\\Family");
+    add("Bob", "GROUP:\\Family");
+    start();
+    showGroup("Family");
+    goToName("Ann");
+    click("BitBtnAddSelectedToAlbum");
+    EXPECT_EQ(listed(), (QStringList {"Ann", "Bob"}));
+    EXPECT_TRUE(caption.endsWith(" of 2 contacts.  ALBUM = \"Family\"")) << caption.toStdString();
+    goToName("Ann");
+    click("BitBtnAddSelectedToAlbum");
+    EXPECT_EQ(listed(), QStringList {"Bob"});
+    EXPECT_EQ(contacts(), 1);
+}
+
+// Removing the row of a contact being added abandons both; no contact without a row is saved.
+TEST_F(ListPageTest, RemoveWhileAddingCancelsTheNewContact)
+{
+    const std::function<void(ListPage &)> removals[] = {
+        [](ListPage &page) { page.Remove1Click(); },
+        [](ListPage &page) { page.Jointoalbum1Click(); }, // "Selected" while a group is shown
+    };
+    for (const auto &remove : removals) {
+        TempAppFolder own;
+        makePage();
+        add("Ann", "GROUP:\\Family");
+        start();
+        showGroup("Family");
+        click("BitBtnNewContact");
+        typeInto("DBEditNameOriginal", "Ghost");
+        remove(*page);
+        EXPECT_FALSE(store().isEditing());
+        EXPECT_EQ(find<QPushButton>("BitBtnNewContact")->text(), "New contact");
+        click("BitBtnNewContact"); // starts a new contact, saves nothing
+        click("BitBtnCancelContact");
+        restart();
+        EXPECT_EQ(contacts(), 1);
+        EXPECT_EQ(memberships(), 1);
+        page.reset();
+    }
+}
+
+TEST_F(ListPageTest, GroupSpelledInTwoCasesIsOfferedAsFirstSeen)
+{
+    add("Ann", "GROUP:\\Family");
+    add("Bob", "GROUP:\\FAMILY");
+    add("Cy", "GROUP:\\Work");
+    start();
+    auto *picker = find<QComboBox>("ComboBoxAlbums");
+    ASSERT_EQ(picker->count(), 2);
+    EXPECT_EQ(picker->itemText(0), "Family");
+    picker->setCurrentIndex(0);
+    Q_EMIT picker->activated(0);
+    EXPECT_TRUE(find<QCheckBox>("CheckBoxShowAlbum")->isChecked());
+    EXPECT_EQ(listed(), QStringList {"Ann"});
+}
+
+TEST_F(ListPageTest, NamesAreCutBetweenCharacters)
+{
+    const QString smile = QString::fromUtf8("\U0001F600");
+    add(QString(79, 'a') + smile);
+    start();
+    EXPECT_EQ(listed(), QStringList {QString(79, 'a')});
+
+    // Typed at the end of a full name field, half the character would have fitted.
+    goToRow(0);
+    typeInto("DBEditNameOriginal", QString(254, 'b'));
+    auto *name = find<QLineEdit>("DBEditNameOriginal");
+    name->end(false);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, smile);
+    QApplication::sendEvent(name, &key);
+    click("BitBtnNewContact");
+    EXPECT_EQ(name->text(), QString(254, 'b'));
+    restart();
+    EXPECT_EQ(store().ClientDataSetPhotos().value("Name").toString(), QString(254, 'b'));
+}
+
+TEST_F(ListPageTest, DeleteKeyOnTheGridAsksFirst)
+{
+    add("Ann");
+    add("Bob");
+    start();
+    auto *grid = find<QTableView>("DBGridListaFotos");
+    EXPECT_EQ(grid->columnWidth(2), 55);
+    for (bool yes : {false, true}) {
+        dialogs.shown.clear();
+        dialogs.yesNoAnswers = {yes};
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(grid, &key);
+        EXPECT_EQ(dialogs.shown, QStringList{"Delete record?"});
+        EXPECT_EQ(contacts(), yes ? 1 : 2);
+    }
+}
+
+// Contacts added and joined after the list was built are listed once each.
+TEST_F(ListPageTest, JoinsNeverListAContactTwice)
+{
+    start();
+    for (const char *name : {"Ann", "Jose", "Joana", "Bob", "Cy"})
+        addInPanel(name);
+    typeGroup("Family");
+    goToName("Jose");
+    click("BitBtnAddSelectedToAlbum");
+    goToName("Joana");
+    click("BitBtnAddSelectedToAlbum");
+    typeGroup("Work");
+    goToName("Jose");
+    click("BitBtnAddSelectedToAlbum");
+    EXPECT_EQ(listed(), (QStringList {"Ann", "Jose", "Joana", "Bob", "Cy"}));
+    EXPECT_EQ(caption, "Sendalix SMS Sender - 2 of 5 contacts.");
+}
+
+TEST_F(ListPageTest, CaptionFollowsTheFirstContactsOfAFreshInstall)
+{
+    start();
+    EXPECT_EQ(caption, "Sendalix SMS Sender - No contacts.");
+    for (int i = 1; i <= 5; ++i) {
+        addInPanel(QString("C%1").arg(i));
+        EXPECT_EQ(caption, QString("Sendalix SMS Sender - %1 of %1 contacts.").arg(i));
+    }
+    goToRow(2);
+    EXPECT_EQ(caption, "Sendalix SMS Sender - 3 of 5 contacts.");
+}
+
+TEST_F(ListPageTest, CountryPickedForTheFirstContactFillsThePrefix)
+{
+    ASSERT_TRUE(Win1252::writeLines(folder.filePath("countryNameAndPrefixes.txt"),
+                                    {"header", "Portugal", "351", "Spain", "34"}));
+    page->LoadCountryList();
+    start();
+    click("BitBtnNewContact");
+    auto *country = find<QComboBox>("DBComboBoxCountryName");
+    country->setCurrentIndex(1);
+    Q_EMIT country->activated(1);
+    EXPECT_EQ(find<QLineEdit>("DBEditCountryPrefix")->text(), "34");
+}
+
+TEST_F(ListPageTest, PanelIsEmptyAndClosedWhileNothingIsListed)
+{
+    add("Ann");
+    start();
+    auto *name = find<QLineEdit>("DBEditNameOriginal");
+    EXPECT_EQ(name->text(), "Ann");
+    type(find<QLineEdit>("editSearchName"), "zz");
+    ASSERT_TRUE(listed().isEmpty());
+    EXPECT_EQ(name->text(), "");
+    EXPECT_TRUE(name->isReadOnly());
+    EXPECT_FALSE(find<QComboBox>("DBComboBoxCountryName")->isEnabled());
+
+    // A new contact can still be added from the empty list.
+    click("BitBtnNewContact");
+    EXPECT_FALSE(name->isReadOnly());
+    click("BitBtnCancelContact");
+    page->Clearallsearchcriteria1Click();
+    EXPECT_EQ(name->text(), "Ann");
+    EXPECT_FALSE(name->isReadOnly());
 }
