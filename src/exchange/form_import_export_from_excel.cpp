@@ -10,6 +10,7 @@
 #include "sheet_table_model.h"
 #include "translator.h"
 #include "vcard_exchange.h"
+#include "widget_helpers.h"
 #include "workbook_export.h"
 
 #include <QApplication>
@@ -44,13 +45,6 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-QLabel *label(const char *name, const char *caption, QWidget *parent)
-{
-    auto *l = new QLabel(QString::fromLatin1(caption), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
 QTableView *grid(const char *name, QWidget *parent)
 {
     auto *view = new QTableView(parent);
@@ -77,13 +71,14 @@ void reportUnwritten(const QString &path, const QString &reason)
 
 TFormImportExportFromExcel::TFormImportExportFromExcel(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
-    , m_label1(label("Label1", "Excel Sheets", this))
+    , m_label1(NewNamedLabel("Label1", QStringLiteral("Excel Sheets"), this))
     , m_comboBox1(new QComboBox(this))
-    , m_label2(label("Label2", "Excel Original mapped to Contact Manager fields", this))
+    , m_label2(
+          NewNamedLabel("Label2", QStringLiteral("Excel Original mapped to Contact Manager fields"), this))
     , m_listView1(new QTableWidget(0, 2, this))
-    , m_label3(label("Label3", "Change Contact Manager Field", this))
+    , m_label3(NewNamedLabel("Label3", QStringLiteral("Change Contact Manager Field"), this))
     , m_fields(new QComboBox(this))
-    , m_label4(label("Label4", "Group Name ", this))
+    , m_label4(NewNamedLabel("Label4", QStringLiteral("Group Name "), this))
     , m_groupName(new QComboBox(this))
     , m_bitBtn1(new QPushButton("   Import", this))
     , m_bitBtn2(new QPushButton("Exit", this))
