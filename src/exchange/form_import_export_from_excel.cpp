@@ -21,6 +21,8 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -346,12 +348,18 @@ QStringList TFormImportExportFromExcel::mappingLabels() const
     return labels;
 }
 
+// The import lets the message loop run for its cancel button; meanwhile nothing else may
+// change the tables it writes, so the main window's pages and menus wait too.
 void TFormImportExportFromExcel::setImporting(bool importing)
 {
     m_importing = importing;
-    for (QWidget *control : { static_cast<QWidget *>(m_bitBtn1), static_cast<QWidget *>(m_bitBtn2),
-             static_cast<QWidget *>(m_comboBox1), static_cast<QWidget *>(m_listView1) })
-        control->setEnabled(!importing);
+    QList<QWidget *> controls = { m_bitBtn1, m_bitBtn2, m_comboBox1, m_listView1 };
+    if (auto *main = qobject_cast<QMainWindow *>(m_listGrid ? m_listGrid->window() : nullptr))
+        controls << main->centralWidget() << main->menuBar();
+    for (QWidget *control : controls) {
+        if (control)
+            control->setEnabled(!importing);
+    }
 }
 
 void TFormImportExportFromExcel::BitBtn1Click()

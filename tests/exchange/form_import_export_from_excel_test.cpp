@@ -6,6 +6,7 @@
 #include "import_source.h"
 #include "language_state.h"
 #include "list_page.h"
+#include "progress_display.h"
 #include "scripted_dialogs.h"
 #include "temp_app_folder.h"
 
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -238,4 +241,47 @@ TEST_F(ImportWindowTest, CardFilesImportWithTheirFieldsMapped)
     const QString empty = writeFile("empty.vcf", "\n");
     EXPECT_FALSE(window.ImportFromCards(empty));
     EXPECT_EQ(dialogs.shown, QStringList({ "The file holds no vCard:\n" + QDir::toNativeSeparators(empty) }));
+}
+
+namespace {
+// Notes, when the import shows it, whether the main window's page still takes input.
+class WatchingProgress final : public ProgressDisplay {
+public:
+    explicit WatchingProgress(QWidget *page)
+        : m_page(page)
+    {
+        ProgressDisplay::install(this);
+    }
+    ~WatchingProgress() override { ProgressDisplay::install(nullptr); }
+    void setCaption(const QString &) override { }
+    void setCancelVisible(bool) override { }
+    void setSource(Source) override { }
+    void setPosition(int) override { }
+    int position() const override { return 0; }
+    void show() override { pageEnabledDuringImport = m_page->isEnabled(); }
+    void tick() override { }
+    bool cancelled() const override { return false; }
+    void close() override { }
+
+    bool pageEnabledDuringImport = true;
+
+private:
+    QWidget *m_page;
+};
+}
+
+// The list cannot be edited while the import writes the tables, and takes input again after.
+TEST_F(ImportWindowTest, MainWindowWaitsWhileImporting)
+{
+    QMainWindow main;
+    ListPage *page = list.release();
+    main.setCentralWidget(page);
+    window.setContactList(&page->store(), page->findChild<QTableView *>("DBGridListaFotos"));
+    WatchingProgress progress(page);
+    ASSERT_TRUE(window.ImportFromFile(writeFile("list.csv", "Name\r\nAna\r\n")));
+    control<QPushButton>("BitBtn1")->click();
+    EXPECT_FALSE(progress.pageEnabledDuringImport);
+    EXPECT_TRUE(page->isEnabled());
+    EXPECT_TRUE(main.menuBar()->isEnabled());
+    EXPECT_EQ(dialogs.shown, QStringList({ "Number of contacts imported: 1" }));
 }
