@@ -31,6 +31,9 @@ public:
     // Column titles change with the interface language.
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) override;
 
+    // The data set field a column shows.
+    QString fieldName(int column) const { return m_columns.value(column).field; }
+
     // Binds a grid: column widths, whole-row selection, and the shared current row.
     void attachView(QTableView *view);
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 constexpr int applicationId = 0x53444c58; // marks our table files
@@ -292,8 +293,14 @@ void TableFile::beginBulk()
 
 void TableFile::endBulk()
 {
-    if (m_bulk > 0 && --m_bulk == 0)
-        m_db.exec(QStringLiteral("COMMIT"));
+    if (m_bulk == 0 || --m_bulk > 0)
+        return;
+    if (m_pendingSequence > 0) {
+        m_sequence.bind(1, QString::number(m_pendingSequence));
+        m_sequence.run();
+        m_pendingSequence = 0;
+    }
+    m_db.exec(QStringLiteral("COMMIT"));
 }
 
 bool TableFile::write(SqliteStatement &statement, const QVector<QVariant> &values, qint64 nextAutoInc)
@@ -306,7 +313,9 @@ bool TableFile::write(SqliteStatement &statement, const QVector<QVariant> &value
     for (int i = 0; i < values.size(); ++i)
         statement.bind(i + 1, values[i]);
     bool ok = statement.run();
-    if (ok && nextAutoInc > 0) {
+    if (ok && nextAutoInc > 0 && !own) {
+        m_pendingSequence = std::max(m_pendingSequence, nextAutoInc);
+    } else if (ok && nextAutoInc > 0) {
         m_sequence.bind(1, QString::number(nextAutoInc));
         ok = m_sequence.run();
     }

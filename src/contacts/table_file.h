@@ -60,6 +60,7 @@ private:
     SqliteStatement m_delete;
     SqliteStatement m_sequence;
     int m_bulk = 0;
+    qint64 m_pendingSequence = 0; // written once when a bulk transaction ends
     qint64 m_memoryPerRow = 0;
     qint64 m_savedRowCount = -1; // as the file says; written again at close when it changed
 };

@@ -37,6 +37,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QTabWidget>
+#include <QTableView>
 
 namespace {
 
@@ -114,7 +115,7 @@ bool ApplicationStartup::startUp()
     m_newUserWindow = m_mainWindow->sendSmsPage()->newUserWindow();
     m_splash->setProgress(24);
     m_languageSwitch->setWindows({ m_mainWindow.get(), m_translateWindow, m_newUserWindow, m_progressWindow,
-        &m_assistant->window(), m_splash.get(), m_helpWindow });
+        &m_assistant->window(), m_splash.get(), m_helpWindow, m_importWindow });
 
     PrepareMainWindow();
     if (m_terminating)
@@ -158,6 +159,7 @@ void ApplicationStartup::createWindows()
     m_helpWindow = new TFormSMSsenderHelp(m_mainWindow.get());
     m_mainWindow->setHelpWindow(m_helpWindow);
     m_importWindow = new TFormImportExportFromExcel(m_mainWindow.get());
+    connectImportWindow();
     m_syncWindow = new TFormSyncML(m_mainWindow.get());
     m_phoneSettingsWindow = new TFormSyncMLsettings(m_mainWindow.get());
     m_assistant = std::make_unique<AssistantBinding>(*m_mainWindow, m_helpWindow);
@@ -175,6 +177,27 @@ void ApplicationStartup::connectMailWindow()
         [this] { m_mailWindow->ShowForRecipients(CurrentContactRecipient(contactStore())); });
     connect(m_mainWindow->mailAllContactsAction(), &QAction::triggered, m_mailWindow,
         [this] { m_mailWindow->ShowForRecipients(ListedContactRecipients(contactStore())); });
+}
+
+void ApplicationStartup::connectImportWindow()
+{
+    m_importWindow->setContactList(&contactStore(), m_mainWindow->listPage()->findChild<QTableView *>("DBGridListaFotos"));
+    TFormImportExportFromExcel *window = m_importWindow;
+    connect(m_mainWindow->importFromTextFileAction(), &QAction::triggered, window,
+        &TFormImportExportFromExcel::BitBtnFromTextFileClick);
+    connect(m_mainWindow->importFromExcelAction(), &QAction::triggered, window,
+        &TFormImportExportFromExcel::BitBtnImportFromExcelClick);
+    connect(m_mainWindow->exportToCsvAction(), &QAction::triggered, window,
+        &TFormImportExportFromExcel::BitBtnExportToCVSClick);
+    connect(m_mainWindow->exportToExcelAction(), &QAction::triggered, window,
+        &TFormImportExportFromExcel::BitBtnExportToExcelClick);
+    connect(m_mainWindow->importFromVCardAction(), &QAction::triggered, window,
+        &TFormImportExportFromExcel::BitBtnFromVCardFileClick);
+    connect(m_mainWindow->exportToVCardAction(), &QAction::triggered, window,
+        &TFormImportExportFromExcel::BitBtnExportToVCardClick);
+    // The card entries work once the window has a vCard codec.
+    m_mainWindow->importFromVCardAction()->setEnabled(window->hasCardCodec());
+    m_mainWindow->exportToVCardAction()->setEnabled(window->hasCardCodec());
 }
 
 void ApplicationStartup::PrepareMainWindow()

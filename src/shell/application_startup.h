@@ -62,6 +62,7 @@ private:
     void connectMailWindow();
     // Steps up to the small-screen warning; false when a termination request stopped them.
     bool startUp();
+    void connectImportWindow();
     void PrepareMainWindow();
     void ResetPageControls();
     ContactStore &contactStore() const;

@@ -37,8 +37,11 @@ public:
 
     // Menu entries whose commands other features connect.
     QAction *importFromTextFileAction() const { return entry("Fromtextfile1"); }
+    QAction *importFromExcelAction() const { return entry("FromExcelfile1"); }
     QAction *exportToExcelAction() const { return entry("ExporttoExcel1"); }
     QAction *exportToCsvAction() const { return entry("ExporttoCSV1"); }
+    QAction *importFromVCardAction() const { return entry("FromvCardfile1"); }
+    QAction *exportToVCardAction() const { return entry("ExporttovCard1"); }
     QAction *clearAllSearchCriteriaAction() const { return entry("Clearallsearchcriteria1"); }
     QAction *searchWizardAction() const { return entry("Wizard1"); }
     QAction *englishAction() const { return entry("English1"); }

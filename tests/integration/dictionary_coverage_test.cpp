@@ -3,6 +3,7 @@
 #include "form_contact_manager.h"
 #include "form_group_send_report.h"
 #include "form_kibbo.h"
+#include "form_import_export_from_excel.h"
 #include "form_new_user.h"
 #include "form_photos_email.h"
 #include "form_progression.h"
@@ -128,5 +129,6 @@ INSTANTIATE_TEST_SUITE_P(
                                            auto report = std::make_unique<TFormGroupSendReport>();
                                            report->showReport(QString());
                                            return report;
-                                       }}),
+                                       }},
+                      TranslatedWindow{"import", make<TFormImportExportFromExcel>}),
     [](const ::testing::TestParamInfo<TranslatedWindow> &info) { return std::string(info.param.name); });

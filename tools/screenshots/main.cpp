@@ -16,6 +16,7 @@
 #include "form_sync_ml_settings.h"
 #include "form_translate.h"
 #include "group_send.h"
+#include "language_state.h"
 #include "list_page.h"
 #include "screenshot_language.h"
 #include "splash_screen_contacts.h"
@@ -28,6 +29,7 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -243,6 +245,29 @@ std::unique_ptr<QWidget> groupSendReport()
     return window;
 }
 
+// The import window over a sample file: a ";" text file made here, or the test workbook. The
+// file is read in the pictures' language, as the running program reads it in its own.
+WindowFactory importWindowWith(const char *fileName)
+{
+    return [fileName] {
+        static QTemporaryDir folder;
+        QString path
+            = QDir(QStringLiteral(SENDALIX_EXCHANGE_FIXTURES)).filePath(QString::fromLatin1(fileName));
+        if (!QFile::exists(path)) {
+            path = folder.filePath(QString::fromLatin1(fileName));
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(
+                    "Nome;Telemovel;E-mail;Home Address\r\nAna Silva;912000111;ana@example.org;Rua A\r\n"
+                    "Rui Lopes;913000222;rui@example.org;Rua B\r\n");
+        }
+        auto window = std::make_unique<TFormImportExportFromExcel>();
+        ShowInLanguage(window.get(), g_language);
+        RunInLanguage(g_language, [&] { window->ImportFromFile(path); });
+        return std::unique_ptr<QWidget>(std::move(window));
+    };
+}
+
 // Every window and page the tool photographs: add a window with one line.
 const std::vector<Screenshot> &screenshots()
 {
@@ -270,7 +295,8 @@ const std::vector<Screenshot> &screenshots()
         { "group-send-confirmation", groupSendConfirmation, false },
         { "group-send-report", groupSendReport, false },
         { "login", make<TFormLoginSendalix>, false },
-        { "import-from-file", make<TFormImportExportFromExcel>, false },
+        { "import-from-file", importWindowWith("contacts.csv") },
+        { "import-from-workbook", importWindowWith("contacts.xlsx") },
         { "syncml", make<TFormSyncML>, false },
         { "syncml-settings", make<TFormSyncMLsettings>, false },
         { "photos-email", make<TFormPhotosEmail>, false },

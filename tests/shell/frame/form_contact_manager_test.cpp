@@ -59,10 +59,12 @@ TEST_F(MainWindowFrame, MainMenuHasEveryEntryAndSeparatorInOrder)
         "  Import",
         "    From Excel file",
         "    From text file",
+        "    From vCard file",
         "    -",
         "    From received e-mails",
         "  Export to Excel",
         "  Export to CSV",
+        "  Export to vCard",
         "  Backup",
         "  -",
         "  Exit",
@@ -153,7 +155,7 @@ TEST_F(MainWindowFrame, EveryEntryAndSeparatorHasItsOwnName)
 TEST_F(MainWindowFrame, EntriesWithoutCommandChangeNothing)
 {
     const char *inert[] = {
-        "FromExcelfile1", "Fromreceivedemails1", "Backup1", "Complete1", "Rename1", "Small1",
+        "Fromreceivedemails1", "Backup1", "Complete1", "Rename1", "Small1",
         "Thumbnail1", "Micro1", "List1", "Maximize1", "Folders1", "Links1", "SizesTypes1", "Date1",
         "Colors1", "Open1", "SlideShow1", "Showontheleft1", "Takepicture1", "Tothiscontact1",
         "Toallcontacts1", "ImportcontactinformationfromSendalix1",
@@ -187,6 +189,9 @@ TEST_F(MainWindowFrame, EntriesOfLaterFeaturesAreExposedUnderTheirNames)
 {
     const std::pair<QAction *, const char *> exposed[] = {
         { window.importFromTextFileAction(), "Fromtextfile1" },
+        { window.importFromExcelAction(), "FromExcelfile1" },
+        { window.importFromVCardAction(), "FromvCardfile1" },
+        { window.exportToVCardAction(), "ExporttovCard1" },
         { window.exportToExcelAction(), "ExporttoExcel1" },
         { window.exportToCsvAction(), "ExporttoCSV1" },
         { window.clearAllSearchCriteriaAction(), "Clearallsearchcriteria1" },

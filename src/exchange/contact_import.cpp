@@ -1,0 +1,105 @@
+#include "contact_import.h"
+
+#include "contact_store.h"
+#include "progress_display.h"
+
+#include <QCoreApplication>
+#include <QSignalBlocker>
+#include <optional>
+
+namespace {
+
+enum Target { NameTarget = 1, MobileTarget = 2 };
+
+constexpr int breatheEveryRows = 100; // the windows repaint and the cancel button answers this often
+
+QList<int> targetIndexes(const ContactImport::Settings &settings)
+{
+    QList<int> indexes;
+    for (const QString &label : settings.mappingLabels) {
+        int found = -1;
+        for (int i = 0; i < settings.targets.size() && found < 0; ++i) {
+            if (label.compare(settings.targets.at(i), Qt::CaseInsensitive) == 0)
+                found = i;
+        }
+        indexes << found;
+    }
+    return indexes;
+}
+
+// An empty cell adds nothing to a joined field, not even the blank.
+void fill(QString &field, const QString &value, bool join)
+{
+    if (join && value.isEmpty())
+        return;
+    if (join && !field.isEmpty())
+        field += QLatin1Char(' ') + value;
+    else
+        field = value;
+}
+
+} // namespace
+
+bool ContactImport::hasNameColumn(const Settings &settings)
+{
+    return settings.targets.size() > NameTarget
+        && settings.mappingLabels.contains(settings.targets.at(NameTarget));
+}
+
+ContactImport::Result ContactImport::run(
+    ContactStore &store, const SheetTable &table, const Settings &settings, ProgressDisplay &progress)
+{
+    Result result;
+    const QList<int> targets = targetIndexes(settings);
+    const QString group = QStringLiteral("GROUP:\\") + settings.groupName;
+    const size_t total = table.rows.size();
+    size_t done = 0;
+    progress.setSource([&] { return total == 0 ? 100 : int(done * 100 / total); });
+    progress.show();
+    // The list, the editing panel and the status line follow once at the end instead of after
+    // every row.
+    DataSet &memberships = store.ClientDataSetNamesGroups();
+    DataSet &contacts = store.ClientDataSetPhotos();
+    std::optional<QSignalBlocker> quiet(std::in_place, store);
+    memberships.disableControls();
+    contacts.disableControls();
+    store.beginBulk();
+    for (; done < total; ++done) {
+        if (done > 0 && done % breatheEveryRows == 0) {
+            progress.tick();
+            QCoreApplication::processEvents();
+            if (progress.cancelled()) {
+                result.cancelled = true;
+                break;
+            }
+        }
+        const QStringList &row = table.rows[done];
+        ContactStore::ContactFields fields;
+        for (int column = 0; column < targets.size(); ++column) {
+            const QString value = column < row.size() ? row.at(column) : QString();
+            if (targets.at(column) == NameTarget)
+                fill(fields.Name, value, settings.joinRepeatedColumns);
+            else if (targets.at(column) == MobileTarget)
+                fill(fields.PhoneMobile, value, settings.joinRepeatedColumns);
+        }
+        // A row without a name is left out and not counted.
+        if (fields.Name.isEmpty())
+            continue;
+        if (!store.AppendContact(fields, group)) {
+            result.failed = true;
+            break;
+        }
+        if (++result.imported % rowsPerBatch == 0) {
+            store.endBulk();
+            store.beginBulk();
+        }
+    }
+    store.endBulk();
+    contacts.enableControls();
+    memberships.enableControls();
+    quiet.reset();
+    progress.close();
+    progress.setSource(nullptr);
+    store.RefreshContactStore();
+    return result;
+}

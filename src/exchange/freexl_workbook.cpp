@@ -1,0 +1,100 @@
+#include "freexl_workbook.h"
+
+#include "cell_text.h"
+
+#include <QFile>
+#include <freexl.h>
+#include <memory>
+
+namespace {
+
+QString cellText(const FreeXL_CellValue &cell)
+{
+    switch (cell.type) {
+    case FREEXL_CELL_INT:
+        return QString::number(cell.value.int_value);
+    case FREEXL_CELL_DOUBLE:
+        return CellText::ofNumber(cell.value.double_value, QString());
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+    case FREEXL_CELL_DATE:
+    case FREEXL_CELL_DATETIME:
+    case FREEXL_CELL_TIME:
+        return cell.value.text_value ? QString::fromUtf8(cell.value.text_value) : QString();
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+FreexlWorkbook::~FreexlWorkbook()
+{
+    if (m_handle)
+        freexl_close(m_handle);
+}
+
+std::unique_ptr<FreexlWorkbook> FreexlWorkbook::open(const QString &path, ReadFailure &failure)
+{
+    std::unique_ptr<FreexlWorkbook> book(new FreexlWorkbook);
+    const QByteArray name = QFile::encodeName(path);
+    if (freexl_open(name.constData(), &book->m_handle) != FREEXL_OK) {
+        book->m_handle = nullptr;
+        failure = ReadFailure::Damaged;
+        return nullptr;
+    }
+    unsigned int value = 0;
+    if (freexl_get_info(book->m_handle, FREEXL_BIFF_PASSWORD, &value) == FREEXL_OK
+        && value == FREEXL_BIFF_OBFUSCATED) {
+        failure = ReadFailure::PasswordProtected;
+        return nullptr;
+    }
+    unsigned int sheets = 0;
+    if (freexl_get_info(book->m_handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK) {
+        failure = ReadFailure::Damaged;
+        return nullptr;
+    }
+    for (unsigned short i = 0; i < sheets; ++i) {
+        const char *sheetName = nullptr;
+        if (freexl_get_worksheet_name(book->m_handle, i, &sheetName) != FREEXL_OK) {
+            failure = ReadFailure::Damaged;
+            return nullptr;
+        }
+        book->m_sheets << QString::fromUtf8(sheetName);
+    }
+    if (book->m_sheets.isEmpty()) {
+        failure = ReadFailure::NoSheets;
+        return nullptr;
+    }
+    failure = ReadFailure::None;
+    return book;
+}
+
+ReadFailure FreexlWorkbook::readSheet(int index, SheetTable &table)
+{
+    table = {};
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if (index < 0 || index >= m_sheets.size()
+        || freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(index)) != FREEXL_OK
+        || freexl_worksheet_dimensions(m_handle, &rows, &columns) != FREEXL_OK)
+        return ReadFailure::Damaged;
+    if (rows == 0 || columns == 0)
+        return ReadFailure::EmptySheet;
+    table.rows.reserve(rows - 1);
+    for (unsigned int row = 0; row < rows; ++row) {
+        QStringList texts;
+        texts.reserve(columns);
+        for (unsigned short column = 0; column < columns; ++column) {
+            FreeXL_CellValue cell;
+            if (freexl_get_cell_value(m_handle, row, column, &cell) != FREEXL_OK)
+                return ReadFailure::Damaged;
+            texts << cellText(cell);
+        }
+        if (row == 0)
+            table.columnNames = texts;
+        else
+            table.rows.push_back(std::move(texts));
+    }
+    return ReadFailure::None;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "workbook_reader.h"
+
+// An Excel 97-2003 workbook read through FreeXL.
+class FreexlWorkbook : public WorkbookReader {
+public:
+    ~FreexlWorkbook() override;
+
+    // Opens the file; on failure returns nullptr and sets failure.
+    static std::unique_ptr<FreexlWorkbook> open(const QString &path, ReadFailure &failure);
+
+    QStringList sheetNames() const override { return m_sheets; }
+    ReadFailure readSheet(int index, SheetTable &table) override;
+
+private:
+    FreexlWorkbook() = default;
+
+    const void *m_handle = nullptr;
+    QStringList m_sheets;
+};

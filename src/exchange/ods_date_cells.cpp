@@ -1,0 +1,111 @@
+#include "ods_date_cells.h"
+
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <exception>
+#include <orcus/zip_archive.hpp>
+#include <orcus/zip_archive_stream.hpp>
+#include <vector>
+
+namespace {
+
+const QString tableNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
+constexpr int maxRepeat = 1024;
+const QString officeNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
+
+// "1980-03-14T10:30:00.5" becomes "1980-03-14 10:30:00".
+QString dateText(const QString &value)
+{
+    QString text = value.left(19);
+    text.replace(QLatin1Char('T'), QLatin1Char(' '));
+    return text;
+}
+
+// "PT18H05M00S" becomes "18:05:00".
+QString timeText(const QString &value)
+{
+    static const QRegularExpression duration(QStringLiteral("^PT(\\d+)H(\\d+)M(\\d+)"));
+    const QRegularExpressionMatch match = duration.match(value);
+    if (!match.hasMatch())
+        return value;
+    return QStringLiteral("%1:%2:%3")
+        .arg(match.captured(1).toInt(), 2, 10, QLatin1Char('0'))
+        .arg(match.captured(2).toInt(), 2, 10, QLatin1Char('0'))
+        .arg(match.captured(3).toInt(), 2, 10, QLatin1Char('0'));
+}
+
+int repeated(const QXmlStreamAttributes &attributes, const char *name)
+{
+    const int count = attributes.value(tableNs, QLatin1String(name)).toInt();
+    return count > 0 ? count : 1;
+}
+
+} // namespace
+
+quint64 OdsDateCells::key(int sheet, int row, int column)
+{
+    return (quint64(quint32(sheet)) << 48) ^ (quint64(quint32(row)) << 20) ^ quint64(quint32(column));
+}
+
+QString OdsDateCells::text(int sheet, int row, int column) const
+{
+    return m_texts.value(key(sheet, row, column));
+}
+
+OdsDateCells OdsDateCells::read(const QByteArray &workbook)
+{
+    OdsDateCells cells;
+    std::vector<unsigned char> content;
+    try {
+        orcus::zip_archive_stream_blob stream(
+            reinterpret_cast<const uint8_t *>(workbook.constData()), size_t(workbook.size()));
+        orcus::zip_archive archive(&stream);
+        archive.load();
+        if (!archive.read_file_entry("content.xml", content))
+            return cells;
+    } catch (const std::exception &) {
+        return cells;
+    }
+    QXmlStreamReader xml(
+        QByteArray::fromRawData(reinterpret_cast<const char *>(content.data()), qsizetype(content.size())));
+    int sheet = -1;
+    int row = -1;
+    int column = 0;
+    int rowRepeat = 1;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.namespaceUri() == tableNs
+            && xml.name() == u"table-row") {
+            row += rowRepeat - 1;
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement || xml.namespaceUri() != tableNs)
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (xml.name() == u"table") {
+            ++sheet;
+            row = -1;
+        } else if (xml.name() == u"table-row") {
+            ++row;
+            column = 0;
+            rowRepeat = repeated(attributes, "number-rows-repeated");
+        } else if (xml.name() == u"table-cell" || xml.name() == u"covered-table-cell") {
+            const QStringView type = attributes.value(officeNs, QLatin1String("value-type"));
+            QString text;
+            if (type == u"date")
+                text = dateText(attributes.value(officeNs, QLatin1String("date-value")).toString());
+            else if (type == u"time")
+                text = timeText(attributes.value(officeNs, QLatin1String("time-value")).toString());
+            const int count = repeated(attributes, "number-columns-repeated");
+            if (!text.isEmpty()) {
+                // Repeats fill whole sheets in some files; real data never repeats that far.
+                for (int r = 0; r < qMin(rowRepeat, maxRepeat); ++r) {
+                    for (int c = 0; c < qMin(count, maxRepeat); ++c)
+                        cells.m_texts.insert(key(sheet, row + r, column + c), text);
+                }
+            }
+            column += count;
+        }
+    }
+    return cells;
+}

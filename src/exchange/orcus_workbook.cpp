@@ -1,0 +1,138 @@
+#include "orcus_workbook.h"
+
+#include "cell_text.h"
+
+#include <exception>
+#include <ixion/address.hpp>
+#include <ixion/cell_access.hpp>
+#include <ixion/model_context.hpp>
+#include <orcus/orcus_ods.hpp>
+#include <orcus/orcus_xlsx.hpp>
+#include <orcus/spreadsheet/document.hpp>
+#include <orcus/spreadsheet/factory.hpp>
+#include <orcus/spreadsheet/sheet.hpp>
+#include <orcus/spreadsheet/styles.hpp>
+
+namespace ss = orcus::spreadsheet;
+
+namespace {
+
+constexpr qint64 maxCells = 20'000'000;
+
+QString fromView(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Cells name their number format by its workbook identifier, not by its place in the store.
+const ss::number_format_t *numberFormat(const ss::styles &styles, size_t identifier)
+{
+    for (size_t i = 0; i < styles.get_number_format_count(); ++i) {
+        const ss::number_format_t *format = styles.get_number_format(i);
+        if (format && format->identifier == identifier)
+            return format;
+    }
+    return nullptr;
+}
+
+QString numberText(const ss::document &document, const ss::sheet &sheet, int row, int column, double value)
+{
+    const ss::styles &styles = document.get_styles();
+    const ss::cell_format_t *format = styles.get_cell_format(sheet.get_cell_format(row, column));
+    if (!format)
+        return CellText::ofNumber(value, QString());
+    const ss::number_format_t *number = numberFormat(styles, format->number_format);
+    const QString code = number ? fromView(number->format_string) : QString();
+    return CellText::ofNumber(value, code, int(format->number_format));
+}
+
+QString cellText(const ss::document &document, const OdsDateCells &dates, const ss::sheet &sheet,
+    ixion::sheet_t index, int row, int column)
+{
+    const ixion::model_context &model = document.get_model_context();
+    const ixion::cell_access cell = model.get_cell_access(ixion::abs_address_t(index, row, column));
+    switch (cell.get_value_type()) {
+    case ixion::cell_value_t::string:
+        return fromView(cell.get_string_value());
+    case ixion::cell_value_t::numeric:
+        if (const QString date = dates.text(index, row, column); !date.isNull())
+            return date;
+        return numberText(document, sheet, row, column, cell.get_numeric_value());
+    case ixion::cell_value_t::boolean:
+        return cell.get_boolean_value() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+OrcusWorkbook::OrcusWorkbook() = default;
+OrcusWorkbook::~OrcusWorkbook() = default;
+
+std::unique_ptr<OrcusWorkbook> OrcusWorkbook::open(
+    const QByteArray &bytes, Format format, ReadFailure &failure)
+{
+    std::unique_ptr<OrcusWorkbook> book(new OrcusWorkbook);
+    try {
+        book->m_document = std::make_unique<ss::document>(ss::range_size_t { 1048576, 16384 });
+        ss::import_factory factory(*book->m_document);
+        const std::string_view stream(bytes.constData(), size_t(bytes.size()));
+        if (format == Format::Xlsx) {
+            orcus::orcus_xlsx filter(&factory);
+            filter.read_stream(stream);
+        } else {
+            orcus::orcus_ods filter(&factory);
+            filter.read_stream(stream);
+        }
+        book->m_document->recalc_formula_cells();
+        if (format == Format::Ods)
+            book->m_dates = OdsDateCells::read(bytes);
+    } catch (const std::exception &) {
+        failure = ReadFailure::Damaged;
+        return nullptr;
+    }
+    for (size_t i = 0; i < book->m_document->get_sheet_count(); ++i)
+        book->m_sheets << fromView(book->m_document->get_sheet_name(ss::sheet_t(i)));
+    if (book->m_sheets.isEmpty()) {
+        failure = ReadFailure::NoSheets;
+        return nullptr;
+    }
+    failure = ReadFailure::None;
+    return book;
+}
+
+ReadFailure OrcusWorkbook::readSheet(int index, SheetTable &table)
+{
+    table = {};
+    if (index < 0 || index >= m_sheets.size())
+        return ReadFailure::Damaged;
+    try {
+        const ss::sheet *sheet = m_document->get_sheet(ss::sheet_t(index));
+        if (!sheet)
+            return ReadFailure::Damaged;
+        const ixion::abs_range_t range = sheet->get_data_range();
+        if (!range.valid() || range.last.row < 0 || range.last.column < 0)
+            return ReadFailure::EmptySheet;
+        const int rows = range.last.row + 1;
+        const int columns = range.last.column + 1;
+        // One stray cell far out would otherwise make a sheet of billions of empty cells.
+        if (qint64(rows) * columns > maxCells)
+            return ReadFailure::TooLarge;
+        table.rows.reserve(size_t(rows - 1));
+        for (int row = 0; row < rows; ++row) {
+            QStringList texts;
+            texts.reserve(columns);
+            for (int column = 0; column < columns; ++column)
+                texts << cellText(*m_document, m_dates, *sheet, ixion::sheet_t(index), row, column);
+            if (row == 0)
+                table.columnNames = texts;
+            else
+                table.rows.push_back(std::move(texts));
+        }
+    } catch (const std::exception &) {
+        table = {};
+        return ReadFailure::Damaged;
+    }
+    return ReadFailure::None;
+}

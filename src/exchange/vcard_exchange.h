@@ -1,0 +1,34 @@
+#pragma once
+
+#include "read_failure.h"
+#include "sheet_table.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class ContactStore;
+
+// Contacts to and from vCard files. The card layout itself comes from the vCard codec, handed
+// in as two functions, so this side only maps cards to import rows and listed rows to cards.
+class VcardExchange {
+public:
+    struct Card {
+        QString name;
+        QString mobile;
+        QString countryPrefix;
+    };
+    // Every whole card in a file's bytes, in order.
+    using CardReader = std::function<std::vector<Card>(const QByteArray &)>;
+    // The text of one card.
+    using CardWriter = std::function<QString(const Card &)>;
+
+    // The import's English column names, each the field it fills.
+    static const QStringList &columnNames();
+    // The cards as rows of a name and a mobile number; NoCards when there is none.
+    static ReadFailure readTable(const QByteArray &bytes, const CardReader &reader, SheetTable &table);
+    // One card per listed row, in list order, written as UTF-8; false with the reason when the
+    // file cannot be written.
+    static bool write(ContactStore &store, const QString &path, const CardWriter &writer, QString *error);
+};

@@ -1,0 +1,188 @@
+#include "cell_text.h"
+#include "import_source.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <optional>
+#include <xlsxwriter.h>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << text.toStdString();
+}
+
+namespace {
+
+QString fixture(const char *name)
+{
+    return QDir(QStringLiteral(SENDALIX_EXCHANGE_FIXTURES)).filePath(QString::fromLatin1(name));
+}
+
+QByteArray fixtureBytes(const char *name)
+{
+    QFile file(fixture(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString writeFile(const QTemporaryDir &dir, const char *name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return path;
+}
+
+} // namespace
+
+// Workbooks saved by an office suite: two sheets, a numeric phone column, a text phone with a
+// leading "+" or "0", an accented name, a date, a decimal and empty cells.
+TEST(ImportSourceTest, WorkbooksFromAnOfficeSuiteReadAsTheUserSeesThem)
+{
+    for (const char *name : { "contacts.xls", "contacts.xlsx", "contacts.ods" }) {
+        ImportSource source = ImportSource::open(fixture(name));
+        ASSERT_EQ(source.failure, ReadFailure::None) << name;
+        ASSERT_TRUE(source.isWorkbook()) << name;
+        EXPECT_EQ(source.workbook->sheetNames(), QStringList({ "People", "Work" })) << name;
+
+        SheetTable people;
+        ASSERT_EQ(source.workbook->readSheet(0, people), ReadFailure::None) << name;
+        EXPECT_EQ(people.columnNames, QStringList({ "Name", "Mobile Phone", "Birthday", "Score" })) << name;
+        ASSERT_EQ(people.rows.size(), 4u) << name;
+        EXPECT_EQ(people.rows[0], QStringList({ "José Águas", "912345678", "1980-03-14", "2.5" })) << name;
+        EXPECT_EQ(people.rows[1], QStringList({ "Ana Silva", "+351912000111", "", "7" })) << name;
+        EXPECT_EQ(people.rows[2].value(0), "Rui Lopes") << name;
+        EXPECT_EQ(people.rows[2].value(1), "") << name;
+        EXPECT_EQ(people.rows[3].value(0), "") << name;
+        EXPECT_EQ(people.rows[3].value(1), "0044207000000") << name;
+
+        SheetTable work;
+        ASSERT_EQ(source.workbook->readSheet(1, work), ReadFailure::None) << name;
+        EXPECT_EQ(work.columnNames, QStringList({ "Nome", "Telemovel" })) << name;
+        ASSERT_EQ(work.rows.size(), 1u) << name;
+        EXPECT_EQ(work.rows[0], QStringList({ "Çelik Öz", "961000222" })) << name;
+    }
+}
+
+// The content decides between workbook and text, whatever the name says.
+TEST(ImportSourceTest, ContentDecidesBetweenWorkbookAndText)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool workbook;
+    };
+    const Case cases[] = {
+        { "list.xls.txt", "Name;Mobile Phone\r\nAna;912\r\n", false },
+        { "people.csv", fixtureBytes("contacts.xls"), true },
+        { "people.ods", fixtureBytes("contacts.xlsx"), true },
+        { "people.txt", fixtureBytes("contacts.ods"), true },
+    };
+    for (const Case &c : cases) {
+        ImportSource source = ImportSource::open(writeFile(dir, c.name, c.bytes));
+        EXPECT_EQ(source.failure, ReadFailure::None) << c.name;
+        EXPECT_EQ(source.isWorkbook(), c.workbook) << c.name;
+        if (!c.workbook) {
+            EXPECT_EQ(source.text.rows.size(), 1u) << c.name;
+        }
+    }
+}
+
+// Bad input gets a reason and nothing else: no workbook, no rows.
+TEST(ImportSourceTest, BadFilesGiveAReasonAndNothingHalfRead)
+{
+    QTemporaryDir dir;
+    QByteArray binary;
+    for (int i = 0; i < 600; ++i)
+        binary += char(i * 37 % 256);
+    const QByteArray xlsx = fixtureBytes("contacts.xlsx");
+    // An encrypted workbook is a compound file holding an encrypted package stream.
+    QByteArray encrypted("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    encrypted += QByteArray(504, '\0') + QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
+    struct Case {
+        const char *name;
+        std::optional<QByteArray> bytes; // none: no such file
+        ReadFailure failure;
+    };
+    const Case cases[] = {
+        { "missing.csv", std::nullopt, ReadFailure::Missing },
+        { "empty.csv", QByteArray(), ReadFailure::Empty },
+        { "binary.csv", binary, ReadFailure::NotText },
+        { "half.xlsx", xlsx.left(xlsx.size() / 2), ReadFailure::Damaged },
+        { "garbage.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(2000, 'x'),
+            ReadFailure::Damaged },
+        { "locked.xlsx", encrypted, ReadFailure::PasswordProtected },
+    };
+    for (const Case &c : cases) {
+        const QString path
+            = c.bytes ? writeFile(dir, c.name, *c.bytes) : dir.filePath(QString::fromLatin1(c.name));
+        ImportSource source = ImportSource::open(path);
+        EXPECT_EQ(source.failure, c.failure) << c.name;
+        EXPECT_FALSE(source.isWorkbook()) << c.name;
+        EXPECT_TRUE(source.text.columnNames.isEmpty() && source.text.rows.empty()) << c.name;
+        EXPECT_FALSE(ReadFailureText(c.failure).isEmpty()) << c.name;
+    }
+}
+
+TEST(ImportSourceTest, ASheetWithoutRowsSaysSo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("blank.xlsx");
+    lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet *first = workbook_add_worksheet(book, "Blank");
+    workbook_add_worksheet(book, "Data");
+    (void)first;
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    ImportSource source = ImportSource::open(path);
+    ASSERT_TRUE(source.isWorkbook());
+    SheetTable table;
+    EXPECT_EQ(source.workbook->readSheet(0, table), ReadFailure::EmptySheet);
+    EXPECT_TRUE(table.columnNames.isEmpty());
+}
+
+// Numbers read as a spreadsheet shows them.
+TEST(ImportSourceTest, NumberCellsReadAsShown)
+{
+    struct Case {
+        double value;
+        const char *format;
+        int builtIn;
+        const char *text;
+    };
+    const Case cases[] = {
+        { 912345678, "", 0, "912345678" },
+        { 351912345678, "General", 0, "351912345678" },
+        { 2.5, "0.0", 0, "2.5" },
+        { 0.1 + 0.2, "", 0, "0.3" },
+        { 29294, "yyyy-mm-dd", 0, "1980-03-14" },
+        { 29294, "", 14, "1980-03-14" },
+        { 29294.5, "dd/mm/yyyy hh:mm", 0, "1980-03-14 12:00:00" },
+        { 0.75, "hh:mm", 0, "18:00:00" },
+        { 44, "\"days\" 0", 0, "44" },
+        { 12, "[Red]0", 0, "12" },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CellText::ofNumber(c.value, QString::fromLatin1(c.format), c.builtIn),
+            QString::fromLatin1(c.text))
+            << c.format << " " << c.value;
+}
+
+// One cell far out does not make the reader walk billions of empty cells.
+TEST(ImportSourceTest, ASheetReachingFarOutIsRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("far.xlsx");
+    lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Far");
+    worksheet_write_string(sheet, 0, 0, "Name", nullptr);
+    worksheet_write_string(sheet, 1048575, 16383, "x", nullptr);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    ImportSource source = ImportSource::open(path);
+    ASSERT_TRUE(source.isWorkbook());
+    SheetTable table;
+    EXPECT_EQ(source.workbook->readSheet(0, table), ReadFailure::TooLarge);
+    EXPECT_TRUE(table.rows.empty());
+}
