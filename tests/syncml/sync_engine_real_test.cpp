@@ -245,8 +245,52 @@ TEST_F(SyncEngineRealTest, AnchorMismatchTurnsIntoASlowSyncThatLosesNothing)
     nextSecond();
     sync();
     ASSERT_TRUE(succeeded()) << m_report.join('\n').toStdString();
+    // Turned slow: the unchanged contact went again.
+    EXPECT_TRUE(m_report.join('\n').contains("Sent to be replaced: Ana "))
+        << m_report.join('\n').toStdString();
     const QStringList all
         = sorted({ card("Ana", "913"), card("Bob Server", "555"), card("Dora", "915"), card("Eva", "916") });
     EXPECT_EQ(localCards(), all);
     EXPECT_EQ(serverCards(), all);
+}
+
+TEST_F(SyncEngineRealTest, AThousandContactsEachWay)
+{
+    QStringList local;
+    m_contacts.beginBulk();
+    for (int i = 0; i < 1000; ++i) {
+        const QString name
+            = (i % 2 ? QStringLiteral("Contact %1") : QString::fromUtf8("Jo\u00e3o \u03a0 %1")).arg(i);
+        addLocal(name, QString::number(910000000 + i));
+        local << card(name, QString::number(910000000 + i));
+    }
+    m_contacts.endBulk();
+    sync();
+    ASSERT_TRUE(succeeded()) << m_report.mid(m_report.size() - 3).join('\n').toStdString();
+    EXPECT_EQ(m_report.filter("Sent to be added: ").size(), 1000);
+    EXPECT_EQ(serverCards(), sorted(local));
+
+    nextSecond();
+    sync();
+    EXPECT_EQ(m_report, QStringList { "Synchronization was successful." });
+}
+
+TEST_F(SyncEngineRealTest, AThousandServerCardsReachAnEmptyClient)
+{
+    QStringList remote;
+    for (int i = 0; i < 1000; ++i) {
+        const QString name = QString::fromUtf8("Ser\u00e9na %1").arg(i);
+        m_server.writeCard(QString("c%1.vcf").arg(i),
+            "BEGIN:VCARD\r\nVERSION:2.1\r\nN:" + name.toUtf8() + ";;;\r\nFN:" + name.toUtf8()
+                + "\r\nTEL;CELL:" + QByteArray::number(920000000 + i) + "\r\nEND:VCARD\r\n");
+        remote << card(name, QString::number(920000000 + i));
+    }
+    sync();
+    ASSERT_TRUE(succeeded()) << m_report.mid(m_report.size() - 3).join('\n').toStdString();
+    EXPECT_EQ(localCards(), sorted(remote));
+    EXPECT_EQ(serverCards(), sorted(remote));
+
+    nextSecond();
+    sync();
+    EXPECT_EQ(m_report, QStringList { "Synchronization was successful." });
 }
