@@ -19,6 +19,7 @@
 #include "form_sync_ml_settings.h"
 #include "form_translate.h"
 #include "help_key_filter.h"
+#include "help_page.h"
 #include "language_switch.h"
 #include "list_page.h"
 #include "message_receiver.h"
@@ -26,6 +27,7 @@
 #include "screen_resolution_warning.h"
 #include "send_sms_page.h"
 #include "service_session.h"
+#include "service_settings.h"
 #include "settings_binding.h"
 #include "splash_screen_contacts.h"
 #include "translator.h"
@@ -35,8 +37,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QUrl>
 
 namespace {
 
@@ -90,6 +95,7 @@ int ApplicationStartup::run()
     m_splash->setProgress(16);
     m_mailWindow = new TFormPhotosEmail(m_mainWindow.get());
     connectMailWindow();
+    connectSyncWindows();
     m_splash->setProgress(20);
     m_newUserWindow = m_mainWindow->sendSmsPage()->newUserWindow();
     m_splash->setProgress(24);
@@ -162,6 +168,25 @@ void ApplicationStartup::connectMailWindow()
         [this] { m_mailWindow->ShowForRecipients(ListedContactRecipients(contactStore())); });
 }
 
+void ApplicationStartup::connectSyncWindows()
+{
+    SendSmsPage *account = m_mainWindow->sendSmsPage();
+    TFormSyncML::ServiceAccess service;
+    service.ensureSignedIn = [account] { return account->EnsureSignedIn(); };
+    service.userName = [account] { return account->userNameEdit()->text(); };
+    service.password = [account] { return account->passwordEdit()->text(); };
+    service.baseUrl = ServiceSettings::baseUrl();
+    service.webUrl = ServiceSettings::webUrl();
+    m_phoneSettingsWindow->setServiceHost(QUrl(service.baseUrl).authority());
+    ListPage *list = m_mainWindow->listPage();
+    m_syncWindow->attach(contactStore(), std::move(service), m_phoneSettingsWindow,
+        [list](const QString &group, bool shown) { list->showGroup(group, shown); });
+    connect(m_mainWindow->helpPage()->syncMLButton(), &QPushButton::clicked, m_syncWindow, [this] {
+        m_syncWindow->show();
+        m_syncWindow->raise();
+    });
+}
+
 void ApplicationStartup::PrepareMainWindow()
 {
     contactStore().BuildMembershipCache();
@@ -171,6 +196,8 @@ void ApplicationStartup::PrepareMainWindow()
         ResetPageControls();
     QString language;
     const bool settingsRead = m_settings->LoadSettings(&language);
+    m_syncWindow->session().deviceNumber = m_syncIdentity.deviceNumber;
+    m_syncWindow->session().localIdCounter = m_syncIdentity.localIdCounter;
     // Built before the language is applied, so that Portuguese reaches the tour titles too;
     // built on a first run as well, when there are no settings yet.
     m_assistant->BuildWizards();
@@ -243,10 +270,11 @@ void ApplicationStartup::shutdown()
     m_shutDown = true;
     if (m_helpKeyFilter)
         qApp->removeEventFilter(m_helpKeyFilter.get());
+    m_syncIdentity.deviceNumber = m_syncWindow->session().deviceNumber;
+    m_syncIdentity.localIdCounter = m_syncWindow->session().localIdCounter;
     QString error;
     if (m_settings && !m_settings->SaveSettings(&error))
         reportUnsavedSettings(error);
-    // The change store is saved here once synchronisation keeps one.
     // A request still waiting for the service (the window closed during it) ends now.
     m_mainWindow->sendSmsPage()->session().client().shutdown();
     m_mainWindow->chatController()->StopChatWorker();

@@ -61,6 +61,7 @@ private:
     void createWindows();
     // The list's "E-mail" entries open the image mail window for those contacts.
     void connectMailWindow();
+    void connectSyncWindows();
     void PrepareMainWindow();
     void ResetPageControls();
     ContactStore &contactStore() const;
