@@ -177,6 +177,7 @@ void ApplicationStartup::connectSyncWindows()
     service.password = [account] { return account->passwordEdit()->text(); };
     service.baseUrl = ServiceSettings::baseUrl();
     service.webUrl = ServiceSettings::webUrl();
+    service.extraCaFile = ServiceSettings::extraCaFile();
     m_phoneSettingsWindow->setServiceHost(QUrl(service.baseUrl).authority());
     ListPage *list = m_mainWindow->listPage();
     m_syncWindow->attach(contactStore(), std::move(service), m_phoneSettingsWindow,

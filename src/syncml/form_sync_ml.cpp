@@ -169,6 +169,7 @@ void TFormSyncML::attach(ContactStore &contacts, ServiceAccess service, TFormSyn
         "Sendalix server using the WAP", "browser at " + m_service.webUrl }
                                   .join(u'\n'));
     m_engine = std::make_unique<SyncEngine>(m_session, m_changeStore, contacts);
+    m_engine->messages().transport().setExtraCaFile(m_service.extraCaFile);
 }
 
 bool TFormSyncML::syncRunning() const

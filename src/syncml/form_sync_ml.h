@@ -30,6 +30,7 @@ public:
         std::function<QString()> password;
         QString baseUrl;
         QString webUrl;
+        QString extraCaFile; // trusted besides the system's roots, for the service's certificate
     };
 
     explicit TFormSyncML(QWidget *parent = nullptr);
@@ -42,6 +43,8 @@ public:
     // The device number and local-id counter live here between the settings file's load and save.
     SyncSession &session() { return m_session; }
     bool syncRunning() const;
+    QLineEdit *serviceUserEdit() const { return m_edit5; }
+    QComboBox *serviceDatabaseBox() const { return m_comboBoxDabaseName; }
 
     // The server values the settings file remembers.
     QLineEdit *hostEdit() const { return m_editSyncMLhost; }
