@@ -9,8 +9,10 @@
 void RunStoreBench();
 void RunListBench();
 void RunDictionaryBench();
+void RunSyncMLBench();
 
-// sendalix_bench store|list|dictionary: builds its tables in a temporary folder and prints the figures.
+// sendalix_bench store|list|dictionary|syncml: builds its tables in a temporary folder and prints the
+// figures.
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -25,8 +27,10 @@ int main(int argc, char **argv)
         RunListBench();
     } else if (std::strcmp(which, "dictionary") == 0) {
         RunDictionaryBench();
+    } else if (std::strcmp(which, "syncml") == 0) {
+        RunSyncMLBench();
     } else {
-        std::fprintf(stderr, "usage: %s store|list|dictionary\n", argv[0]);
+        std::fprintf(stderr, "usage: %s store|list|dictionary|syncml\n", argv[0]);
         return 2;
     }
     return 0;
