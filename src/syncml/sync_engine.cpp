@@ -49,10 +49,9 @@ SyncEngine::SyncEngine(SyncSession &session, ChangeStore &store, ContactStore &c
 
 void SyncEngine::requestCancel()
 {
-    if (m_syncRunning) {
+    // The exchange in progress finishes: the server's answer to it is still read and stored.
+    if (m_syncRunning)
         m_session.cancelRequested = true;
-        m_messages.transport().abort();
-    }
 }
 
 void SyncEngine::report(const QString &line)
@@ -198,8 +197,11 @@ void SyncEngine::exchangeLoop()
 void SyncEngine::End()
 {
     m_syncRunning = false;
-    m_contacts.listStateProvider = std::move(m_savedStateProvider);
-    m_savedStateProvider = nullptr;
+    if (m_listScopeSet) {
+        m_contacts.listStateProvider = std::move(m_savedStateProvider);
+        m_savedStateProvider = nullptr;
+        m_listScopeSet = false;
+    }
     m_contacts.RefreshContactStore();
     if (m_hooks.ended)
         m_hooks.ended();
@@ -241,6 +243,7 @@ void SyncEngine::showGroupOfSession()
     if (m_hooks.showGroup)
         m_hooks.showGroup(group, showGroup);
     m_savedStateProvider = m_contacts.listStateProvider;
+    m_listScopeSet = true;
     m_contacts.listStateProvider = [group, showGroup](ListState &state) {
         state.showGroup = showGroup;
         state.pickerText = group;

@@ -35,7 +35,7 @@ public:
     SyncMessages &messages() { return m_messages; }
     Hooks &hooks() { return m_hooks; }
     bool syncRunning() const { return m_syncRunning; }
-    // The session stops after the exchange in progress.
+    // The session stops once the exchange in progress has ended.
     void requestCancel();
 
     // A whole session with the server values in the session; slowSyncChosen is the Slow-Sync box.
@@ -95,5 +95,6 @@ private:
     QList<LocalChange> m_waiting;
     qsizetype m_nextWaiting = 0;
     QHash<QString, qint64> m_contactOfUid;
-    std::function<void(ListState &)> m_savedStateProvider;
+    std::function<void(ListState &)> m_savedStateProvider; // the list's own, while the session sets the scope
+    bool m_listScopeSet = false;
 };

@@ -198,6 +198,8 @@ TEST_F(SyncEngineRealTest, FailuresAreReportedAndStoreNothingOfSuccess)
 
 TEST_F(SyncEngineRealTest, MissingEntriesStopBeforeAnyExchange)
 {
+    bool providerCalled = false;
+    m_contacts.listStateProvider = [&](ListState &) { providerCalled = true; };
     std::optional<SyncEngine::Entry> focused;
     m_engine->hooks().focusEntry = [&](SyncEngine::Entry entry) { focused = entry; };
     m_session->password = "  ";
@@ -205,6 +207,10 @@ TEST_F(SyncEngineRealTest, MissingEntriesStopBeforeAnyExchange)
     EXPECT_EQ(m_dialogs.shown, QStringList { "Insert password" });
     EXPECT_EQ(focused, SyncEngine::Entry::Password);
     EXPECT_TRUE(m_report.isEmpty());
+    // The list's own view of its controls is still in place.
+    providerCalled = false;
+    m_contacts.BuildVisibleSet();
+    EXPECT_TRUE(providerCalled);
 }
 
 TEST_F(SyncEngineRealTest, StopEndsTheSessionAndTheNextOneWorks)
