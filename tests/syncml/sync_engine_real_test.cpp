@@ -6,6 +6,7 @@
 #include "sync_session.h"
 #include "temp_app_folder.h"
 
+#include <QProcess>
 #include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -299,4 +300,32 @@ TEST_F(SyncEngineRealTest, AThousandServerCardsReachAnEmptyClient)
     nextSecond();
     sync();
     EXPECT_EQ(m_report, QStringList { "Synchronization was successful." });
+}
+
+TEST_F(SyncEngineRealTest, AProgramKilledAfterASyncLeavesNothingToDuplicate)
+{
+    m_server.writeCard("bob.vcf", bobCard);
+    m_contacts.Close();
+    QProcess runner;
+    runner.start(SYNC_RUNNER, { m_folder.path(), m_server.url(), "Ana", accented });
+    ASSERT_TRUE(runner.waitForFinished(60000));
+    EXPECT_EQ(runner.exitStatus(), QProcess::CrashExit);
+    ASSERT_EQ(runner.readAllStandardOutput().trimmed(), "Synchronization was successful.");
+
+    m_contacts.OpenContactTables();
+    m_contacts.BuildMembershipCache();
+    m_contacts.BuildContactCache();
+    m_contacts.RefreshList();
+    // The settings file's local-id counter died with the program: a new contact still gets an
+    // id of its own.
+    newProgramRun();
+    nextSecond();
+    addLocal("Eva", "916");
+    sync();
+    EXPECT_EQ(m_report.filter("Sent to be").size(), 1) << m_report.join('\n').toStdString();
+    EXPECT_EQ(m_report.last(), "Synchronization was successful.");
+    const QStringList all = sorted(
+        { card("Ana", "900"), card(accented, "900"), card("Bob Server", "555"), card("Eva", "916") });
+    EXPECT_EQ(localCards(), all);
+    EXPECT_EQ(serverCards(), all);
 }
