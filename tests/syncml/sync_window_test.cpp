@@ -112,6 +112,25 @@ TEST_F(SyncWindowTest, OptionalServerSessionAndStopThroughTheWindow)
     EXPECT_EQ(m_window.session().port, 80);
 }
 
+TEST_F(SyncWindowTest, SlowSyncNoticeAndPhoneSettings)
+{
+    TFormSyncML::ServiceAccess service;
+    service.ensureSignedIn = [] { return false; };
+    service.userName = [] { return QStringLiteral("ana"); };
+    attach(service);
+    m_window.slowSyncCheckBox()->click();
+    m_window.slowSyncCheckBox()->click();
+    EXPECT_EQ(m_dialogs.shown,
+        QStringList { "This option makes server and client exchange all data (not only the updates)." });
+
+    // Shown whatever the sign-in says, with the account's name and never its password.
+    m_window.phoneSettingsButton()->click();
+    EXPECT_TRUE(m_phoneSettings.isVisible());
+    EXPECT_EQ(m_phoneSettings.userNameEdit()->text(), "ana");
+    EXPECT_EQ(
+        m_phoneSettings.findChild<QLineEdit *>("EditPasswordSettings")->text(), "Your Sendalix password");
+}
+
 TEST_F(SyncWindowTest, AMissingEntryIsAskedForWithFocus)
 {
     attach();
