@@ -146,7 +146,11 @@ TEST_F(SyncWindowTest, ServiceSessionAgainstTheDemoService)
 {
     DemoServiceProcess demo({ "ana:secret" });
     ASSERT_TRUE(demo.running()) << demo.error().toStdString();
-    m_contacts.AppendContact({ QString::fromUtf8("Jos\u00e9"), "913", {}, {} }, "All");
+    // Enough contacts that our package and the service's answers take several messages.
+    m_contacts.beginBulk();
+    for (int i = 0; i < 300; ++i)
+        m_contacts.AppendContact({ QString::fromUtf8("Jos\u00e9 %1").arg(i), "913", {}, {} }, "All");
+    m_contacts.endBulk();
     bool signedIn = false;
     TFormSyncML::ServiceAccess service;
     service.ensureSignedIn = [&] { return signedIn; };
@@ -170,9 +174,8 @@ TEST_F(SyncWindowTest, ServiceSessionAgainstTheDemoService)
         << m_window.reportMemo()->toPlainText().toStdString();
     EXPECT_EQ(m_window.session().port, 443);
 
-    // The next session is two-way and duplicates nothing.
+    // The next session is two-way: nothing to send, nothing duplicated.
     m_window.serviceSyncButton()->click();
-    EXPECT_EQ(lastReportLine(m_window), "Synchronization was successful.")
-        << m_window.reportMemo()->toPlainText().toStdString();
-    EXPECT_EQ(contactCount(), 1);
+    EXPECT_EQ(m_window.reportMemo()->toPlainText(), "Synchronization was successful.");
+    EXPECT_EQ(contactCount(), 300);
 }
