@@ -10,8 +10,10 @@ void RunStoreBench();
 void RunListBench();
 void RunDictionaryBench();
 void RunImportBench();
+void RunSyncMLBench();
 
-// sendalix_bench store|list|dictionary|import: builds its tables in a temporary folder and prints the figures.
+// sendalix_bench store|list|dictionary|import|syncml: builds its tables in a temporary folder and
+// prints the figures.
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -28,8 +30,10 @@ int main(int argc, char **argv)
         RunDictionaryBench();
     } else if (std::strcmp(which, "import") == 0) {
         RunImportBench();
+    } else if (std::strcmp(which, "syncml") == 0) {
+        RunSyncMLBench();
     } else {
-        std::fprintf(stderr, "usage: %s store|list|dictionary|import\n", argv[0]);
+        std::fprintf(stderr, "usage: %s store|list|dictionary|import|syncml\n", argv[0]);
         return 2;
     }
     return 0;

@@ -21,12 +21,14 @@
 #include "form_translate.h"
 #include "help_key_filter.h"
 #include "language_state.h"
+#include "help_page.h"
 #include "language_switch.h"
 #include "list_page.h"
 #include "password_protector.h"
 #include "screen_resolution_warning.h"
 #include "send_sms_page.h"
 #include "service_session.h"
+#include "service_settings.h"
 #include "settings_binding.h"
 #include "splash_screen_contacts.h"
 #include "translator.h"
@@ -36,8 +38,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableView>
+#include <QUrl>
 
 namespace {
 
@@ -111,6 +117,7 @@ bool ApplicationStartup::startUp()
     m_splash->setProgress(16);
     m_mailWindow = new TFormPhotosEmail(m_mainWindow.get());
     connectMailWindow();
+    connectSyncWindows();
     m_splash->setProgress(20);
     m_newUserWindow = m_mainWindow->sendSmsPage()->newUserWindow();
     m_splash->setProgress(24);
@@ -201,6 +208,26 @@ void ApplicationStartup::connectImportWindow()
     m_mainWindow->exportToVCardAction()->setEnabled(window->hasCardCodec());
 }
 
+void ApplicationStartup::connectSyncWindows()
+{
+    SendSmsPage *account = m_mainWindow->sendSmsPage();
+    TFormSyncML::ServiceAccess service;
+    service.ensureSignedIn = [account] { return account->EnsureSignedIn(); };
+    service.userName = [account] { return account->userNameEdit()->text(); };
+    service.password = [account] { return account->passwordEdit()->text(); };
+    service.baseUrl = ServiceSettings::baseUrl();
+    service.webUrl = ServiceSettings::webUrl();
+    service.extraCaFile = ServiceSettings::extraCaFile();
+    m_phoneSettingsWindow->setServiceHost(QUrl(service.baseUrl).authority());
+    ListPage *list = m_mainWindow->listPage();
+    m_syncWindow->attach(contactStore(), std::move(service), m_phoneSettingsWindow,
+        [list](const QString &group, bool shown) { list->showGroup(group, shown); });
+    connect(m_mainWindow->helpPage()->syncMLButton(), &QPushButton::clicked, m_syncWindow, [this] {
+        m_syncWindow->show();
+        m_syncWindow->raise();
+    });
+}
+
 void ApplicationStartup::PrepareMainWindow()
 {
     contactStore().BuildMembershipCache();
@@ -212,6 +239,8 @@ void ApplicationStartup::PrepareMainWindow()
     const bool settingsRead = m_settings->LoadSettings(&language);
     if (m_terminating)
         return;
+    m_syncWindow->session().deviceNumber = m_syncIdentity.deviceNumber;
+    m_syncWindow->session().localIdCounter = m_syncIdentity.localIdCounter;
     // Built before the language is applied, so that Portuguese reaches the tour titles too;
     // built on a first run as well, when there are no settings yet.
     m_assistant->BuildWizards();
@@ -283,11 +312,12 @@ void ApplicationStartup::shutdown()
     m_shutDown = true;
     if (m_helpKeyFilter)
         qApp->removeEventFilter(m_helpKeyFilter.get());
+    m_syncIdentity.deviceNumber = m_syncWindow->session().deviceNumber;
+    m_syncIdentity.localIdCounter = m_syncWindow->session().localIdCounter;
     // Without an answered splash the file would hold only defaults: a first run would never ask for
     // its language again, and a later run would lose the values it has not read yet.
     if (m_splashAnswered && m_settings)
         saveSettings();
-    // The change store is saved here once synchronisation keeps one.
     // A request still waiting for the service (the window closed during it) ends now.
     m_mainWindow->sendSmsPage()->session().client().shutdown();
     m_mainWindow->chatController()->StopChatWorker();

@@ -63,6 +63,7 @@ private:
     // Steps up to the small-screen warning; false when a termination request stopped them.
     bool startUp();
     void connectImportWindow();
+    void connectSyncWindows();
     void PrepareMainWindow();
     void ResetPageControls();
     ContactStore &contactStore() const;

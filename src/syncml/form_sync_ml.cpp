@@ -1,8 +1,14 @@
 #include "form_sync_ml.h"
 
+#include "dialogs.h"
+#include "form_sync_ml_settings.h"
 #include "phone_picture.h"
+#include "secure_host.h"
+#include "sync_engine.h"
+#include "translator.h"
 #include "widget_helpers.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -98,12 +104,11 @@ TFormSyncML::TFormSyncML(QWidget *parent)
     , m_bitBtn1(newSyncButton("BitBtn1", this))
     , m_bitBtn3(new QPushButton("Easy access!", this))
     , m_richEdit1(newBanner("RichEdit1",
-                            { "Today, most mobile phones have SyncML capabilities.",
-                              "Using it, your contact info will be up to date and safe! " },
-                            this))
+          { "Today, most mobile phones have SyncML capabilities.",
+              "Using it, your contact info will be up to date and safe! " },
+          this))
     , m_richEdit2(newBanner("RichEdit2",
-                            { "You can also access contacts in ", "Sendalix server using the WAP", "browser at " },
-                            this))
+          { "You can also access contacts in ", "Sendalix server using the WAP", "browser at " }, this))
     , m_memoSyncMLclient(new QPlainTextEdit("Report", this))
     , m_timer1(new QTimer(this))
 {
@@ -139,6 +144,154 @@ TFormSyncML::TFormSyncML(QWidget *parent)
     layout->addWidget(m_richEdit1);
     layout->addLayout(columns);
     layout->addLayout(bottom, 1);
+
+    connect(m_editSyncMLhost, &QLineEdit::textChanged, this, &TFormSyncML::EditSyncMLhostChange);
+    connect(m_checkBoxSecureOptionalServer, &QCheckBox::clicked, this,
+        &TFormSyncML::CheckBoxSecureOptionalServerClick);
+    connect(m_checkBoxSlowSync, &QCheckBox::clicked, this, &TFormSyncML::CheckBoxSlowSyncClick);
+    connect(m_bitBtn7, &QPushButton::clicked, this, &TFormSyncML::BitBtn7Click);
+    connect(m_bitBtn2, &QPushButton::clicked, this, &TFormSyncML::BitBtn2Click);
+    connect(m_bitBtn3, &QPushButton::clicked, this, &TFormSyncML::BitBtn2Click);
+    connect(m_bitBtn1, &QPushButton::clicked, this, &TFormSyncML::BitBtn1Click);
+    connect(m_timer1, &QTimer::timeout, this, &TFormSyncML::Timer1Timer);
+}
+
+TFormSyncML::~TFormSyncML() = default;
+
+void TFormSyncML::attach(ContactStore &contacts, ServiceAccess service, TFormSyncMLsettings *phoneSettings,
+    std::function<void(const QString &, bool)> showGroup)
+{
+    m_service = std::move(service);
+    m_phoneSettings = phoneSettings;
+    m_showGroup = std::move(showGroup);
+    m_edit6->setText(m_service.baseUrl);
+    m_richEdit2->setPlainText(QStringList { "You can also access contacts in ",
+        "Sendalix server using the WAP", "browser at " + m_service.webUrl }
+                                  .join(u'\n'));
+    m_engine = std::make_unique<SyncEngine>(m_session, m_changeStore, contacts);
+    m_engine->messages().transport().setExtraCaFile(m_service.extraCaFile);
+}
+
+bool TFormSyncML::syncRunning() const
+{
+    return m_engine && m_engine->syncRunning();
+}
+
+void TFormSyncML::EditSyncMLhostChange()
+{
+    m_adjustingSecure = true;
+    m_checkBoxSecureOptionalServer->setChecked(SecureHost::IsSecure(m_editSyncMLhost->text()));
+    m_adjustingSecure = false;
+}
+
+void TFormSyncML::CheckBoxSecureOptionalServerClick()
+{
+    if (m_adjustingSecure)
+        return;
+    const QString host
+        = SecureHost::WithScheme(m_editSyncMLhost->text(), m_checkBoxSecureOptionalServer->isChecked());
+    if (host != m_editSyncMLhost->text())
+        m_editSyncMLhost->setText(host);
+}
+
+void TFormSyncML::CheckBoxSlowSyncClick(bool checked)
+{
+    if (checked)
+        Dialogs::instance().message(
+            Translate("This option makes server and client exchange all data (not only the updates)."));
+}
+
+void TFormSyncML::BitBtn7Click()
+{
+    if (syncRunning()) {
+        m_engine->requestCancel();
+        return;
+    }
+    CheckBoxSecureOptionalServerClick();
+    m_session.hostAddress = m_editSyncMLhost->text();
+    m_session.userName = m_editSyncMLuser->text();
+    m_session.password = m_editSyncMLpassword->text();
+    m_session.databaseName = m_editSyncMLdatabase->text();
+    m_session.port = m_checkBoxSecureOptionalServer->isChecked() ? 443 : 80;
+    m_session.groupLimited = false;
+    RunSyncSession(m_bitBtn7);
+}
+
+void TFormSyncML::BitBtn2Click()
+{
+    if (syncRunning()) {
+        m_engine->requestCancel();
+        return;
+    }
+    if (!m_service.ensureSignedIn || !m_service.ensureSignedIn())
+        return;
+    m_edit5->setText(m_service.userName());
+    m_edit7->setText(m_service.password());
+    showServiceFields();
+    m_session.hostAddress = m_service.baseUrl;
+    m_session.userName = m_edit5->text();
+    m_session.password = m_edit7->text();
+    m_session.databaseName = m_comboBoxDabaseName->currentText();
+    m_session.port = 443;
+    m_session.groupLimited = true;
+    RunSyncSession(m_bitBtn2);
+}
+
+void TFormSyncML::showServiceFields()
+{
+    m_bitBtn3->hide();
+    for (QWidget *field : std::as_const(m_hiddenServiceFields))
+        field->show();
+}
+
+void TFormSyncML::BitBtn1Click()
+{
+    if (m_service.ensureSignedIn)
+        m_service.ensureSignedIn();
+    if (!m_phoneSettings)
+        return;
+    m_phoneSettings->userNameEdit()->setText(m_service.userName ? m_service.userName() : QString());
+    m_phoneSettings->show();
+    m_phoneSettings->raise();
+}
+
+void TFormSyncML::Timer1Timer()
+{
+    m_richEdit1->setVisible(!m_richEdit1->isVisible());
+    m_richEdit1->repaint();
+}
+
+void TFormSyncML::RunSyncSession(QPushButton *button)
+{
+    if (!m_engine)
+        return;
+    SyncEngine::Hooks &hooks = m_engine->hooks();
+    hooks.started = [this, button] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_bannerText = m_richEdit1->toPlainText();
+        m_richEdit1->setPlainText(Translate("Started SyncML operation. Please, wait..."));
+        m_timer1->start();
+        m_memoSyncMLclient->clear();
+        m_buttonCaption = button->text();
+        button->setText(Translate("Stop"));
+        repaint();
+    };
+    hooks.ended = [this, button] {
+        button->setText(m_buttonCaption);
+        m_timer1->stop();
+        m_richEdit1->setPlainText(m_bannerText);
+        m_richEdit1->show();
+        QApplication::restoreOverrideCursor();
+    };
+    hooks.report = [this](const QString &line) { m_memoSyncMLclient->appendPlainText(line); };
+    hooks.focusEntry = [this](SyncEngine::Entry entry) {
+        QLineEdit *const fields[]
+            = { m_editSyncMLhost, m_editSyncMLuser, m_editSyncMLpassword, m_editSyncMLdatabase };
+        fields[int(entry)]->setFocus();
+    };
+    hooks.showGroup = m_showGroup;
+    hooks.letInputThrough = [] { QCoreApplication::processEvents(); };
+    m_engine->RunSyncSession(m_checkBoxSlowSync->isChecked());
 }
 
 QWidget *TFormSyncML::newOptionalServerColumn()
@@ -168,16 +321,18 @@ QWidget *TFormSyncML::newServiceServerColumn()
 {
     auto *column = new QWidget(this);
     QFrame *panel = newPanel("Panel2", orange, column);
-    auto *edit6 = newEdit("Edit6", panel);
+    auto *edit6 = m_edit6 = newEdit("Edit6", panel);
     edit6->setReadOnly(true);
-    auto *edit5 = newEdit("Edit5", panel);
+    auto *edit5 = m_edit5 = newEdit("Edit5", panel);
     edit5->setReadOnly(true);
-    auto *edit7 = newEdit("Edit7", panel);
+    auto *edit7 = m_edit7 = newEdit("Edit7", panel);
     edit7->setReadOnly(true);
     edit7->setEchoMode(QLineEdit::Password);
-    auto *database = new QComboBox(panel);
+    auto *database = m_comboBoxDabaseName = new QComboBox(panel);
     database->setObjectName("ComboBoxDabaseName");
     database->setEditable(true);
+    // The service's server knows its whole address book as "All".
+    database->setEditText("All");
 
     // The account fields appear once the service is used; until then the button stands there.
     auto *grid = new QGridLayout(panel);
@@ -192,6 +347,7 @@ QWidget *TFormSyncML::newServiceServerColumn()
     for (int row = 0; row < 3; ++row) {
         hidden[row].first->hide();
         hidden[row].second->hide();
+        m_hiddenServiceFields << hidden[row].first << hidden[row].second;
         grid->addWidget(hidden[row].first, row + 2, 0);
         grid->addWidget(hidden[row].second, row + 2, 1);
     }
@@ -203,8 +359,7 @@ QWidget *TFormSyncML::newServiceServerColumn()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(panel);
     layout->addWidget(newCloud("Shape2",
-                               { NewNamedLabel("Label9", "Internet", column), NewNamedLabel("Label15", "Secure", column) },
-                               column));
+        { NewNamedLabel("Label9", "Internet", column), NewNamedLabel("Label15", "Secure", column) }, column));
     layout->addStretch(1);
     layout->addWidget(m_bitBtn2);
     return column;

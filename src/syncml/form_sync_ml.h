@@ -1,6 +1,11 @@
 #pragma once
 
+#include "change_store.h"
+#include "sync_session.h"
+
 #include <QDialog>
+#include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -9,14 +14,37 @@ class QPlainTextEdit;
 class QPushButton;
 class QTextEdit;
 class QTimer;
+class ContactStore;
+class SyncEngine;
+class TFormSyncMLsettings;
 
 // The synchronisation window: the optional SyncML server, the service's own server, the
 // over-the-air settings and the report of the last synchronisation.
-class TFormSyncML : public QDialog
-{
+class TFormSyncML : public QDialog {
     Q_OBJECT
 public:
+    // What the window needs of the service: its sign-in and the account fields of the main window.
+    struct ServiceAccess {
+        std::function<bool()> ensureSignedIn;
+        std::function<QString()> userName;
+        std::function<QString()> password;
+        QString baseUrl;
+        QString webUrl;
+        QString extraCaFile; // trusted besides the system's roots, for the service's certificate
+    };
+
     explicit TFormSyncML(QWidget *parent = nullptr);
+    ~TFormSyncML() override;
+
+    // Connects the window to the contacts it synchronises, the service and the phone settings
+    // window; showGroup sets the main list's group picker and "Show selected group".
+    void attach(ContactStore &contacts, ServiceAccess service, TFormSyncMLsettings *phoneSettings,
+        std::function<void(const QString &, bool)> showGroup);
+    // The device number and local-id counter live here between the settings file's load and save.
+    SyncSession &session() { return m_session; }
+    bool syncRunning() const;
+    QLineEdit *serviceUserEdit() const { return m_edit5; }
+    QComboBox *serviceDatabaseBox() const { return m_comboBoxDabaseName; }
 
     // The server values the settings file remembers.
     QLineEdit *hostEdit() const { return m_editSyncMLhost; }
@@ -36,7 +64,17 @@ public:
     QPlainTextEdit *reportMemo() const { return m_memoSyncMLclient; }
     QTimer *blinkTimer() const { return m_timer1; }
 
+    void EditSyncMLhostChange();
+    void CheckBoxSecureOptionalServerClick();
+    void CheckBoxSlowSyncClick(bool checked);
+    void BitBtn7Click();
+    void BitBtn2Click();
+    void BitBtn1Click();
+    void Timer1Timer();
+
 private:
+    void RunSyncSession(QPushButton *button);
+    void showServiceFields();
     QWidget *newOptionalServerColumn();
     QWidget *newServiceServerColumn();
     QWidget *newOverTheAirColumn();
@@ -56,4 +94,19 @@ private:
     QTextEdit *m_richEdit2;
     QPlainTextEdit *m_memoSyncMLclient;
     QTimer *m_timer1;
+    QLineEdit *m_edit5 = nullptr;
+    QLineEdit *m_edit6 = nullptr;
+    QLineEdit *m_edit7 = nullptr;
+    QComboBox *m_comboBoxDabaseName = nullptr;
+    QList<QWidget *> m_hiddenServiceFields;
+
+    bool m_adjustingSecure = false; // the host's change handler is setting the Secure box
+    SyncSession m_session;
+    ChangeStore m_changeStore;
+    std::unique_ptr<SyncEngine> m_engine;
+    ServiceAccess m_service;
+    TFormSyncMLsettings *m_phoneSettings = nullptr;
+    std::function<void(const QString &, bool)> m_showGroup;
+    QString m_bannerText;
+    QString m_buttonCaption;
 };

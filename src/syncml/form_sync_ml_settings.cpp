@@ -1,6 +1,8 @@
 #include "form_sync_ml_settings.h"
 
 #include "app_settings.h"
+#include "desktop.h"
+#include "dialogs.h"
 #include "phone_picture.h"
 #include "translator.h"
 #include "widget_helpers.h"
@@ -10,10 +12,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
+
+QString supportAddress()
+{
+    return AppSettings::text("SupportMailAddress", "support@sendalix.example");
+}
 
 constexpr const char *bannerLines[] = {
     "",
@@ -61,17 +69,18 @@ TFormSyncMLsettings::TFormSyncMLsettings(QWidget *parent)
 
     m_checkBox1->setObjectName("CheckBox1");
     m_label8->setObjectName("Label8");
-    m_label8->setText(Translate("There are many devices on the market. For any problem with yours please e-mail us at ")
-                      + AppSettings::text("SupportMailAddress", "support@sendalix.example")
-                      + Translate(" (NOTE:devices with SyncML 1.1 work better)"));
+    m_label8->setText(
+        Translate("There are many devices on the market. For any problem with yours please e-mail us at ")
+        + supportAddress() + Translate(" (NOTE:devices with SyncML 1.1 work better)"));
     StyleAsMailLink(m_label8);
 
     auto *fields = new QFormLayout;
     fields->addRow(NewNamedLabel("Label1", "Sync server URL:", this), m_editSyncMLhostSettings);
     fields->addRow(NewNamedLabel("Label2", "Username:", this), m_editUsernameSettings);
     fields->addRow(NewNamedLabel("Label3", "Password", this),
-                   newReadOnlyField("EditPasswordSettings", "Your Sendalix password", this));
-    fields->addRow(NewNamedLabel("Label4", "Contacts Database", this), newReadOnlyField("Edit4", "All", this));
+        newReadOnlyField("EditPasswordSettings", "Your Sendalix password", this));
+    fields->addRow(
+        NewNamedLabel("Label4", "Contacts Database", this), newReadOnlyField("Edit4", "All", this));
     fields->addRow(QString(), m_checkBox1);
 
     auto *image = new QLabel(this);
@@ -89,4 +98,38 @@ TFormSyncMLsettings::TFormSyncMLsettings(QWidget *parent)
     layout->addLayout(middle);
     layout->addStretch(1);
     layout->addWidget(m_label8);
+    m_label8->installEventFilter(this);
+    connect(m_checkBox1, &QCheckBox::clicked, this, &TFormSyncMLsettings::CheckBox1Click);
+}
+
+void TFormSyncMLsettings::setServiceHost(const QString &host)
+{
+    m_editSyncMLhostSettings->setText(QStringLiteral("http://") + host);
+}
+
+void TFormSyncMLsettings::CheckBox1Click(bool checked)
+{
+    QString host = m_editSyncMLhostSettings->text();
+    if (checked)
+        host.replace(QStringLiteral("http://"), QStringLiteral("https://"));
+    else
+        host.replace(QStringLiteral("https://"), QStringLiteral("http://"));
+    m_editSyncMLhostSettings->setText(host);
+}
+
+void TFormSyncMLsettings::Label8Click()
+{
+    Desktop::Mail mail;
+    mail.to << QStringLiteral("Sendalix SyncML Master <") + supportAddress() + u'>';
+    mail.subject = Translate("Problems accessing Sendalix SyncML server with...");
+    if (Desktop::instance().handOverMail(mail) != 0)
+        Dialogs::instance().message(Translate("ERROR: message was not sent."), Dialogs::Kind::Error);
+}
+
+bool TFormSyncMLsettings::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_label8 && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        Label8Click();
+    return QDialog::eventFilter(watched, event);
 }

@@ -8,16 +8,23 @@ class QLineEdit;
 
 // The phone settings window: what a user types into a phone or PDA so that it synchronises
 // with the service's SyncML server over the air. Every field is read-only.
-class TFormSyncMLsettings : public QDialog
-{
+class TFormSyncMLsettings : public QDialog {
     Q_OBJECT
 public:
     explicit TFormSyncMLsettings(QWidget *parent = nullptr);
+
+    // The service host the device settings name.
+    void setServiceHost(const QString &host);
+    void CheckBox1Click(bool checked);
+    void Label8Click();
 
     QLineEdit *hostEdit() const { return m_editSyncMLhostSettings; }
     QLineEdit *userNameEdit() const { return m_editUsernameSettings; }
     QCheckBox *secureCheckBox() const { return m_checkBox1; }
     QLabel *supportLabel() const { return m_label8; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLineEdit *m_editSyncMLhostSettings;

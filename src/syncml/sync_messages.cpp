@@ -199,7 +199,8 @@ void SyncMessages::AddDeleteCommand(QDomElement &sync, const QString &localId)
     QDomElement command = m_outgoing.createElement(QStringLiteral("Delete"));
     sync.appendChild(command);
     append(command, QStringLiteral("CmdID"), QString::number(++m_session.commandNumber));
-    appendLocUri(append(command, QStringLiteral("Item")), QStringLiteral("Target"), localId);
+    // A client names its own items by Source; Target would be the server's id, which we never hold.
+    appendLocUri(append(command, QStringLiteral("Item")), QStringLiteral("Source"), localId);
 }
 
 void SyncMessages::AddStatusFor(const QDomElement &command, const QString &code)

@@ -1,0 +1,498 @@
+#include "sync_engine.h"
+
+#include "change_store.h"
+#include "clock.h"
+#include "dialogs.h"
+#include "sync_answer.h"
+#include "sync_session.h"
+#include "text_helpers.h"
+#include "translator.h"
+#include "vcard_codec.h"
+
+#include <QSet>
+#include <QTextStream>
+#include <algorithm>
+
+namespace {
+
+const QString receivedAnchor = QStringLiteral("NEXTrecebido=");
+const QString sentAnchorKey = QStringLiteral("NEXTenviado=");
+const QString lastSyncSuffix = QStringLiteral("+lastsync=");
+const QString allGroups = QStringLiteral("All");
+
+// Room left in a message for its header, statuses and the closing elements.
+constexpr int messageMargin = 1024;
+
+int serializedSize(const QDomElement &element)
+{
+    QString text;
+    QTextStream stream(&text);
+    element.save(stream, 0);
+    stream.flush();
+    return int(text.size());
+}
+
+bool hasFinal(const QDomElement &root)
+{
+    return !FindNode(root, { QStringLiteral("SyncBody"), QStringLiteral("Final") }).isNull();
+}
+
+}
+
+SyncEngine::SyncEngine(SyncSession &session, ChangeStore &store, ContactStore &contacts)
+    : m_session(session)
+    , m_store(store)
+    , m_contacts(contacts)
+    , m_messages(session, store)
+{
+}
+
+void SyncEngine::requestCancel()
+{
+    // The exchange in progress finishes: the server's answer to it is still read and stored.
+    if (m_syncRunning)
+        m_session.cancelRequested = true;
+}
+
+void SyncEngine::report(const QString &line)
+{
+    if (m_hooks.report)
+        m_hooks.report(line);
+}
+
+void SyncEngine::RunSyncSession(bool slowSyncChosen)
+{
+    if (m_syncRunning) {
+        m_session.cancelRequested = true;
+        return;
+    }
+    m_syncRunning = true;
+    m_session.StartSession();
+    m_lastSentAnchor.clear();
+    m_nothingApplied = false;
+    m_waiting.clear();
+    m_nextWaiting = 0;
+    m_store.setSessionHost(m_session.hostAddress);
+    if (m_hooks.started)
+        m_hooks.started();
+
+    if (!checkEntries() || !firstExchange(slowSyncChosen)) {
+        End();
+        return;
+    }
+    if (!sendLocalPackage()) {
+        End();
+        return;
+    }
+    exchangeLoop();
+    m_store.BuildUidMap(m_session.hostAddress);
+    m_store.StoreRecord(ChangeStore::anchorKind,
+        m_session.hostAddress + m_session.databaseName + sentAnchorKey, m_sentAnchor);
+    End();
+}
+
+bool SyncEngine::checkEntries()
+{
+    const std::pair<const QString *, std::pair<const char *, Entry>> entries[] = {
+        { &m_session.hostAddress, { "Insert host address", Entry::Host } },
+        { &m_session.userName, { "Insert user ID", Entry::User } },
+        { &m_session.password, { "Insert password", Entry::Password } },
+        { &m_session.databaseName, { "Insert database name", Entry::Database } },
+    };
+    for (const auto &[value, missing] : entries) {
+        if (!value->trimmed().isEmpty())
+            continue;
+        Dialogs::instance().message(Translate(QString::fromLatin1(missing.first)));
+        if (m_hooks.focusEntry)
+            m_hooks.focusEntry(missing.second);
+        return false;
+    }
+    return true;
+}
+
+bool SyncEngine::firstExchange(bool slowSyncChosen)
+{
+    showGroupOfSession();
+    m_messages.BeginMessage();
+    m_messages.AddDevInfGet();
+    m_messages.AddDevInfPut();
+    const QString anchorKey = m_session.hostAddress + m_session.databaseName;
+    m_slowSync = m_store.LookupRecord(ChangeStore::anchorKind, anchorKey + receivedAnchor).isEmpty()
+        || slowSyncChosen;
+    m_lastSentAnchor = m_store.LookupRecord(ChangeStore::anchorKind, anchorKey + sentAnchorKey);
+    keepLocalIdsFresh();
+    m_sentAnchor = m_session.MakeNextAnchor();
+    std::optional<QString> last;
+    if (!m_slowSync && !m_lastSentAnchor.isEmpty())
+        last = m_lastSentAnchor;
+    m_messages.AddAlert(m_slowSync ? QStringLiteral("201") : QStringLiteral("200"), last, m_sentAnchor);
+    if (!m_messages.ExchangeMessage())
+        return false;
+
+    m_lastSyncTime = m_store.LookupRecord(ChangeStore::lastSyncKind, m_session.serverSource + lastSyncSuffix);
+    const QDomElement root = m_messages.AnswerRoot();
+    const QString status = FindNodeText(
+        root, { QStringLiteral("SyncBody"), QStringLiteral("Status"), QStringLiteral("Data") });
+    if (status != u"212" && status != u"201") {
+        m_session.errorText = Translate(QStringLiteral("Error from server (check user and password)"));
+        return false;
+    }
+    m_session.authenticatedAs = m_session.hostAddress + u':' + m_session.userName;
+    m_session.sendCredentials = status == u"201";
+    const QString respUri = FindNodeText(root, { QStringLiteral("SyncHdr"), QStringLiteral("RespURI") });
+    if (!respUri.isEmpty())
+        m_session.targetAddress = respUri;
+    return true;
+}
+
+// The server's answer to the message before: a status for each of its commands.
+void SyncEngine::handleAnswer()
+{
+    for (const QDomElement &command : m_messages.ServerBodyCommands())
+        HandleServerCommand(command);
+}
+
+// Our package may take several messages: each within the server's size, Final on the last.
+bool SyncEngine::sendLocalPackage()
+{
+    m_messages.BeginMessage();
+    handleAnswer();
+    SendLocalChanges();
+    bool more = addWaitingChanges();
+    for (;;) {
+        if (!m_messages.ExchangeMessage(!more))
+            return false;
+        if (!more)
+            return true;
+        if (m_hooks.letInputThrough)
+            m_hooks.letInputThrough();
+        if (m_session.cancelRequested)
+            return true;
+        m_messages.BeginMessage();
+        handleAnswer();
+        more = addWaitingChanges();
+    }
+}
+
+void SyncEngine::exchangeLoop()
+{
+    for (;;) {
+        m_nothingApplied = true;
+        m_messages.BeginMessage();
+        handleAnswer();
+        m_messages.AddMap();
+        // The server's package goes on: ask for its next message.
+        const bool serverDone = hasFinal(m_messages.AnswerRoot());
+        if (!serverDone)
+            m_messages.AddAlert(QStringLiteral("222"), std::nullopt, QString());
+        if (m_hooks.letInputThrough)
+            m_hooks.letInputThrough();
+        if (m_session.cancelRequested || !m_session.errorText.isEmpty() || (m_nothingApplied && serverDone))
+            return;
+        if (!m_messages.ExchangeMessage())
+            return;
+    }
+}
+
+void SyncEngine::End()
+{
+    m_syncRunning = false;
+    if (m_listScopeSet) {
+        m_contacts.listStateProvider = std::move(m_savedStateProvider);
+        m_savedStateProvider = nullptr;
+        m_listScopeSet = false;
+    }
+    m_contacts.RefreshContactStore();
+    if (m_hooks.ended)
+        m_hooks.ended();
+
+    if (!m_session.errorText.isEmpty()) {
+        Dialogs::instance().message(m_session.errorText);
+        report(m_session.errorText);
+    } else if (m_session.cancelRequested) {
+        report(Translate(QStringLiteral("Canceled by the user")));
+    } else if (m_nothingApplied) {
+        m_lastSyncTime = DateTimeText(Now());
+        m_store.StoreRecord(
+            ChangeStore::lastSyncKind, m_session.serverSource + lastSyncSuffix, m_lastSyncTime);
+        report(Translate(QStringLiteral("Synchronization was successful.")));
+    }
+    // Saved after every session: a program killed later must not forget what the server knows.
+    m_store.SaveChangeStore();
+}
+
+// Local ids already in the store are never handed out again, even when the counter kept in the
+// settings file was lost with a killed program.
+void SyncEngine::keepLocalIdsFresh()
+{
+    m_store.BuildUidMap(m_session.hostAddress);
+    qint64 highest = -1;
+    for (const auto &entry : m_store.UidTable())
+        highest = std::max(highest, entry.second.toLongLong());
+    if (m_session.localIdCounter <= highest)
+        m_session.localIdCounter = int(highest + 1);
+}
+
+// The list shows the session's scope: one group for the service's server, every contact
+// otherwise; the search filter is off while the session runs, so hidden rows are not taken for
+// deleted ones.
+void SyncEngine::showGroupOfSession()
+{
+    const QString group = m_session.databaseName;
+    const bool showGroup = group != allGroups && m_session.groupLimited;
+    if (m_hooks.showGroup)
+        m_hooks.showGroup(group, showGroup);
+    m_savedStateProvider = m_contacts.listStateProvider;
+    m_listScopeSet = true;
+    m_contacts.listStateProvider = [group, showGroup](ListState &state) {
+        state.showGroup = showGroup;
+        state.pickerText = group;
+        state.filterOn = false;
+        state.searchName.clear();
+        state.searchCountry.clear();
+        state.searchPrefix.clear();
+        state.searchPhone.clear();
+    };
+    m_contacts.RefreshContactStore();
+    buildUidIndex();
+}
+
+void SyncEngine::buildUidIndex()
+{
+    m_contactOfUid.clear();
+    const auto &contacts = m_contacts.contactCache();
+    for (const valoresDeTabelas &row : m_contacts.membershipCache()) {
+        if (row.deleted)
+            continue;
+        if (const TmeuPhotosData *contact = contacts.find(row.OrderPhotos);
+            contact && !contact->UID.isEmpty())
+            m_contactOfUid.insert(contact->UID.toLower(), row.OrderPhotos);
+    }
+}
+
+std::optional<qint64> SyncEngine::contactByUid(const QString &uid) const
+{
+    const auto it = m_contactOfUid.constFind(uid.toLower());
+    if (it == m_contactOfUid.cend() || !m_contacts.contactCache().contains(*it))
+        return std::nullopt;
+    return *it;
+}
+
+// The row of the session's group when the list shows one group, else the contact's first row.
+bool SyncEngine::findMembershipRow(qint64 contact)
+{
+    const QString &group = m_session.databaseName;
+    if (m_session.groupLimited && !group.isEmpty() && group != allGroups)
+        return m_contacts.FindMembership(contact, group);
+    return m_contacts.FindMembership(contact);
+}
+
+int SyncEngine::messageLimit() const
+{
+    // The server keeps our message and its answer in one buffer: leave it room for the answer.
+    const int serverLimit
+        = m_session.serverMaxMsgSize > 0 ? m_session.serverMaxMsgSize * 6 / 10 : defaultMessageLimit;
+    return std::max(4000, std::min(serverLimit, defaultMessageLimit));
+}
+
+void SyncEngine::SendLocalChanges()
+{
+    const QList<std::pair<QString, QString>> uidTable = m_store.UidTable();
+    QSet<QString> visited;
+    const VisibleSet &rows = m_contacts.visibleSet();
+    const auto &contacts = m_contacts.contactCache();
+    for (int index = 0; index < rows.count(); ++index) {
+        const TmeuPhotosData *contact = contacts.find(rows.at(index).contact);
+        if (!contact)
+            continue;
+        visited.insert(contact->UID.toLower());
+        const std::optional<QString> known = m_store.UidToLocalId(contact->UID);
+        if (!known) {
+            const QString localId = m_session.TakeLocalId();
+            m_store.StoreRecord(ChangeStore::localItemKind,
+                ChangeStore::LocalItemKey(m_session.hostAddress, localId), contact->UID);
+            m_waiting << LocalChange { QStringLiteral("Add"), contact->Name, contact->PhoneMobile, localId };
+        } else if (m_slowSync || DateTimeText(contact->modificationTime()) > m_lastSyncTime) {
+            m_waiting << LocalChange { QStringLiteral("Replace"), contact->Name, contact->PhoneMobile,
+                *known };
+        }
+    }
+    if (m_slowSync)
+        return;
+    for (const auto &[uid, localId] : uidTable) {
+        if (visited.contains(uid.toLower()))
+            continue;
+        m_store.RemoveRecord(
+            ChangeStore::localItemKind, ChangeStore::LocalItemKey(m_session.hostAddress, localId));
+        if (!uid.isEmpty())
+            m_waiting << LocalChange { QStringLiteral("Delete"), {}, {}, localId };
+    }
+}
+
+bool SyncEngine::addWaitingChanges()
+{
+    QDomElement sync = m_messages.AddSync();
+    int size = int(m_messages.OutgoingText().size()) + messageMargin;
+    const int limit = messageLimit();
+    bool first = true;
+    while (m_nextWaiting < m_waiting.size()) {
+        const LocalChange &change = m_waiting.at(m_nextWaiting);
+        if (change.kind == u"Delete")
+            m_messages.AddDeleteCommand(sync, change.localId);
+        else
+            m_messages.AddItemCommand(sync, change.kind, change.name, change.mobile, change.localId);
+        QDomElement added = sync.lastChildElement();
+        const int cost = serializedSize(added);
+        if (!first && size + cost > limit) {
+            sync.removeChild(added);
+            --m_session.commandNumber;
+            return true;
+        }
+        size += cost;
+        first = false;
+        ++m_nextWaiting;
+        if (change.kind == u"Delete") {
+            report(Translate(QStringLiteral("Sent order to delete LocURI: ")) + change.localId);
+        } else {
+            const QString line = change.kind == u"Add" ? QStringLiteral("Sent to be added: ")
+                                                       : QStringLiteral("Sent to be replaced: ");
+            report(Translate(line) + QString(change.name).remove(QStringLiteral(" (subcode)"))
+                + QStringLiteral(" (LocURI=") + change.localId + u')');
+        }
+    }
+    return false;
+}
+
+void SyncEngine::HandleServerCommand(const QDomElement &command)
+{
+    const QString name = command.tagName();
+    if (name == u"Final")
+        return;
+    if (name == u"Status") {
+        const QString cmd = FindNodeText(command, { QStringLiteral("Cmd") });
+        const QString code = FindNodeText(command, { QStringLiteral("Data") });
+        if (cmd == u"SyncHdr" && code == u"500") {
+            m_session.errorText = Translate(QStringLiteral("SyncML protocol error"));
+        } else if (cmd == u"Alert" && code == u"508") {
+            // The server lost track of our last session: everything goes again.
+            m_slowSync = true;
+        } else if (cmd == u"Alert" && !code.startsWith(u'2')) {
+            m_session.errorText = Translate(QStringLiteral("The server refused the database"));
+        }
+        return;
+    }
+
+    QString status = QStringLiteral("200");
+    if (name == u"Add" || name == u"Replace")
+        status = ApplyServerItem(command);
+    else if (name == u"Delete")
+        status = ApplyServerDelete(command);
+    else if (name == u"Alert" && FindNodeText(command, { QStringLiteral("Data") }) == u"201")
+        m_slowSync = true;
+
+    m_messages.AddStatusFor(command, status);
+    const QString next = FindNodeText(command,
+        { QStringLiteral("Item"), QStringLiteral("Meta"), QStringLiteral("Anchor"), QStringLiteral("Next") });
+    if (!FindNode(command,
+            { QStringLiteral("Item"), QStringLiteral("Meta"), QStringLiteral("Anchor"),
+                QStringLiteral("Next") })
+             .isNull())
+        m_store.StoreRecord(
+            ChangeStore::anchorKind, m_session.hostAddress + m_session.databaseName + receivedAnchor, next);
+
+    if (name != u"Sync")
+        return;
+    const QString target = FindNodeText(command, { QStringLiteral("Target"), QStringLiteral("LocURI") });
+    if (!target.isEmpty())
+        m_session.databaseName = target;
+    m_nothingApplied = false;
+    m_contacts.beginBulk();
+    for (QDomElement child = command.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        if (child.tagName() == u"Add" || child.tagName() == u"Delete" || child.tagName() == u"Replace")
+            HandleServerCommand(child);
+    }
+    m_contacts.endBulk();
+}
+
+QString SyncEngine::ApplyServerItem(const QDomElement &command)
+{
+    QString status = QStringLiteral("201");
+    m_nothingApplied = false;
+    const QString target = FindNodeText(
+        command, { QStringLiteral("Item"), QStringLiteral("Target"), QStringLiteral("LocURI") });
+    QString localId = target;
+    QString serverId;
+    bool knownId = !target.isEmpty();
+    if (target.isEmpty()) {
+        serverId = FindNodeText(
+            command, { QStringLiteral("Item"), QStringLiteral("Source"), QStringLiteral("LocURI") });
+        localId = m_store.LookupRecord(ChangeStore::serverItemKind, m_session.serverSource + u'+' + serverId);
+        knownId = !localId.isEmpty();
+        if (!knownId)
+            localId = m_session.TakeLocalId();
+        m_session.mapEntries << std::make_pair(serverId, localId);
+    }
+    const QString itemKey = ChangeStore::LocalItemKey(m_session.hostAddress, localId);
+    const QString uid = knownId ? m_store.LookupRecord(ChangeStore::localItemKind, itemKey) : QString();
+    const bool newItem = uid.isEmpty();
+    if (newItem)
+        m_store.StoreRecord(ChangeStore::serverItemKind, m_session.serverSource + u'+' + serverId, localId);
+
+    const QString data = FindNodeText(command, { QStringLiteral("Item"), QStringLiteral("Data") });
+    if (data.isEmpty())
+        return status;
+    const std::optional<ContactCard> card = ReadContactVCard(data);
+    if (!card)
+        return status;
+
+    ContactStore::ContactFields fields { card->name, card->mobile, {}, {} };
+    const std::optional<qint64> contact = newItem ? std::nullopt : contactByUid(uid);
+    if (contact) {
+        const TmeuPhotosData existing = m_contacts.contactCache().value(*contact);
+        fields.countryPrefix = existing.countryPrefix;
+        fields.countryName = existing.countryName;
+        if (!findMembershipRow(*contact))
+            m_contacts.AddMembership(*contact, m_session.databaseName);
+        m_contacts.ChangeContact(*contact, fields);
+    } else if (const std::optional<qint64> added = m_contacts.AppendContact(fields, m_session.databaseName)) {
+        // The contact's UID is given by its first save; the server's id now leads to it.
+        const QString newUid = m_contacts.contactCache().value(*added).UID;
+        m_store.StoreRecord(ChangeStore::localItemKind, itemKey, newUid);
+        m_contactOfUid.insert(newUid.toLower(), *added);
+    }
+    if (!newItem)
+        status = QStringLiteral("200");
+    report(Translate(newItem ? QStringLiteral("Added:") : QStringLiteral("Replaced:")) + card->name
+        + QStringLiteral(" (LocURI=") + localId + u')');
+    return status;
+}
+
+QString SyncEngine::ApplyServerDelete(const QDomElement &command)
+{
+    QString status = QStringLiteral("201");
+    m_nothingApplied = false;
+    const QString localId = FindNodeText(
+        command, { QStringLiteral("Item"), QStringLiteral("Target"), QStringLiteral("LocURI") });
+    if (localId.isEmpty())
+        return status;
+    const QString itemKey = ChangeStore::LocalItemKey(m_session.hostAddress, localId);
+    const QString uid = m_store.LookupRecord(ChangeStore::localItemKind, itemKey);
+    const std::optional<qint64> contact = uid.isEmpty() ? std::nullopt : contactByUid(uid);
+    if (!contact)
+        return status;
+    if (!findMembershipRow(*contact)) {
+        report(Translate(QStringLiteral("Failed to delete unkown LocURI: ")) + localId);
+        return status;
+    }
+    status = QStringLiteral("200");
+    const QString name = m_contacts.contactCache().value(*contact).Name;
+    m_store.RemoveRecord(ChangeStore::localItemKind, itemKey);
+    bool deleted = m_contacts.DeleteCurrentRow();
+    // Outside one group the contact goes whole, with every row it has.
+    const bool wholeContact = !(m_session.groupLimited && m_session.databaseName != allGroups);
+    while (deleted && wholeContact && m_contacts.FindMembership(*contact))
+        deleted = m_contacts.DeleteCurrentRow();
+    report(Translate(deleted ? QStringLiteral("Deleted:") : QStringLiteral("Failed to delete:")) + name);
+    return status;
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "contact_store.h"
+#include "sync_messages.h"
+
+#include <QDomElement>
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class ChangeStore;
+struct SyncSession;
+
+// One synchronisation of the contact tables with a SyncML server, from the entry checks to the
+// report. Runs on the user-interface thread; only the HTTP transfers go to a worker.
+class SyncEngine {
+public:
+    enum class Entry { Host, User, Password, Database };
+
+    // What the window that runs a session provides; every hook may stay empty.
+    struct Hooks {
+        std::function<void()> started; // banner blinks, button reads "Stop", wait cursor
+        std::function<void()> ended; // all of that undone
+        std::function<void(const QString &)> report; // one line of the report, translated
+        std::function<void(Entry)> focusEntry;
+        // The main list's group picker text and its "Show selected group" box.
+        std::function<void(const QString &group, bool showGroup)> showGroup;
+        // Pending user input, so that a Stop click reaches requestCancel.
+        std::function<void()> letInputThrough;
+    };
+
+    SyncEngine(SyncSession &session, ChangeStore &store, ContactStore &contacts);
+
+    SyncMessages &messages() { return m_messages; }
+    Hooks &hooks() { return m_hooks; }
+    bool syncRunning() const { return m_syncRunning; }
+    // The session stops once the exchange in progress has ended.
+    void requestCancel();
+
+    // A whole session with the server values in the session; slowSyncChosen is the Slow-Sync box.
+    // While a session runs, a call only requests cancellation.
+    void RunSyncSession(bool slowSyncChosen);
+
+    // Upper bound of a message we send when the server names no limit of its own.
+    static constexpr int defaultMessageLimit = 60000;
+
+private:
+    struct LocalChange {
+        QString kind; // "Add", "Replace" or "Delete"
+        QString name;
+        QString mobile;
+        QString localId;
+    };
+    struct Membership {
+        qint64 contact = 0;
+        bool rowFound = false;
+    };
+
+    bool checkEntries();
+    bool firstExchange(bool slowSyncChosen);
+    bool sendLocalPackage();
+    void exchangeLoop();
+    void End();
+
+    void SendLocalChanges();
+    // Adds to the message the local changes still waiting, as many as its size allows; true
+    // when some are left for the next message.
+    bool addWaitingChanges();
+    void HandleServerCommand(const QDomElement &command);
+    QString ApplyServerItem(const QDomElement &command);
+    QString ApplyServerDelete(const QDomElement &command);
+    void handleAnswer();
+
+    void showGroupOfSession();
+    void buildUidIndex();
+    std::optional<qint64> contactByUid(const QString &uid) const;
+    bool findMembershipRow(qint64 contact);
+    int messageLimit() const;
+    void report(const QString &line);
+    void keepLocalIdsFresh();
+
+    SyncSession &m_session;
+    ChangeStore &m_store;
+    ContactStore &m_contacts;
+    SyncMessages m_messages;
+    Hooks m_hooks;
+
+    bool m_syncRunning = false;
+    bool m_slowSync = false;
+    bool m_nothingApplied = false;
+    QString m_sentAnchor;
+    QString m_lastSentAnchor;
+    QString m_lastSyncTime;
+    QList<LocalChange> m_waiting;
+    qsizetype m_nextWaiting = 0;
+    QHash<QString, qint64> m_contactOfUid;
+    std::function<void(ListState &)> m_savedStateProvider; // the list's own, while the session sets the scope
+    bool m_listScopeSet = false;
+};

@@ -1,0 +1,331 @@
+#include "change_store.h"
+#include "contact_store.h"
+#include "real_sync_server.h"
+#include "scripted_dialogs.h"
+#include "sync_engine.h"
+#include "sync_session.h"
+#include "temp_app_folder.h"
+
+#include <QProcess>
+#include <QSet>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QByteArray greekCard = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Papadopoulos;Nikos;;;\r\nFN:N\xc3\xadkos "
+                             "\xce\xa0\xce\xb1\xcf\x80\xce\xb1\r\n"
+                             "TEL;CELL:+30 694\r\nEND:VCARD\r\n";
+const QByteArray bobCard
+    = "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Server;Bob;;;\r\nFN:Bob Server\r\nTEL;CELL:555\r\nEND:VCARD\r\n";
+const QString greekName = QString::fromUtf8("N\xc3\xadkos \xce\xa0\xce\xb1\xcf\x80\xce\xb1");
+const QString accented = QString::fromUtf8("José Ávila Conceição");
+
+QString card(const QString &name, const QString &mobile)
+{
+    return name + QStringLiteral(" / ") + mobile;
+}
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+}
+
+// The engine against the real SyncML server: each "program run" is a fresh engine and change
+// store over the same folder, as after a restart.
+class SyncEngineRealTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString failure = m_server.start();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        m_contacts.OpenContactTables();
+        m_contacts.BuildMembershipCache();
+        m_contacts.BuildContactCache();
+        m_contacts.RefreshList();
+        newProgramRun();
+    }
+
+    // A restart that lost the settings file's counter, as a killed program does.
+    void newProgramRun()
+    {
+        m_engine.reset();
+        m_store = std::make_unique<ChangeStore>();
+        m_session = std::make_unique<SyncSession>();
+        m_session->hostAddress = m_server.url();
+        m_session->userName = QStringLiteral("ana");
+        m_session->password = QStringLiteral("secret");
+        m_session->databaseName = QStringLiteral("contacts");
+        m_session->deviceNumber = QStringLiteral("12345678");
+        m_engine = std::make_unique<SyncEngine>(*m_session, *m_store, m_contacts);
+        m_engine->hooks().report = [this](const QString &line) {
+            m_report << line;
+            if (onReport)
+                onReport(line);
+        };
+    }
+
+    QStringList sync(bool slow = false)
+    {
+        m_report.clear();
+        m_engine->RunSyncSession(slow);
+        return m_report;
+    }
+
+    bool succeeded() const
+    {
+        return !m_report.isEmpty() && m_report.last() == u"Synchronization was successful.";
+    }
+
+    qint64 addLocal(const QString &name, const QString &mobile)
+    {
+        return m_contacts.AppendContact({ name, mobile, {}, {} }, {}).value_or(-1);
+    }
+
+    QStringList localCards()
+    {
+        QStringList cards;
+        QSet<qint64> seen;
+        for (const valoresDeTabelas &row : m_contacts.membershipCache()) {
+            if (row.deleted || seen.contains(row.OrderPhotos))
+                continue;
+            seen.insert(row.OrderPhotos);
+            const TmeuPhotosData contact = m_contacts.contactCache().value(row.OrderPhotos);
+            cards << card(contact.Name, contact.PhoneMobile);
+        }
+        return sorted(cards);
+    }
+
+    QStringList serverCards() const { return sorted(m_server.readCards().values()); }
+
+    qint64 localContact(const QString &name)
+    {
+        for (const valoresDeTabelas &row : m_contacts.membershipCache()) {
+            if (!row.deleted && m_contacts.contactCache().value(row.OrderPhotos).Name == name)
+                return row.OrderPhotos;
+        }
+        return -1;
+    }
+
+    // Both sides compare times to the second.
+    static void nextSecond() { QThread::msleep(1100); }
+
+    TempAppFolder m_folder;
+    ScriptedDialogs m_dialogs;
+    RealSyncServer m_server;
+    ContactStore m_contacts;
+    std::unique_ptr<SyncSession> m_session;
+    std::unique_ptr<ChangeStore> m_store;
+    std::unique_ptr<SyncEngine> m_engine;
+    QStringList m_report;
+    std::function<void(const QString &)> onReport;
+};
+
+TEST_F(SyncEngineRealTest, SlowThenTwoWayCarriesEditsAndDeletesBothWays)
+{
+    m_server.writeCard("greek.vcf", greekCard);
+    m_server.writeCard("bob.vcf", bobCard);
+    addLocal(accented, "912 345");
+    addLocal("Ana Local", "913");
+
+    sync();
+    ASSERT_TRUE(succeeded()) << m_report.join('\n').toStdString() << m_dialogs.shown.join('\n').toStdString();
+    const QStringList all = sorted({ card(accented, "912 345"), card("Ana Local", "913"),
+        card(greekName, "+30 694"), card("Bob Server", "555") });
+    EXPECT_EQ(localCards(), all);
+    EXPECT_EQ(serverCards(), all);
+
+    // Second session: an edit and a delete on each side.
+    nextSecond();
+    ASSERT_TRUE(m_contacts.ChangeContact(localContact(accented), { accented + " Jr", "999", {}, {} }));
+    ASSERT_TRUE(m_contacts.FindMembership(localContact("Ana Local")));
+    ASSERT_TRUE(m_contacts.DeleteCurrentRow());
+    m_server.cards().remove("bob.vcf");
+    m_server.writeCard("greek.vcf", QByteArray(greekCard).replace("+30 694", "+30 700"));
+    nextSecond();
+
+    sync();
+    ASSERT_TRUE(succeeded()) << m_report.join('\n').toStdString();
+    const QStringList after = sorted({ card(accented + " Jr", "999"), card(greekName, "+30 700") });
+    EXPECT_EQ(localCards(), after);
+    EXPECT_EQ(serverCards(), after);
+
+    // A third session right after a killed program repeats nothing and duplicates nothing.
+    newProgramRun();
+    sync();
+    ASSERT_TRUE(succeeded()) << m_report.join('\n').toStdString();
+    EXPECT_EQ(m_report, QStringList { "Synchronization was successful." });
+    EXPECT_EQ(localCards(), after);
+    EXPECT_EQ(serverCards(), after);
+}
+
+TEST_F(SyncEngineRealTest, AnEmptyPropertyClearsTheField)
+{
+    addLocal("Carla", "914");
+    sync();
+    ASSERT_TRUE(succeeded());
+    nextSecond();
+    const QString file = m_server.cards().entryList(QDir::Files).value(0);
+    m_server.writeCard(file,
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nN:;Carla;;;\r\nFN:Carla\r\nNOTE:note\r\nTEL;CELL:\r\nEND:VCARD\r\n");
+    nextSecond();
+    sync();
+    ASSERT_TRUE(succeeded()) << m_report.join('\n').toStdString();
+    EXPECT_EQ(localCards(), QStringList { card("Carla", "") });
+}
+
+TEST_F(SyncEngineRealTest, FailuresAreReportedAndStoreNothingOfSuccess)
+{
+    addLocal("Ana", "913");
+    m_session->password = "wrong";
+    sync();
+    EXPECT_EQ(m_dialogs.shown.value(0), "Error from server (check user and password)");
+    EXPECT_FALSE(succeeded());
+
+    m_session->password = "secret";
+    sync();
+    ASSERT_TRUE(succeeded()) << m_report.join('\n').toStdString();
+
+    m_dialogs.shown.clear();
+    m_server.stop();
+    sync();
+    EXPECT_EQ(m_dialogs.shown, QStringList { "Connection to server failed" });
+    EXPECT_EQ(m_report.value(m_report.size() - 1), "Connection to server failed");
+}
+
+TEST_F(SyncEngineRealTest, MissingEntriesStopBeforeAnyExchange)
+{
+    bool providerCalled = false;
+    m_contacts.listStateProvider = [&](ListState &) { providerCalled = true; };
+    std::optional<SyncEngine::Entry> focused;
+    m_engine->hooks().focusEntry = [&](SyncEngine::Entry entry) { focused = entry; };
+    m_session->password = "  ";
+    sync();
+    EXPECT_EQ(m_dialogs.shown, QStringList { "Insert password" });
+    EXPECT_EQ(focused, SyncEngine::Entry::Password);
+    EXPECT_TRUE(m_report.isEmpty());
+    // The list's own view of its controls is still in place.
+    providerCalled = false;
+    m_contacts.BuildVisibleSet();
+    EXPECT_TRUE(providerCalled);
+}
+
+TEST_F(SyncEngineRealTest, StopEndsTheSessionAndTheNextOneWorks)
+{
+    m_server.writeCard("bob.vcf", bobCard);
+    for (int i = 0; i < 5; ++i)
+        addLocal(QString("Local %1").arg(i), QString::number(900 + i));
+    onReport = [this](const QString &line) {
+        if (line.startsWith("Sent to be added"))
+            m_engine->requestCancel();
+    };
+    sync();
+    EXPECT_EQ(m_report.last(), "Canceled by the user");
+    onReport = nullptr;
+
+    sync();
+    ASSERT_TRUE(succeeded()) << m_report.join('\n').toStdString();
+    QStringList all { card("Bob Server", "555") };
+    for (int i = 0; i < 5; ++i)
+        all << card(QString("Local %1").arg(i), QString::number(900 + i));
+    EXPECT_EQ(localCards(), sorted(all));
+    EXPECT_EQ(serverCards(), sorted(all));
+}
+
+TEST_F(SyncEngineRealTest, AnchorMismatchTurnsIntoASlowSyncThatLosesNothing)
+{
+    // The server pairs slow-sync items by their structured name: this card's is the one we send.
+    m_server.writeCard("bob.vcf", QByteArray(bobCard).replace("N:Server;Bob;;;", "N:Bob Server;;;"));
+    addLocal("Ana", "913");
+    sync();
+    ASSERT_TRUE(succeeded());
+
+    nextSecond();
+    addLocal("Dora", "915");
+    m_server.writeCard(
+        "eva.vcf", "BEGIN:VCARD\r\nVERSION:2.1\r\nN:;Eva;;;\r\nFN:Eva\r\nTEL;CELL:916\r\nEND:VCARD\r\n");
+    m_store->StoreRecord(ChangeStore::anchorKind, m_session->hostAddress + "contactsNEXTenviado=", "12345");
+    nextSecond();
+    sync();
+    ASSERT_TRUE(succeeded()) << m_report.join('\n').toStdString();
+    // Turned slow: the unchanged contact went again.
+    EXPECT_TRUE(m_report.join('\n').contains("Sent to be replaced: Ana "))
+        << m_report.join('\n').toStdString();
+    const QStringList all
+        = sorted({ card("Ana", "913"), card("Bob Server", "555"), card("Dora", "915"), card("Eva", "916") });
+    EXPECT_EQ(localCards(), all);
+    EXPECT_EQ(serverCards(), all);
+}
+
+TEST_F(SyncEngineRealTest, AThousandContactsEachWay)
+{
+    QStringList local;
+    m_contacts.beginBulk();
+    for (int i = 0; i < 1000; ++i) {
+        const QString name
+            = (i % 2 ? QStringLiteral("Contact %1") : QString::fromUtf8("Jo\u00e3o \u03a0 %1")).arg(i);
+        addLocal(name, QString::number(910000000 + i));
+        local << card(name, QString::number(910000000 + i));
+    }
+    m_contacts.endBulk();
+    sync();
+    ASSERT_TRUE(succeeded()) << m_report.mid(m_report.size() - 3).join('\n').toStdString();
+    EXPECT_EQ(m_report.filter("Sent to be added: ").size(), 1000);
+    EXPECT_EQ(serverCards(), sorted(local));
+
+    nextSecond();
+    sync();
+    EXPECT_EQ(m_report, QStringList { "Synchronization was successful." });
+}
+
+TEST_F(SyncEngineRealTest, AThousandServerCardsReachAnEmptyClient)
+{
+    QStringList remote;
+    for (int i = 0; i < 1000; ++i) {
+        const QString name = QString::fromUtf8("Ser\u00e9na %1").arg(i);
+        m_server.writeCard(QString("c%1.vcf").arg(i),
+            "BEGIN:VCARD\r\nVERSION:2.1\r\nN:" + name.toUtf8() + ";;;\r\nFN:" + name.toUtf8()
+                + "\r\nTEL;CELL:" + QByteArray::number(920000000 + i) + "\r\nEND:VCARD\r\n");
+        remote << card(name, QString::number(920000000 + i));
+    }
+    sync();
+    ASSERT_TRUE(succeeded()) << m_report.mid(m_report.size() - 3).join('\n').toStdString();
+    EXPECT_EQ(localCards(), sorted(remote));
+    EXPECT_EQ(serverCards(), sorted(remote));
+
+    nextSecond();
+    sync();
+    EXPECT_EQ(m_report, QStringList { "Synchronization was successful." });
+}
+
+TEST_F(SyncEngineRealTest, AProgramKilledAfterASyncLeavesNothingToDuplicate)
+{
+    m_server.writeCard("bob.vcf", bobCard);
+    m_contacts.Close();
+    QProcess runner;
+    runner.start(SYNC_RUNNER, { m_folder.path(), m_server.url(), "Ana", accented });
+    ASSERT_TRUE(runner.waitForFinished(60000));
+    EXPECT_EQ(runner.exitStatus(), QProcess::CrashExit);
+    ASSERT_EQ(runner.readAllStandardOutput().trimmed(), "Synchronization was successful.");
+
+    m_contacts.OpenContactTables();
+    m_contacts.BuildMembershipCache();
+    m_contacts.BuildContactCache();
+    m_contacts.RefreshList();
+    // The settings file's local-id counter died with the program: a new contact still gets an
+    // id of its own.
+    newProgramRun();
+    nextSecond();
+    addLocal("Eva", "916");
+    sync();
+    EXPECT_EQ(m_report.filter("Sent to be").size(), 1) << m_report.join('\n').toStdString();
+    EXPECT_EQ(m_report.last(), "Synchronization was successful.");
+    const QStringList all = sorted(
+        { card("Ana", "900"), card(accented, "900"), card("Bob Server", "555"), card("Eva", "916") });
+    EXPECT_EQ(localCards(), all);
+    EXPECT_EQ(serverCards(), all);
+}

@@ -1,0 +1,83 @@
+#include "contact_store.h"
+#include "scripted_dialogs.h"
+#include "sync_engine.h"
+#include "syncml_fixture.h"
+
+namespace {
+
+// The captured first answer with its header status replaced.
+std::string firstAnswer(const QString &host, const char *headerStatus)
+{
+    QByteArray answer = syncFixture("server_answer_1.xml", host);
+    answer.replace("<Data>212</Data>", QByteArray("<Data>") + headerStatus + "</Data>");
+    return answer.toStdString();
+}
+
+}
+
+// The engine against a scripted server: what it sends depends on the server's first answer.
+class SyncEngineTest : public SyncFixture {
+protected:
+    SyncEngineTest()
+    {
+        m_contacts.OpenContactTables();
+        m_contacts.BuildMembershipCache();
+        m_contacts.BuildContactCache();
+        m_contacts.RefreshList();
+    }
+
+    void run() { m_engine.RunSyncSession(false); }
+    QByteArray request(int index) { return m_server.requests().value(index).body; }
+
+    ScriptedDialogs m_dialogs;
+    ContactStore m_contacts;
+    SyncEngine m_engine { m_session, m_store, m_contacts };
+};
+
+struct HeaderStatusCase {
+    const char *status;
+    bool accepted;
+    bool credentialsLater;
+};
+
+class SyncEngineHeaderStatusTest : public SyncEngineTest,
+                                   public ::testing::WithParamInterface<HeaderStatusCase> { };
+
+TEST_P(SyncEngineHeaderStatusTest, DecidesLoginAndLaterCredentials)
+{
+    const HeaderStatusCase &c = GetParam();
+    m_server.queue({ 200, firstAnswer(host(), c.status), {}, {} });
+    run();
+    if (!c.accepted) {
+        EXPECT_EQ(m_server.requests().size(), 1);
+        EXPECT_EQ(m_dialogs.shown, QStringList { "Error from server (check user and password)" });
+        return;
+    }
+    ASSERT_GE(m_server.requests().size(), 2);
+    EXPECT_EQ(request(1).contains("<Cred>"), c.credentialsLater);
+    EXPECT_TRUE(m_dialogs.shown.isEmpty()) << m_dialogs.shown.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstAnswer, SyncEngineHeaderStatusTest,
+    ::testing::Values(HeaderStatusCase { "200", false, false }, HeaderStatusCase { "212", true, false },
+        HeaderStatusCase { "201", true, true }));
+
+TEST_F(SyncEngineTest, AServerSlowSyncAlertInATwoWaySessionResendsEverything)
+{
+    const qint64 contact = m_contacts.AppendContact({ "Ana", "913", {}, {} }, {}).value();
+    const QString uid = m_contacts.contactCache().value(contact).UID;
+    // A finished session: anchors, the contact known as item 3, and a last sync after its change.
+    m_store.StoreRecord(ChangeStore::anchorKind, m_session.hostAddress + "contactsNEXTrecebido=", "x");
+    m_store.StoreRecord(ChangeStore::anchorKind, m_session.hostAddress + "contactsNEXTenviado=", "5");
+    m_store.StoreRecord(
+        ChangeStore::localItemKind, ChangeStore::LocalItemKey(m_session.hostAddress, "3"), uid);
+    m_store.StoreRecord(ChangeStore::lastSyncKind, m_server.url() + "+lastsync=", "2999-01-01 00:00:00");
+
+    m_server.queue({ 200, firstAnswer(host(), "212"), {}, {} });
+    run();
+    ASSERT_GE(m_server.requests().size(), 2);
+    EXPECT_TRUE(request(0).contains("<Data>200</Data>")) << "began two-way";
+    EXPECT_TRUE(request(0).contains("<Last>5</Last>"));
+    EXPECT_TRUE(request(1).contains("<Replace>")) << request(1).constData();
+    EXPECT_TRUE(request(1).contains("<LocURI>3</LocURI>"));
+}

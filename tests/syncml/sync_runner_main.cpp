@@ -1,0 +1,41 @@
+#include "app_folder.h"
+#include "change_store.h"
+#include "contact_store.h"
+#include "sync_engine.h"
+#include "sync_session.h"
+
+#include <QCoreApplication>
+#include <csignal>
+#include <cstdio>
+
+// A program run that adds the contacts named, synchronises once with the server given and is
+// then killed, without any orderly exit: folder url name...
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 3)
+        return 2;
+    AppFolder::setPath(QString::fromLocal8Bit(argv[1]));
+    ContactStore contacts;
+    contacts.OpenContactTables();
+    contacts.BuildMembershipCache();
+    contacts.BuildContactCache();
+    contacts.RefreshList();
+    for (int i = 3; i < argc; ++i)
+        contacts.AppendContact({ QString::fromLocal8Bit(argv[i]), QStringLiteral("900"), {}, {} }, {});
+
+    SyncSession session;
+    session.hostAddress = QString::fromLocal8Bit(argv[2]);
+    session.userName = QStringLiteral("ana");
+    session.password = QStringLiteral("secret");
+    session.databaseName = QStringLiteral("contacts");
+    ChangeStore store;
+    SyncEngine engine(session, store, contacts);
+    QString last;
+    engine.hooks().report = [&](const QString &line) { last = line; };
+    engine.RunSyncSession(false);
+    std::puts(qPrintable(last));
+    std::fflush(stdout);
+    std::raise(SIGKILL);
+    return 0;
+}

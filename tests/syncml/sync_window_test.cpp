@@ -1,0 +1,181 @@
+#include "contact_store.h"
+#include "demo_service_process.h"
+#include "form_sync_ml.h"
+#include "form_sync_ml_settings.h"
+#include "real_sync_server.h"
+#include "scripted_dialogs.h"
+#include "temp_app_folder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString lastReportLine(const TFormSyncML &window)
+{
+    const QStringList lines = window.reportMemo()->toPlainText().split(u'\n');
+    return lines.last();
+}
+
+}
+
+class SyncWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_contacts.OpenContactTables();
+        m_contacts.BuildMembershipCache();
+        m_contacts.BuildContactCache();
+        m_contacts.RefreshList();
+    }
+
+    void attach(TFormSyncML::ServiceAccess service = {})
+    {
+        m_window.attach(
+            m_contacts, std::move(service), &m_phoneSettings, [this](const QString &group, bool shown) {
+                m_shownGroup = { group, shown };
+            });
+    }
+
+    int contactCount() const { return int(m_contacts.contactCache().size()); }
+
+    TempAppFolder m_folder;
+    ScriptedDialogs m_dialogs;
+    ContactStore m_contacts;
+    TFormSyncML m_window;
+    TFormSyncMLsettings m_phoneSettings;
+    std::pair<QString, bool> m_shownGroup;
+};
+
+TEST_F(SyncWindowTest, HostAndSecureBoxFollowEachOther)
+{
+    attach();
+    QLineEdit *host = m_window.hostEdit();
+    QCheckBox *secure = m_window.secureCheckBox();
+    host->setText(" HTTPS://sync.example/x");
+    EXPECT_TRUE(secure->isChecked());
+    EXPECT_EQ(host->text(), " HTTPS://sync.example/x");
+
+    host->setText("https://sync.example/x");
+    secure->click();
+    EXPECT_EQ(host->text(), "http://sync.example/x");
+    EXPECT_FALSE(secure->isChecked());
+
+    host->setText("sync.example");
+    secure->click();
+    EXPECT_EQ(host->text(), "https://sync.example");
+
+    m_phoneSettings.setServiceHost("svc.example:8443");
+    m_phoneSettings.secureCheckBox()->click();
+    EXPECT_EQ(m_phoneSettings.hostEdit()->text(), "https://svc.example:8443");
+}
+
+TEST_F(SyncWindowTest, OptionalServerSessionAndStopThroughTheWindow)
+{
+    RealSyncServer server;
+    const QString failure = server.start();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    server.writeCard("bob.vcf",
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Server;Bob;;;\r\nFN:Bob Server\r\nTEL;CELL:555\r\nEND:VCARD\r\n");
+    m_contacts.AppendContact({ "Ana", "913", {}, {} }, {});
+    attach();
+    m_window.hostEdit()->setText(server.url());
+    m_window.userEdit()->setText("ana");
+    m_window.passwordEdit()->setText("secret");
+    m_window.databaseEdit()->setText("contacts");
+
+    // A click during the session only stops it.
+    QString captionDuringSession;
+    QTimer::singleShot(200, &m_window, [&] {
+        captionDuringSession = m_window.optionalSyncButton()->text();
+        m_window.optionalSyncButton()->click();
+    });
+    m_window.optionalSyncButton()->click();
+    EXPECT_EQ(captionDuringSession, "Stop");
+    EXPECT_EQ(lastReportLine(m_window), "Canceled by the user");
+    EXPECT_EQ(m_window.optionalSyncButton()->text(), "Synchronize");
+    EXPECT_TRUE(m_window.banner()->isVisible() || !m_window.isVisible());
+    EXPECT_FALSE(m_window.blinkTimer()->isActive());
+
+    m_window.optionalSyncButton()->click();
+    EXPECT_EQ(lastReportLine(m_window), "Synchronization was successful.")
+        << m_window.reportMemo()->toPlainText().toStdString();
+    EXPECT_EQ(contactCount(), 2);
+    EXPECT_EQ(server.readCards().size(), 2);
+    EXPECT_EQ(m_shownGroup, std::make_pair(QString("contacts"), false));
+    EXPECT_EQ(m_window.session().port, 80);
+}
+
+TEST_F(SyncWindowTest, SlowSyncNoticeAndPhoneSettings)
+{
+    TFormSyncML::ServiceAccess service;
+    service.ensureSignedIn = [] { return false; };
+    service.userName = [] { return QStringLiteral("ana"); };
+    attach(service);
+    m_window.slowSyncCheckBox()->click();
+    m_window.slowSyncCheckBox()->click();
+    EXPECT_EQ(m_dialogs.shown,
+        QStringList { "This option makes server and client exchange all data (not only the updates)." });
+
+    // Shown whatever the sign-in says, with the account's name and never its password.
+    m_window.phoneSettingsButton()->click();
+    EXPECT_TRUE(m_phoneSettings.isVisible());
+    EXPECT_EQ(m_phoneSettings.userNameEdit()->text(), "ana");
+    EXPECT_EQ(
+        m_phoneSettings.findChild<QLineEdit *>("EditPasswordSettings")->text(), "Your Sendalix password");
+}
+
+TEST_F(SyncWindowTest, AMissingEntryIsAskedForWithFocus)
+{
+    attach();
+    m_window.show();
+    m_window.hostEdit()->setText("http://127.0.0.1:9");
+    m_window.userEdit()->setText("ana");
+    m_window.optionalSyncButton()->click();
+    EXPECT_EQ(m_dialogs.shown, QStringList { "Insert password" });
+    EXPECT_EQ(m_window.focusWidget(), m_window.passwordEdit());
+}
+
+TEST_F(SyncWindowTest, ServiceSessionAgainstTheDemoService)
+{
+    DemoServiceProcess demo({ "ana:secret" });
+    ASSERT_TRUE(demo.running()) << demo.error().toStdString();
+    // Enough contacts that our package and the service's answers take several messages.
+    m_contacts.beginBulk();
+    for (int i = 0; i < 300; ++i)
+        m_contacts.AppendContact({ QString::fromUtf8("Jos\u00e9 %1").arg(i), "913", {}, {} }, "All");
+    m_contacts.endBulk();
+    bool signedIn = false;
+    TFormSyncML::ServiceAccess service;
+    service.ensureSignedIn = [&] { return signedIn; };
+    service.userName = [] { return QStringLiteral("ana"); };
+    service.password = [] { return QStringLiteral("secret"); };
+    service.baseUrl = demo.baseUrl();
+    service.extraCaFile = demo.certificatePath();
+    attach(service);
+
+    // Not signed in: nothing starts and the account fields stay hidden.
+    m_window.easyAccessButton()->click();
+    EXPECT_TRUE(m_window.reportMemo()->toPlainText() == "Report");
+    EXPECT_TRUE(m_window.serviceUserEdit()->isHidden());
+
+    signedIn = true;
+    m_window.easyAccessButton()->click();
+    EXPECT_FALSE(m_window.serviceUserEdit()->isHidden());
+    EXPECT_TRUE(m_window.easyAccessButton()->isHidden());
+    EXPECT_EQ(m_window.serviceUserEdit()->text(), "ana");
+    EXPECT_EQ(lastReportLine(m_window), "Synchronization was successful.")
+        << m_window.reportMemo()->toPlainText().toStdString();
+    EXPECT_EQ(m_window.session().port, 443);
+
+    // The next session is two-way: nothing to send, nothing duplicated.
+    m_window.serviceSyncButton()->click();
+    EXPECT_EQ(m_window.reportMemo()->toPlainText(), "Synchronization was successful.");
+    EXPECT_EQ(contactCount(), 300);
+}
