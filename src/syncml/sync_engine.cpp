@@ -107,6 +107,12 @@ bool SyncEngine::checkEntries()
             m_hooks.focusEntry(missing.second);
         return false;
     }
+    // A server change to the contact being edited would throw away what the user typed.
+    if (m_contacts.ClientDataSetPhotos().isEditing() || m_contacts.ClientDataSetNamesGroups().isEditing()) {
+        Dialogs::instance().message(
+            Translate(QStringLiteral("Validate or cancel the contact you are editing, then synchronize.")));
+        return false;
+    }
     return true;
 }
 

@@ -81,3 +81,21 @@ TEST_F(SyncEngineTest, AServerSlowSyncAlertInATwoWaySessionResendsEverything)
     EXPECT_TRUE(request(1).contains("<Replace>")) << request(1).constData();
     EXPECT_TRUE(request(1).contains("<LocURI>3</LocURI>"));
 }
+
+// A session while the user edits a contact would let a server change throw the typed text away:
+// it does not start, and the edit stays open as typed.
+TEST_F(SyncEngineTest, AContactBeingEditedKeepsWhatWasTypedAndNothingIsSent)
+{
+    ASSERT_TRUE(m_contacts.AppendContact({ "Ana", "912345678", "351", "Portugal" }, {}).has_value());
+    DataSet &contacts = m_contacts.ClientDataSetPhotos();
+    ASSERT_TRUE(contacts.moveTo(0));
+    contacts.edit();
+    contacts.setValue(contacts.fieldIndex(QStringLiteral("Name")), QStringLiteral("Ana Maria, half typed"));
+    run();
+    EXPECT_TRUE(m_server.requests().isEmpty());
+    EXPECT_EQ(m_dialogs.shown,
+        QStringList { "Validate or cancel the contact you are editing, then synchronize." });
+    EXPECT_TRUE(contacts.isEditing());
+    EXPECT_EQ(contacts.value(contacts.fieldIndex(QStringLiteral("Name"))).toString(),
+        QStringLiteral("Ana Maria, half typed"));
+}
