@@ -595,3 +595,43 @@ void ContactStore::endBulk()
     m_namesGroupsFile.endBulk();
     m_photosFile.endBulk();
 }
+
+void ContactStore::beginBulkAppend()
+{
+    if (isEditing())
+        SaveEditing();
+}
+
+std::optional<qint64> ContactStore::BulkAppendContact(const ContactFields &fields, const QString &group)
+{
+    if (isEditing())
+        return std::nullopt;
+    DataSet::Values contact(m_photos.storedFields().size());
+    contact[P_Name] = fields.Name;
+    contact[P_PhoneMobile] = fields.PhoneMobile;
+    contact[P_countryPrefix] = fields.countryPrefix;
+    contact[P_UID] = NewGuidText();
+    contact[P_ModificationTime] = Now();
+    contact[P_countryName] = fields.countryName;
+    const std::optional<qint64> ordem = m_photos.appendQuietly(std::move(contact));
+    if (!ordem)
+        return std::nullopt;
+    DataSet::Values membership(m_namesGroups.storedFields().size());
+    // As a membership row appended through the list gets it when no group is given.
+    if (!group.isNull())
+        membership[G_Group] = group;
+    else if (m_listState.showGroup)
+        membership[G_Group] = GroupValue::ofPickedName(m_listState.pickerText);
+    membership[G_OrderPhotos] = *ordem;
+    if (!m_namesGroups.appendQuietly(std::move(membership)))
+        return std::nullopt;
+    return ordem;
+}
+
+void ContactStore::endBulkAppend()
+{
+    m_photos.settleQuietAppends();
+    m_namesGroups.settleQuietAppends();
+    RefreshContactStore();
+    Q_EMIT statusLineNeeded();
+}

@@ -107,6 +107,14 @@ public:
     // Bulk work: table writes between begin and end share one transaction per file.
     void beginBulk();
     void endBulk();
+    // Many new contacts at once (imports): between beginBulkAppend and endBulkAppend,
+    // BulkAppendContact stores a contact and its membership row by the same rules as
+    // AppendContact, but without the per-row events; the end rebuilds the caches, the group
+    // picker and the list once. Call it within beginBulk/endBulk to share transactions. An
+    // unsaved edit is saved at the begin; the contact's Ordem, or nullopt when a write failed.
+    void beginBulkAppend();
+    std::optional<qint64> BulkAppendContact(const ContactFields &fields, const QString &group);
+    void endBulkAppend();
 
 Q_SIGNALS:
     // The contact table entered (true) or left (false) inserting or editing.

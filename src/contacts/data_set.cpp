@@ -98,6 +98,7 @@ void DataSet::close()
     m_freeSlots.clear();
     m_order.clear();
     m_visible.clear();
+    m_quietAppends = m_quietOrderStale = false;
     m_buffer.clear();
     m_editSlot = -1;
     m_position = -1;
@@ -678,6 +679,50 @@ void DataSet::refresh()
     refilter();
     if (afterOpen)
         afterOpen(*this);
+}
+
+std::optional<qint64> DataSet::appendQuietly(Values stored)
+{
+    if (!isActive() || stored.size() != m_storedFields.size())
+        return std::nullopt;
+    for (int field = 0; field < stored.size(); ++field)
+        stored[field] = normalised(field, stored[field]);
+    qint64 key = 0;
+    if (m_keyField >= 0) {
+        if (stored[m_keyField].isNull()) {
+            if (m_nextAutoInc == std::numeric_limits<qint64>::max())
+                return std::nullopt;
+            stored[m_keyField] = m_nextAutoInc;
+        }
+        key = stored[m_keyField].toLongLong();
+    }
+    const qint64 next = m_keyField >= 0 ? std::max(m_nextAutoInc, keyAfter(key)) : m_nextAutoInc;
+    if (m_storage && !m_storage->insertRow(stored, next))
+        return std::nullopt;
+    m_nextAutoInc = next;
+    const int slot = int(m_live.size());
+    m_rows.appendRow(stored);
+    m_live.push_back(true);
+    ++m_changeCount;
+    // Rows usually come in key order, so the index order only grows at its end.
+    if (!m_quietOrderStale && (m_order.isEmpty() || lessThan(m_order.last(), slot)))
+        m_order << slot;
+    else
+        m_quietOrderStale = true;
+    m_quietAppends = true;
+    return key;
+}
+
+void DataSet::settleQuietAppends()
+{
+    if (!m_quietAppends)
+        return;
+    const int keep = currentSlot();
+    if (m_quietOrderStale)
+        rebuildOrder();
+    m_quietAppends = m_quietOrderStale = false;
+    rebuildVisible(keep);
+    notifyReset();
 }
 
 void DataSet::disableControls()

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <gtest/gtest.h>
 
 // Readable texts in failure messages.
@@ -194,6 +195,92 @@ TEST_F(ContactStoreTest, DamagedFileIsKeptAsideAndReplaced)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), junk);
     EXPECT_GT(add("Ann"), 0); // the new table takes rows
+}
+
+namespace {
+// Everything a store holds after appends, as lines; each UID is checked and then left out,
+// since every contact gets a new one.
+QStringList storeContents(ContactStore &store)
+{
+    QStringList lines;
+    QSet<QString> uids;
+    for (DataSet::Values row : store.ClientDataSetPhotos().storedRows()) {
+        const QString uid = row[4].toString();
+        EXPECT_EQ(uid.size(), 36) << uid.toStdString();
+        EXPECT_FALSE(uids.contains(uid)) << uid.toStdString();
+        uids << uid;
+        row[4] = QVariant();
+        QStringList texts;
+        for (const QVariant &value : row)
+            texts << (value.isNull() ? QStringLiteral("<null>") : value.toString());
+        lines << "contact " + texts.join('|');
+    }
+    for (const DataSet::Values &row : store.ClientDataSetNamesGroups().storedRows())
+        lines << QStringLiteral("membership %1|%2|%3")
+                     .arg(row[0].toString(), row[1].toString(), row[2].toString());
+    for (const valoresDeTabelas &entry : store.membershipCache()) {
+        const TmeuPhotosData contact = store.contactCache().value(entry.OrderPhotos);
+        lines << QStringLiteral("cached %1|%2|%3|%4|%5|%6|%7|%8")
+                     .arg(entry.Order)
+                     .arg(entry.Group)
+                     .arg(entry.OrderPhotos)
+                     .arg(contact.Name, contact.PhoneMobile, contact.countryPrefix, contact.countryName,
+                         contact.ModificationTime);
+    }
+    DataSet &listed = store.ClientDataSetNamesGroups();
+    for (int position = 0; position < listed.recordCount(); ++position)
+        lines << "listed " + listed.valueAt(position, 0).toString() + '|'
+                + listed.valueAt(position, 3).toString();
+    lines << "groups " + store.groupNameList().join('|');
+    lines << QStringLiteral("contacts %1").arg(store.ClientDataSetPhotos().recordCount());
+    return lines;
+}
+} // namespace
+
+TEST_F(ContactStoreTest, BulkAppendStoresWhatThePerRowPathStores)
+{
+    const QString smile = QString::fromUtf8("\U0001F600");
+    const std::vector<std::pair<ContactStore::ContactFields, QString>> rows = {
+        { { "Ana", "912", "351", "Portugal" }, "GROUP:\\Work" },
+        // Every field too long, cut before a pair that would not fit whole.
+        { { QString(254, 'b') + smile, QString(29, '9') + smile, "3519" + smile, QString(39, 'c') + smile },
+            "GROUP:\\b" },
+        { { QString::fromUtf8("José"), "", "", "" }, QString() }, // no group given: the picker's
+        { { "Rui", "913", "", "" }, "GROUP:\\work" },
+        { { "", "", "", "" }, "GROUP:\\" },
+    };
+    QStringList perRow;
+    for (const bool bulk : { false, true }) {
+        TempAppFolder own;
+        store = std::make_unique<ContactStore>();
+        open();
+        ASSERT_GT(add("Before"), 0);
+        store->listState().showGroup = true;
+        store->listState().pickerText = "Friends";
+        if (bulk) {
+            store->beginBulkAppend();
+            store->beginBulk();
+            for (const auto &[fields, group] : rows)
+                ASSERT_TRUE(store->BulkAppendContact(fields, group));
+            store->endBulk();
+            store->endBulkAppend();
+        } else {
+            for (const auto &[fields, group] : rows)
+                ASSERT_TRUE(store->AppendContact(fields, group));
+            store->RefreshContactStore();
+        }
+        store->RefreshList();
+        QStringList contents = storeContents(*store);
+        // The files hold the same rows when read again.
+        store = std::make_unique<ContactStore>();
+        open();
+        contents << storeContents(*store);
+        if (!bulk)
+            perRow = contents;
+        else
+            EXPECT_EQ(contents, perRow);
+        store.reset();
+    }
 }
 
 TEST(CountryListTest, ReadsAtMostFiveHundredPairs)
