@@ -9,7 +9,7 @@
 
 namespace {
 
-enum Target { NameTarget = 1, MobileTarget = 2 };
+enum Target { NameTarget = 1, MobileTarget = 2, PrefixTarget = 3, CountryTarget = 4 };
 
 constexpr int breatheEveryRows = 100; // the windows repaint and the cancel button answers this often
 
@@ -63,6 +63,7 @@ ContactImport::Result ContactImport::run(
     std::optional<QSignalBlocker> quiet(std::in_place, store);
     memberships.disableControls();
     contacts.disableControls();
+    store.beginBulkAppend();
     store.beginBulk();
     for (; done < total; ++done) {
         if (done > 0 && done % breatheEveryRows == 0) {
@@ -81,11 +82,15 @@ ContactImport::Result ContactImport::run(
                 fill(fields.Name, value, settings.joinRepeatedColumns);
             else if (targets.at(column) == MobileTarget)
                 fill(fields.PhoneMobile, value, settings.joinRepeatedColumns);
+            else if (targets.at(column) == PrefixTarget)
+                fill(fields.countryPrefix, value, settings.joinRepeatedColumns);
+            else if (targets.at(column) == CountryTarget)
+                fill(fields.countryName, value, settings.joinRepeatedColumns);
         }
         // A row without a name is left out and not counted.
         if (fields.Name.isEmpty())
             continue;
-        if (!store.AppendContact(fields, group)) {
+        if (!store.BulkAppendContact(fields, group)) {
             result.failed = true;
             break;
         }
@@ -100,6 +105,6 @@ ContactImport::Result ContactImport::run(
     quiet.reset();
     progress.close();
     progress.setSource(nullptr);
-    store.RefreshContactStore();
+    store.endBulkAppend();
     return result;
 }
