@@ -19,6 +19,7 @@ enum GroupsField { G_Order, G_Group, G_OrderPhotos, G_Name, G_countryPrefix, G_P
                    G_ModificationTime, G_countryName };
 
 constexpr int cacheGrowth = 5000;
+constexpr int stampEveryRows = 256; // rows of a bulk append that share one time stamp
 
 QVector<FieldDef> photosFields()
 {
@@ -600,6 +601,8 @@ void ContactStore::beginBulkAppend()
 {
     if (isEditing())
         SaveEditing();
+    m_bulkGuids = QRandomGenerator::securelySeeded();
+    m_bulkRows = 0;
 }
 
 std::optional<qint64> ContactStore::BulkAppendContact(const ContactFields &fields, const QString &group)
@@ -610,8 +613,14 @@ std::optional<qint64> ContactStore::BulkAppendContact(const ContactFields &field
     contact[P_Name] = fields.Name;
     contact[P_PhoneMobile] = fields.PhoneMobile;
     contact[P_countryPrefix] = fields.countryPrefix;
-    contact[P_UID] = NewGuidText();
-    contact[P_ModificationTime] = Now();
+    if (!m_bulkGuids)
+        m_bulkGuids = QRandomGenerator::securelySeeded();
+    contact[P_UID] = NewGuidText(*m_bulkGuids);
+    // Reading the local time and writing it out costs more than the rest of a row, so a few
+    // hundred rows, stored within about a millisecond, share one stamp.
+    if (m_bulkRows++ % stampEveryRows == 0)
+        m_bulkStamp = Now().toString(Qt::ISODateWithMs);
+    contact[P_ModificationTime] = m_bulkStamp;
     contact[P_countryName] = fields.countryName;
     const std::optional<qint64> ordem = m_photos.appendQuietly(std::move(contact));
     if (!ordem)
@@ -630,6 +639,7 @@ std::optional<qint64> ContactStore::BulkAppendContact(const ContactFields &field
 
 void ContactStore::endBulkAppend()
 {
+    m_bulkGuids.reset();
     m_photos.settleQuietAppends();
     m_namesGroups.settleQuietAppends();
     RefreshContactStore();

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QMap>
 #include <QObject>
+#include <QRandomGenerator>
 #include <QVarLengthArray>
 #include <functional>
 #include <memory>
@@ -167,4 +168,9 @@ private:
         int visibleIndex = -1;
     };
     DeletedRow m_deleting;
+
+    // A bulk append's GUID source and its time stamp, read again every few hundred rows.
+    std::optional<QRandomGenerator> m_bulkGuids;
+    QString m_bulkStamp;
+    int m_bulkRows = 0;
 };
