@@ -14,6 +14,7 @@ SqliteDatabase::~SqliteDatabase()
 bool SqliteDatabase::open(const QString &path, bool create)
 {
     close();
+    // A connection stays on the thread that opened it, so SQLite's own locking is not needed.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
