@@ -605,10 +605,8 @@ void ContactStore::beginBulkAppend()
     m_bulkRows = 0;
 }
 
-std::optional<qint64> ContactStore::BulkAppendContact(const ContactFields &fields, const QString &group)
+DataSet::Values ContactStore::bulkContactRow(const ContactFields &fields)
 {
-    if (isEditing())
-        return std::nullopt;
     DataSet::Values contact(m_photos.storedFields().size());
     contact[P_Name] = fields.Name;
     contact[P_PhoneMobile] = fields.PhoneMobile;
@@ -622,19 +620,46 @@ std::optional<qint64> ContactStore::BulkAppendContact(const ContactFields &field
         m_bulkStamp = Now().toString(Qt::ISODateWithMs);
     contact[P_ModificationTime] = m_bulkStamp;
     contact[P_countryName] = fields.countryName;
-    const std::optional<qint64> ordem = m_photos.appendQuietly(std::move(contact));
-    if (!ordem)
-        return std::nullopt;
+    return contact;
+}
+
+DataSet::Values ContactStore::bulkMembershipRow(qint64 contact, const QString &group) const
+{
     DataSet::Values membership(m_namesGroups.storedFields().size());
     // As a membership row appended through the list gets it when no group is given.
     if (!group.isNull())
         membership[G_Group] = group;
     else if (m_listState.showGroup)
         membership[G_Group] = GroupValue::ofPickedName(m_listState.pickerText);
-    membership[G_OrderPhotos] = *ordem;
-    if (!m_namesGroups.appendQuietly(std::move(membership)))
+    membership[G_OrderPhotos] = contact;
+    return membership;
+}
+
+std::optional<qint64> ContactStore::BulkAppendContact(const ContactFields &fields, const QString &group)
+{
+    if (isEditing())
+        return std::nullopt;
+    const std::optional<qint64> ordem = m_photos.appendQuietly(bulkContactRow(fields));
+    if (!ordem || !m_namesGroups.appendQuietly(bulkMembershipRow(*ordem, group)))
         return std::nullopt;
     return ordem;
+}
+
+bool ContactStore::BulkAppendContacts(const std::vector<ContactFields> &contacts, const QString &group)
+{
+    if (isEditing())
+        return false;
+    std::vector<DataSet::Values> rows;
+    rows.reserve(contacts.size());
+    for (const ContactFields &fields : contacts)
+        rows.push_back(bulkContactRow(fields));
+    if (!m_photos.appendQuietly(rows))
+        return false;
+    std::vector<DataSet::Values> memberships;
+    memberships.reserve(rows.size());
+    for (const DataSet::Values &row : rows)
+        memberships.push_back(bulkMembershipRow(row[P_Ordem].toLongLong(), group));
+    return m_namesGroups.appendQuietly(memberships);
 }
 
 void ContactStore::endBulkAppend()

@@ -115,6 +115,10 @@ public:
     // unsaved edit is saved at the begin; the contact's Ordem, or nullopt when a write failed.
     void beginBulkAppend();
     std::optional<qint64> BulkAppendContact(const ContactFields &fields, const QString &group);
+    // Several at once, with fewer table writes; each table takes all of them or none. False
+    // when a write failed (contacts whose membership rows failed are listed under no group
+    // at the next start, as after AppendContact).
+    bool BulkAppendContacts(const std::vector<ContactFields> &contacts, const QString &group);
     void endBulkAppend();
 
 Q_SIGNALS:
@@ -168,6 +172,9 @@ private:
         int visibleIndex = -1;
     };
     DeletedRow m_deleting;
+
+    DataSet::Values bulkContactRow(const ContactFields &fields);
+    DataSet::Values bulkMembershipRow(qint64 contact, const QString &group) const;
 
     // A bulk append's GUID source and its time stamp, read again every few hundred rows.
     std::optional<QRandomGenerator> m_bulkGuids;

@@ -681,36 +681,58 @@ void DataSet::refresh()
         afterOpen(*this);
 }
 
+bool DataSetStorage::insertRows(const std::vector<QVector<QVariant>> &rows, qint64 nextAutoInc)
+{
+    for (const QVector<QVariant> &row : rows) {
+        if (!insertRow(row, nextAutoInc))
+            return false;
+    }
+    return true;
+}
+
 std::optional<qint64> DataSet::appendQuietly(Values stored)
 {
-    if (!isActive() || stored.size() != m_storedFields.size())
+    std::vector<Values> rows { std::move(stored) };
+    if (!appendQuietly(rows))
         return std::nullopt;
-    for (int field = 0; field < stored.size(); ++field)
-        stored[field] = normalised(field, stored[field]);
-    qint64 key = 0;
-    if (m_keyField >= 0) {
+    return m_keyField >= 0 ? rows.front()[m_keyField].toLongLong() : 0;
+}
+
+bool DataSet::appendQuietly(std::vector<Values> &rows)
+{
+    if (!isActive())
+        return false;
+    qint64 next = m_nextAutoInc;
+    for (Values &stored : rows) {
+        if (stored.size() != m_storedFields.size())
+            return false;
+        for (int field = 0; field < stored.size(); ++field)
+            stored[field] = normalised(field, stored[field]);
+        if (m_keyField < 0)
+            continue;
         if (stored[m_keyField].isNull()) {
-            if (m_nextAutoInc == std::numeric_limits<qint64>::max())
-                return std::nullopt;
-            stored[m_keyField] = m_nextAutoInc;
+            if (next == std::numeric_limits<qint64>::max())
+                return false;
+            stored[m_keyField] = next;
         }
-        key = stored[m_keyField].toLongLong();
+        next = std::max(next, keyAfter(stored[m_keyField].toLongLong()));
     }
-    const qint64 next = m_keyField >= 0 ? std::max(m_nextAutoInc, keyAfter(key)) : m_nextAutoInc;
-    if (m_storage && !m_storage->insertRow(stored, next))
-        return std::nullopt;
+    if (m_storage && !m_storage->insertRows(rows, next))
+        return false;
     m_nextAutoInc = next;
-    const int slot = int(m_live.size());
-    m_rows.appendRow(stored);
-    m_live.push_back(true);
+    for (const Values &stored : rows) {
+        const int slot = int(m_live.size());
+        m_rows.appendRow(stored);
+        m_live.push_back(true);
+        // Rows usually come in key order, so the index order only grows at its end.
+        if (!m_quietOrderStale && (m_order.isEmpty() || lessThan(m_order.last(), slot)))
+            m_order << slot;
+        else
+            m_quietOrderStale = true;
+    }
     ++m_changeCount;
-    // Rows usually come in key order, so the index order only grows at its end.
-    if (!m_quietOrderStale && (m_order.isEmpty() || lessThan(m_order.last(), slot)))
-        m_order << slot;
-    else
-        m_quietOrderStale = true;
     m_quietAppends = true;
-    return key;
+    return true;
 }
 
 void DataSet::settleQuietAppends()

@@ -63,6 +63,8 @@ class DataSetStorage
 public:
     virtual ~DataSetStorage() = default;
     virtual bool insertRow(const QVector<QVariant> &stored, qint64 nextAutoInc) = 0;
+    // Several rows at once, all or none; row by row unless the storage knows better.
+    virtual bool insertRows(const std::vector<QVector<QVariant>> &rows, qint64 nextAutoInc);
     virtual bool updateRow(const QVector<QVariant> &stored) = 0;
     virtual bool deleteRow(qint64 key) = 0;
 };
@@ -155,6 +157,8 @@ public:
     // null) without any hook running or any display hearing of it; its key, or nullopt when
     // it could not be written. The filter and the displays catch up at settleQuietAppends().
     std::optional<qint64> appendQuietly(Values stored);
+    // The same for many rows, written all or none; their keys are filled in place.
+    bool appendQuietly(std::vector<Values> &rows);
     void settleQuietAppends();
 
     // While disabled, bound displays hear nothing; enabling again resets them.

@@ -65,8 +65,28 @@ ContactImport::Result ContactImport::run(
     contacts.disableControls();
     store.beginBulkAppend();
     store.beginBulk();
+    // Rows go to the store in small runs, each written all or none.
+    std::vector<ContactStore::ContactFields> pending;
+    const auto flush = [&] {
+        if (pending.empty())
+            return true;
+        const int before = result.imported;
+        if (!store.BulkAppendContacts(pending, group)) {
+            result.failed = true;
+            return false;
+        }
+        result.imported += int(pending.size());
+        pending.clear();
+        if (result.imported / rowsPerBatch != before / rowsPerBatch) {
+            store.endBulk();
+            store.beginBulk();
+        }
+        return true;
+    };
     for (; done < total; ++done) {
         if (done > 0 && done % breatheEveryRows == 0) {
+            if (!flush())
+                break;
             progress.tick();
             QCoreApplication::processEvents();
             if (progress.cancelled()) {
@@ -88,17 +108,11 @@ ContactImport::Result ContactImport::run(
                 fill(fields.countryName, value, settings.joinRepeatedColumns);
         }
         // A row without a name is left out and not counted.
-        if (fields.Name.isEmpty())
-            continue;
-        if (!store.BulkAppendContact(fields, group)) {
-            result.failed = true;
-            break;
-        }
-        if (++result.imported % rowsPerBatch == 0) {
-            store.endBulk();
-            store.beginBulk();
-        }
+        if (!fields.Name.isEmpty())
+            pending.push_back(std::move(fields));
     }
+    if (!result.failed && !result.cancelled)
+        flush();
     store.endBulk();
     contacts.enableControls();
     memberships.enableControls();

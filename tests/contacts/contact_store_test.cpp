@@ -240,7 +240,7 @@ QStringList storeContents(ContactStore &store)
 TEST_F(ContactStoreTest, BulkAppendStoresWhatThePerRowPathStores)
 {
     const QString smile = QString::fromUtf8("\U0001F600");
-    const std::vector<std::pair<ContactStore::ContactFields, QString>> rows = {
+    std::vector<std::pair<ContactStore::ContactFields, QString>> rows = {
         { { "Ana", "912", "351", "Portugal" }, "GROUP:\\Work" },
         // Every field too long, cut before a pair that would not fit whole.
         { { QString(254, 'b') + smile, QString(29, '9') + smile, "3519" + smile, QString(39, 'c') + smile },
@@ -249,19 +249,40 @@ TEST_F(ContactStoreTest, BulkAppendStoresWhatThePerRowPathStores)
         { { "Rui", "913", "", "" }, "GROUP:\\work" },
         { { "", "", "", "" }, "GROUP:\\" },
     };
+    // Enough for the tables' many-row writes too.
+    for (int i = 0; i < 70; ++i)
+        rows.push_back({ { QStringLiteral("Contact %1").arg(i), QString::number(910000000 + i), "351", "" },
+            "GROUP:\\many" });
     QStringList perRow;
-    for (const bool bulk : { false, true }) {
+    enum Path { PerRow, OneByOne, Many };
+    for (const Path path : { PerRow, OneByOne, Many }) {
         TempAppFolder own;
         store = std::make_unique<ContactStore>();
         open();
         ASSERT_GT(add("Before"), 0);
         store->listState().showGroup = true;
         store->listState().pickerText = "Friends";
-        if (bulk) {
+        if (path == OneByOne) {
             store->beginBulkAppend();
             store->beginBulk();
             for (const auto &[fields, group] : rows)
                 ASSERT_TRUE(store->BulkAppendContact(fields, group));
+            store->endBulk();
+            store->endBulkAppend();
+        } else if (path == Many) {
+            // Runs of one group each, as an import gives them.
+            store->beginBulkAppend();
+            store->beginBulk();
+            for (size_t first = 0; first < rows.size();) {
+                std::vector<ContactStore::ContactFields> run;
+                size_t next = first;
+                for (; next < rows.size() && rows[next].second == rows[first].second
+                     && rows[next].second.isNull() == rows[first].second.isNull();
+                     ++next)
+                    run.push_back(rows[next].first);
+                ASSERT_TRUE(store->BulkAppendContacts(run, rows[first].second));
+                first = next;
+            }
             store->endBulk();
             store->endBulkAppend();
         } else {
@@ -275,10 +296,10 @@ TEST_F(ContactStoreTest, BulkAppendStoresWhatThePerRowPathStores)
         store = std::make_unique<ContactStore>();
         open();
         contents << storeContents(*store);
-        if (!bulk)
+        if (path == PerRow)
             perRow = contents;
         else
-            EXPECT_EQ(contents, perRow);
+            EXPECT_EQ(contents, perRow) << path;
         store.reset();
     }
 }
