@@ -17,7 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray text = FuzzBytes(data, size);
     const QList<MailRecipient> entries = ParseVCardAddresses(text);
-    FUZZ_CHECK(entries.size() <= text.toUpper().count("EMAIL"));
+    // Lines may be folded anywhere, so the word is counted with line breaks and blanks taken out.
+    QByteArray unfolded = text.toUpper();
+    unfolded.removeIf([](char c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t'; });
+    FUZZ_CHECK(entries.size() <= unfolded.count("EMAIL"));
     for (const MailRecipient &entry : entries)
         FUZZ_CHECK(!hasControl(entry.name) && !hasControl(entry.address));
     const QList<MailRecipient> added = NewRecipients({}, entries);

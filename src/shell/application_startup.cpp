@@ -116,7 +116,7 @@ bool ApplicationStartup::startUp()
     m_newUserWindow = m_mainWindow->sendSmsPage()->newUserWindow();
     m_splash->setProgress(24);
     m_languageSwitch->setWindows({ m_mainWindow.get(), m_translateWindow, m_newUserWindow, m_progressWindow,
-        &m_assistant->window(), m_splash.get(), m_helpWindow, m_importWindow });
+        &m_assistant->window(), m_splash.get(), m_helpWindow, m_importWindow, m_mailWindow });
 
     PrepareMainWindow();
     if (m_terminating)
@@ -178,6 +178,7 @@ void ApplicationStartup::connectMailWindow()
         [this] { m_mailWindow->ShowForRecipients(CurrentContactRecipient(contactStore())); });
     connect(m_mainWindow->mailAllContactsAction(), &QAction::triggered, m_mailWindow,
         [this] { m_mailWindow->ShowForRecipients(ListedContactRecipients(contactStore())); });
+    connect(m_mailWindow, &TFormPhotosEmail::actionDone, &m_assistant->engine(), &WizardEngine::setLastActionDone);
 }
 
 void ApplicationStartup::connectImportWindow()

@@ -74,14 +74,16 @@ QString mobileOf(const VCard &card)
 
 QString BuildContactVCard(const QString &name, const QString &mobile)
 {
+    // A backslash starts an escape for card readers, so one that is part of the text is doubled.
     QString cardName = name;
-    cardName.remove(QStringLiteral(" (subcode)"));
+    cardName.remove(QStringLiteral(" (subcode)")).replace(u'\\', QStringLiteral("\\\\"));
+    const QString cardMobile = QString(mobile).replace(u'\\', QStringLiteral("\\\\"));
     QStringList lines { QStringLiteral("BEGIN:VCARD"), QStringLiteral("VERSION:2.1"),
         QStringLiteral("N:") + cardName + QStringLiteral(";;;") };
     if (!QString(cardName).remove(u';').isEmpty())
         lines << QStringLiteral("FN:") + cardName.trimmed();
-    if (!mobile.trimmed().isEmpty())
-        lines << QStringLiteral("TEL;CELL;VOICE:") + mobile.trimmed();
+    if (!cardMobile.trimmed().isEmpty())
+        lines << QStringLiteral("TEL;CELL;VOICE:") + cardMobile.trimmed();
     for (qsizetype i = 2; i < lines.size(); ++i) {
         if (needsEncoding(lines[i]))
             lines[i] = encodedLine(lines[i]);

@@ -223,6 +223,25 @@ TEST(DecodeVCardLines, RewritesEncodedLinesAndKeepsTheOthers)
     }
 }
 
+// Card readers take a backslash as the start of an escape; one typed in a name or number must
+// come back as typed.
+TEST(BuildContactVCard, BackslashesInNameAndNumberReadBackAsTyped)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        { "C:\\temp", "912" },
+        { "a\\\\b", "9\\1" },
+        { "x\\;y and \\,z", "912" },
+        { "Jos\xc3\xa9 \\\\\\\\ Concei\xc3\xa7\xc3\xa3o", "+351\\" },
+    };
+    for (const auto &[name, mobile] : cases) {
+        const std::optional<ContactCard> read
+            = ReadContactVCard(BuildContactVCard(QString::fromUtf8(name), QString::fromUtf8(mobile)));
+        ASSERT_TRUE(read) << name;
+        EXPECT_EQ(read->name, QString::fromUtf8(name));
+        EXPECT_EQ(read->mobile, QString::fromUtf8(mobile));
+    }
+}
+
 TEST(ReadContactVCards, ReadsEveryCardOfAFile)
 {
     // Encoded and raw UTF-8 cards side by side, as phones export them.

@@ -299,7 +299,7 @@ const std::vector<Screenshot> &screenshots()
         { "import-from-workbook", importWindowWith("contacts.xlsx") },
         { "syncml", make<TFormSyncML>, false },
         { "syncml-settings", make<TFormSyncMLsettings>, false },
-        { "photos-email", make<TFormPhotosEmail>, false },
+        { "photos-email", make<TFormPhotosEmail> },
     };
     return table;
 }
