@@ -1,6 +1,7 @@
 #include "sqlite_database.h"
 
 #include <QFile>
+#include <QStringEncoder>
 
 #include <filesystem>
 #include <sqlite3.h>
@@ -155,8 +156,12 @@ void SqliteStatement::bind(int index, const QVariant &value)
             return;
         if (m_texts.size() < size_t(index))
             m_texts.resize(size_t(index));
+        // Written into the buffer this index had before, which spares an allocation a value.
+        const QString text = value.toString();
         QByteArray &utf8 = m_texts[size_t(index - 1)];
-        utf8 = value.toString().toUtf8();
+        QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        utf8.resize(encoder.requiredSpace(text.size()));
+        utf8.truncate(encoder.appendToBuffer(utf8.data(), text) - utf8.constData());
         sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
     }
 }
