@@ -2,8 +2,10 @@
 
 #include "matching_entries.h"
 
+#include <QRandomGenerator>
 #include <QThread>
 #include <QUuid>
+#include <cstring>
 
 int Min(int a, int b)
 {
@@ -141,6 +143,26 @@ QString DateTimeText(const QDateTime &moment)
 QString NewGuidText()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString NewGuidText(QRandomGenerator &source)
+{
+    quint32 words[4];
+    source.fillRange(words);
+    quint8 bytes[16];
+    std::memcpy(bytes, words, sizeof bytes);
+    bytes[6] = quint8((bytes[6] & 0x0F) | 0x40); // version 4: random
+    bytes[8] = quint8((bytes[8] & 0x3F) | 0x80); // the RFC 4122 variant
+    static const char digits[] = "0123456789ABCDEF";
+    QString text(36, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            *out++ = u'-';
+        *out++ = QLatin1Char(digits[bytes[i] >> 4]);
+        *out++ = QLatin1Char(digits[bytes[i] & 0x0F]);
+    }
+    return text;
 }
 
 QString FoldToAddressName(const QString &name)

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+class QRandomGenerator;
+
 // Small text, number, date and file helpers shared by every subsystem.
 
 int Min(int a, int b);
@@ -31,6 +33,8 @@ QString SizeText(qint64 bytes, const QString &unitWord);
 QString DateTimeText(const QDateTime &moment);
 // A new random GUID: 36 upper-case characters, 8-4-4-4-12, no braces.
 QString NewGuidText();
+// The same from a generator of one's own: many at once without asking the system each time.
+QString NewGuidText(QRandomGenerator &source);
 // A chosen user name turned into the local part of an address.
 QString FoldToAddressName(const QString &name);
 

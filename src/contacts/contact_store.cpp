@@ -19,6 +19,7 @@ enum GroupsField { G_Order, G_Group, G_OrderPhotos, G_Name, G_countryPrefix, G_P
                    G_ModificationTime, G_countryName };
 
 constexpr int cacheGrowth = 5000;
+constexpr int stampEveryRows = 256; // rows of a bulk append that share one time stamp
 
 QVector<FieldDef> photosFields()
 {
@@ -594,4 +595,78 @@ void ContactStore::endBulk()
 {
     m_namesGroupsFile.endBulk();
     m_photosFile.endBulk();
+}
+
+void ContactStore::beginBulkAppend()
+{
+    if (isEditing())
+        SaveEditing();
+    m_bulkGuids = QRandomGenerator::securelySeeded();
+    m_bulkRows = 0;
+}
+
+DataSet::Values ContactStore::bulkContactRow(const ContactFields &fields)
+{
+    DataSet::Values contact(m_photos.storedFields().size());
+    contact[P_Name] = fields.Name;
+    contact[P_PhoneMobile] = fields.PhoneMobile;
+    contact[P_countryPrefix] = fields.countryPrefix;
+    if (!m_bulkGuids)
+        m_bulkGuids = QRandomGenerator::securelySeeded();
+    contact[P_UID] = NewGuidText(*m_bulkGuids);
+    // Reading the local time and writing it out costs more than the rest of a row, so a few
+    // hundred rows, stored within about a millisecond, share one stamp.
+    if (m_bulkRows++ % stampEveryRows == 0)
+        m_bulkStamp = Now().toString(Qt::ISODateWithMs);
+    contact[P_ModificationTime] = m_bulkStamp;
+    contact[P_countryName] = fields.countryName;
+    return contact;
+}
+
+DataSet::Values ContactStore::bulkMembershipRow(qint64 contact, const QString &group) const
+{
+    DataSet::Values membership(m_namesGroups.storedFields().size());
+    // As a membership row appended through the list gets it when no group is given.
+    if (!group.isNull())
+        membership[G_Group] = group;
+    else if (m_listState.showGroup)
+        membership[G_Group] = GroupValue::ofPickedName(m_listState.pickerText);
+    membership[G_OrderPhotos] = contact;
+    return membership;
+}
+
+std::optional<qint64> ContactStore::BulkAppendContact(const ContactFields &fields, const QString &group)
+{
+    if (isEditing())
+        return std::nullopt;
+    const std::optional<qint64> ordem = m_photos.appendQuietly(bulkContactRow(fields));
+    if (!ordem || !m_namesGroups.appendQuietly(bulkMembershipRow(*ordem, group)))
+        return std::nullopt;
+    return ordem;
+}
+
+bool ContactStore::BulkAppendContacts(const std::vector<ContactFields> &contacts, const QString &group)
+{
+    if (isEditing())
+        return false;
+    std::vector<DataSet::Values> rows;
+    rows.reserve(contacts.size());
+    for (const ContactFields &fields : contacts)
+        rows.push_back(bulkContactRow(fields));
+    if (!m_photos.appendQuietly(rows))
+        return false;
+    std::vector<DataSet::Values> memberships;
+    memberships.reserve(rows.size());
+    for (const DataSet::Values &row : rows)
+        memberships.push_back(bulkMembershipRow(row[P_Ordem].toLongLong(), group));
+    return m_namesGroups.appendQuietly(memberships);
+}
+
+void ContactStore::endBulkAppend()
+{
+    m_bulkGuids.reset();
+    m_photos.settleQuietAppends();
+    m_namesGroups.settleQuietAppends();
+    RefreshContactStore();
+    Q_EMIT statusLineNeeded();
 }

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QMap>
 #include <QObject>
+#include <QRandomGenerator>
 #include <QVarLengthArray>
 #include <functional>
 #include <memory>
@@ -107,6 +108,18 @@ public:
     // Bulk work: table writes between begin and end share one transaction per file.
     void beginBulk();
     void endBulk();
+    // Many new contacts at once (imports): between beginBulkAppend and endBulkAppend,
+    // BulkAppendContact stores a contact and its membership row by the same rules as
+    // AppendContact, but without the per-row events; the end rebuilds the caches, the group
+    // picker and the list once. Call it within beginBulk/endBulk to share transactions. An
+    // unsaved edit is saved at the begin; the contact's Ordem, or nullopt when a write failed.
+    void beginBulkAppend();
+    std::optional<qint64> BulkAppendContact(const ContactFields &fields, const QString &group);
+    // Several at once, with fewer table writes; each table takes all of them or none. False
+    // when a write failed (contacts whose membership rows failed are listed under no group
+    // at the next start, as after AppendContact).
+    bool BulkAppendContacts(const std::vector<ContactFields> &contacts, const QString &group);
+    void endBulkAppend();
 
 Q_SIGNALS:
     // The contact table entered (true) or left (false) inserting or editing.
@@ -159,4 +172,12 @@ private:
         int visibleIndex = -1;
     };
     DeletedRow m_deleting;
+
+    DataSet::Values bulkContactRow(const ContactFields &fields);
+    DataSet::Values bulkMembershipRow(qint64 contact, const QString &group) const;
+
+    // A bulk append's GUID source and its time stamp, read again every few hundred rows.
+    std::optional<QRandomGenerator> m_bulkGuids;
+    QString m_bulkStamp;
+    int m_bulkRows = 0;
 };

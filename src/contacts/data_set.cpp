@@ -98,6 +98,7 @@ void DataSet::close()
     m_freeSlots.clear();
     m_order.clear();
     m_visible.clear();
+    m_quietAppends = m_quietOrderStale = false;
     m_buffer.clear();
     m_editSlot = -1;
     m_position = -1;
@@ -678,6 +679,72 @@ void DataSet::refresh()
     refilter();
     if (afterOpen)
         afterOpen(*this);
+}
+
+bool DataSetStorage::insertRows(const std::vector<QVector<QVariant>> &rows, qint64 nextAutoInc)
+{
+    for (const QVector<QVariant> &row : rows) {
+        if (!insertRow(row, nextAutoInc))
+            return false;
+    }
+    return true;
+}
+
+std::optional<qint64> DataSet::appendQuietly(Values stored)
+{
+    std::vector<Values> rows { std::move(stored) };
+    if (!appendQuietly(rows))
+        return std::nullopt;
+    return m_keyField >= 0 ? rows.front()[m_keyField].toLongLong() : 0;
+}
+
+bool DataSet::appendQuietly(std::vector<Values> &rows)
+{
+    if (!isActive())
+        return false;
+    qint64 next = m_nextAutoInc;
+    for (Values &stored : rows) {
+        if (stored.size() != m_storedFields.size())
+            return false;
+        for (int field = 0; field < stored.size(); ++field)
+            stored[field] = normalised(field, stored[field]);
+        if (m_keyField < 0)
+            continue;
+        if (stored[m_keyField].isNull()) {
+            if (next == std::numeric_limits<qint64>::max())
+                return false;
+            stored[m_keyField] = next;
+        }
+        next = std::max(next, keyAfter(stored[m_keyField].toLongLong()));
+    }
+    if (m_storage && !m_storage->insertRows(rows, next))
+        return false;
+    m_nextAutoInc = next;
+    for (const Values &stored : rows) {
+        const int slot = int(m_live.size());
+        m_rows.appendRow(stored);
+        m_live.push_back(true);
+        // Rows usually come in key order, so the index order only grows at its end.
+        if (!m_quietOrderStale && (m_order.isEmpty() || lessThan(m_order.last(), slot)))
+            m_order << slot;
+        else
+            m_quietOrderStale = true;
+    }
+    ++m_changeCount;
+    m_quietAppends = true;
+    return true;
+}
+
+void DataSet::settleQuietAppends()
+{
+    if (!m_quietAppends)
+        return;
+    const int keep = currentSlot();
+    if (m_quietOrderStale)
+        rebuildOrder();
+    m_quietAppends = m_quietOrderStale = false;
+    rebuildVisible(keep);
+    notifyReset();
 }
 
 void DataSet::disableControls()

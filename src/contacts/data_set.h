@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -62,6 +63,8 @@ class DataSetStorage
 public:
     virtual ~DataSetStorage() = default;
     virtual bool insertRow(const QVector<QVariant> &stored, qint64 nextAutoInc) = 0;
+    // Several rows at once, all or none; row by row unless the storage knows better.
+    virtual bool insertRows(const std::vector<QVector<QVariant>> &rows, qint64 nextAutoInc);
     virtual bool updateRow(const QVector<QVariant> &stored) = 0;
     virtual bool deleteRow(qint64 key) = 0;
 };
@@ -150,6 +153,14 @@ public:
     // again; the rows, the current row and an unsaved edit stay.
     void refresh();
 
+    // Bulk loading: normalises and stores one row of stored fields (the key assigned when
+    // null) without any hook running or any display hearing of it; its key, or nullopt when
+    // it could not be written. The filter and the displays catch up at settleQuietAppends().
+    std::optional<qint64> appendQuietly(Values stored);
+    // The same for many rows, written all or none; their keys are filled in place.
+    bool appendQuietly(std::vector<Values> &rows);
+    void settleQuietAppends();
+
     // While disabled, bound displays hear nothing; enabling again resets them.
     void disableControls();
     void enableControls();
@@ -230,5 +241,7 @@ private:
     FilterHook m_filter;
     bool m_filtered = false;
     int m_disabled = 0;
+    bool m_quietAppends = false; // rows appended quietly since the last settle
+    bool m_quietOrderStale = false; // one of them did not sort last
     QList<DataSetObserver *> m_observers;
 };

@@ -1,6 +1,7 @@
 #include "sqlite_database.h"
 
 #include <QFile>
+#include <QStringEncoder>
 
 #include <filesystem>
 #include <sqlite3.h>
@@ -14,7 +15,8 @@ SqliteDatabase::~SqliteDatabase()
 bool SqliteDatabase::open(const QString &path, bool create)
 {
     close();
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // A connection stays on the thread that opened it, so SQLite's own locking is not needed.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
         m_openError = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("out of memory");
@@ -119,7 +121,9 @@ bool SqliteDatabase::backupTo(const QString &path, QString *error) const
 SqliteStatement::SqliteStatement(sqlite3_stmt *statement) : m_statement(statement) {}
 
 SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept
-    : m_statement(std::exchange(other.m_statement, nullptr)), m_failed(other.m_failed)
+    : m_statement(std::exchange(other.m_statement, nullptr))
+    , m_failed(other.m_failed)
+    , m_texts(std::move(other.m_texts))
 {
 }
 
@@ -129,6 +133,7 @@ SqliteStatement &SqliteStatement::operator=(SqliteStatement &&other) noexcept
         sqlite3_finalize(m_statement);
         m_statement = std::exchange(other.m_statement, nullptr);
         m_failed = other.m_failed;
+        m_texts = std::move(other.m_texts);
     }
     return *this;
 }
@@ -147,8 +152,17 @@ void SqliteStatement::bind(int index, const QVariant &value)
     } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) {
         sqlite3_bind_int64(m_statement, index, value.toLongLong());
     } else {
-        const QByteArray utf8 = value.toString().toUtf8();
-        sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        if (index < 1)
+            return;
+        if (m_texts.size() < size_t(index))
+            m_texts.resize(size_t(index));
+        // Written into the buffer this index had before, which spares an allocation a value.
+        const QString text = value.toString();
+        QByteArray &utf8 = m_texts[size_t(index - 1)];
+        QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        utf8.resize(encoder.requiredSpace(text.size()));
+        utf8.truncate(encoder.appendToBuffer(utf8.data(), text) - utf8.constData());
+        sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
     }
 }
 

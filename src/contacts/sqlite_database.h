@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -73,4 +74,6 @@ public:
 private:
     sqlite3_stmt *m_statement = nullptr;
     bool m_failed = false;
+    // The UTF-8 of each bound text, kept until the next bind so SQLite need not copy it.
+    std::vector<QByteArray> m_texts;
 };

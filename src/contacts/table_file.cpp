@@ -16,6 +16,9 @@ constexpr qint64 smallestRowBytes = 8;
 // Reading a table costs a few steps a row; a file asking for far more is not ours.
 constexpr qint64 readStepsPerByte = 64;
 constexpr qint64 readStepsAtLeast = 1000000;
+// Rows written by one statement of a many-row insert: fewer statements to run, and within
+// SQLite's oldest limit of 999 bound values for our widest table.
+constexpr int rowsPerInsert = 64;
 
 QString quoted(const QString &name)
 {
@@ -231,7 +234,14 @@ bool TableFile::prepareStatements()
         else
             sets << name + QStringLiteral("=?");
     }
-    m_insert = m_db.prepare(QStringLiteral("INSERT INTO rows(%1) VALUES(%2)").arg(columnList(), marks.join(',')));
+    const QString oneRow = QLatin1Char('(') + marks.join(',') + QLatin1Char(')');
+    m_insert = m_db.prepare(QStringLiteral("INSERT INTO rows(%1) VALUES%2").arg(columnList(), oneRow));
+    QStringList manyRows;
+    for (int row = 0; row < rowsPerInsert; ++row)
+        manyRows << oneRow;
+    // Without it, many rows are written one by one.
+    m_insertMany
+        = m_db.prepare(QStringLiteral("INSERT INTO rows(%1) VALUES%2").arg(columnList(), manyRows.join(',')));
     m_sequence = m_db.prepare(QStringLiteral("UPDATE meta SET value=? WHERE key='nextAutoInc'"));
     if (!keyName.isEmpty()) {
         m_update = m_db.prepare(QStringLiteral("UPDATE rows SET %1 WHERE %2=?").arg(sets.join(','), keyName));
@@ -279,6 +289,7 @@ void TableFile::close()
     if (m_db.isOpen() && m_dataSet.isActive() && m_dataSet.totalRowCount() != m_savedRowCount)
         m_db.exec(QStringLiteral("INSERT OR REPLACE INTO meta VALUES('rowCount', '%1')").arg(m_dataSet.totalRowCount()));
     m_insert = SqliteStatement();
+    m_insertMany = SqliteStatement();
     m_update = SqliteStatement();
     m_delete = SqliteStatement();
     m_sequence = SqliteStatement();
@@ -327,6 +338,38 @@ bool TableFile::write(SqliteStatement &statement, const QVector<QVariant> &value
 bool TableFile::insertRow(const QVector<QVariant> &stored, qint64 nextAutoInc)
 {
     return write(m_insert, stored, nextAutoInc);
+}
+
+bool TableFile::insertRows(const std::vector<QVector<QVariant>> &rows, qint64 nextAutoInc)
+{
+    if (rows.size() < 2)
+        return rows.empty() || insertRow(rows.front(), nextAutoInc);
+    if (!m_db.isOpen() || !m_insert.isValid() || !m_db.exec(QStringLiteral("SAVEPOINT insertRows")))
+        return false;
+    bool ok = true;
+    size_t at = 0;
+    for (; ok && m_insertMany.isValid() && rows.size() - at >= size_t(rowsPerInsert); at += rowsPerInsert) {
+        int index = 1;
+        for (size_t row = at; row < at + rowsPerInsert; ++row) {
+            for (const QVariant &value : rows[row])
+                m_insertMany.bind(index++, value);
+        }
+        ok = m_insertMany.run();
+    }
+    for (; ok && at < rows.size(); ++at) {
+        for (int i = 0; i < rows[at].size(); ++i)
+            m_insert.bind(i + 1, rows[at][i]);
+        ok = m_insert.run();
+    }
+    if (ok && nextAutoInc > 0 && m_bulk > 0) {
+        m_pendingSequence = std::max(m_pendingSequence, nextAutoInc);
+    } else if (ok && nextAutoInc > 0) {
+        m_sequence.bind(1, QString::number(nextAutoInc));
+        ok = m_sequence.run();
+    }
+    if (!ok)
+        m_db.exec(QStringLiteral("ROLLBACK TO insertRows"));
+    return m_db.exec(QStringLiteral("RELEASE insertRows")) && ok;
 }
 
 bool TableFile::updateRow(const QVector<QVariant> &stored)

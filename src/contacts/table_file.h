@@ -34,6 +34,8 @@ public:
     void endBulk();
 
     bool insertRow(const QVector<QVariant> &stored, qint64 nextAutoInc) override;
+    // Many rows in one statement each few dozen rows, inside a savepoint: all or none.
+    bool insertRows(const std::vector<QVector<QVariant>> &rows, qint64 nextAutoInc) override;
     bool updateRow(const QVector<QVariant> &stored) override;
     bool deleteRow(qint64 key) override;
 
@@ -56,6 +58,7 @@ private:
     QString m_path;
     QString m_keptAside;
     SqliteStatement m_insert;
+    SqliteStatement m_insertMany; // rowsPerInsert rows at once
     SqliteStatement m_update;
     SqliteStatement m_delete;
     SqliteStatement m_sequence;

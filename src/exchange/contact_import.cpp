@@ -9,7 +9,7 @@
 
 namespace {
 
-enum Target { NameTarget = 1, MobileTarget = 2 };
+enum Target { NameTarget = 1, MobileTarget = 2, PrefixTarget = 3, CountryTarget = 4 };
 
 constexpr int breatheEveryRows = 100; // the windows repaint and the cancel button answers this often
 
@@ -63,9 +63,30 @@ ContactImport::Result ContactImport::run(
     std::optional<QSignalBlocker> quiet(std::in_place, store);
     memberships.disableControls();
     contacts.disableControls();
+    store.beginBulkAppend();
     store.beginBulk();
+    // Rows go to the store in small runs, each written all or none.
+    std::vector<ContactStore::ContactFields> pending;
+    const auto flush = [&] {
+        if (pending.empty())
+            return true;
+        const int before = result.imported;
+        if (!store.BulkAppendContacts(pending, group)) {
+            result.failed = true;
+            return false;
+        }
+        result.imported += int(pending.size());
+        pending.clear();
+        if (result.imported / rowsPerBatch != before / rowsPerBatch) {
+            store.endBulk();
+            store.beginBulk();
+        }
+        return true;
+    };
     for (; done < total; ++done) {
         if (done > 0 && done % breatheEveryRows == 0) {
+            if (!flush())
+                break;
             progress.tick();
             QCoreApplication::processEvents();
             if (progress.cancelled()) {
@@ -81,25 +102,23 @@ ContactImport::Result ContactImport::run(
                 fill(fields.Name, value, settings.joinRepeatedColumns);
             else if (targets.at(column) == MobileTarget)
                 fill(fields.PhoneMobile, value, settings.joinRepeatedColumns);
+            else if (targets.at(column) == PrefixTarget)
+                fill(fields.countryPrefix, value, settings.joinRepeatedColumns);
+            else if (targets.at(column) == CountryTarget)
+                fill(fields.countryName, value, settings.joinRepeatedColumns);
         }
         // A row without a name is left out and not counted.
-        if (fields.Name.isEmpty())
-            continue;
-        if (!store.AppendContact(fields, group)) {
-            result.failed = true;
-            break;
-        }
-        if (++result.imported % rowsPerBatch == 0) {
-            store.endBulk();
-            store.beginBulk();
-        }
+        if (!fields.Name.isEmpty())
+            pending.push_back(std::move(fields));
     }
+    if (!result.failed && !result.cancelled)
+        flush();
     store.endBulk();
     contacts.enableControls();
     memberships.enableControls();
     quiet.reset();
     progress.close();
     progress.setSource(nullptr);
-    store.RefreshContactStore();
+    store.endBulkAppend();
     return result;
 }

@@ -15,7 +15,8 @@ public:
     struct Settings {
         // One label per column, in column order.
         QStringList mappingLabels;
-        // The target list as shown: nothing, the name, the mobile number.
+        // The target list as shown: nothing, the name, the mobile number; card files add the
+        // country prefix and the country.
         QStringList targets;
         QString groupName;
         // Text files join several columns of one field with a blank; sheets keep the last.

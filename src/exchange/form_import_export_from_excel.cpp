@@ -2,6 +2,7 @@
 
 #include "contact_import.h"
 #include "contact_store.h"
+#include "country_list.h"
 #include "csv_export.h"
 #include "data_set_model.h"
 #include "dialogs.h"
@@ -36,8 +37,11 @@ enum MappingColumn { FileColumn = 0, LabelColumn = 1 };
 // A mapping label the program wrote keeps its English words, so that a language switch while
 // the window is open changes nothing about what it imports.
 constexpr int englishLabelRole = Qt::UserRole;
-const QStringList targetWords
+const QStringList fileTargetWords
     = { QStringLiteral("none"), QStringLiteral("Name"), QStringLiteral("Mobile Phone") };
+// A card also says the country of its number.
+const QStringList cardTargetWords
+    = fileTargetWords + QStringList { QStringLiteral("Prefix"), QStringLiteral("Country") };
 
 class WaitCursor {
 public:
@@ -181,9 +185,9 @@ void TFormImportExportFromExcel::rebuildTargetList()
 {
     const QSignalBlocker blocker(m_fields);
     m_fields->clear();
-    for (const QString &word : targetWords)
+    for (const QString &word : std::as_const(m_targetWords))
         m_fields->addItem(Translate(word), word);
-    m_fields->setEditText(Translate(targetWords.first()));
+    m_fields->setEditText(Translate(m_targetWords.first()));
 }
 
 void TFormImportExportFromExcel::clearMapping()
@@ -192,8 +196,9 @@ void TFormImportExportFromExcel::clearMapping()
     m_listView1->setRowCount(0);
 }
 
-void TFormImportExportFromExcel::startFile(const QString &path)
+void TFormImportExportFromExcel::startFile(const QString &path, const QStringList &targetWords)
 {
+    m_targetWords = targetWords;
     clearMapping();
     rebuildTargetList();
     m_groupName->setEditText(QFileInfo(path).fileName());
@@ -227,7 +232,7 @@ void TFormImportExportFromExcel::showCentred()
 bool TFormImportExportFromExcel::ImportFromFile(const QString &path)
 {
     WaitCursor wait;
-    startFile(path);
+    startFile(path, fileTargetWords);
     ImportSource source = ImportSource::open(path);
     if (refuseFile(source.failure, path))
         return false;
@@ -250,11 +255,11 @@ bool TFormImportExportFromExcel::ImportFromFile(const QString &path)
 bool TFormImportExportFromExcel::ImportFromCards(const QString &path)
 {
     WaitCursor wait;
-    startFile(path);
+    startFile(path, cardTargetWords);
     QByteArray bytes;
     ReadFailure failure = ImportSource::readBytes(path, bytes);
     if (failure == ReadFailure::None)
-        failure = VcardExchange::readTable(bytes, m_cardReader, m_table);
+        failure = VcardExchange::readTable(bytes, m_cardReader, CountryList::load(), m_table);
     if (refuseFile(failure, path))
         return false;
     showSpreadsheetControls(false);
@@ -368,7 +373,7 @@ void TFormImportExportFromExcel::BitBtn1Click()
         return;
     ContactImport::Settings settings;
     settings.mappingLabels = mappingLabels();
-    for (const QString &word : targetWords)
+    for (const QString &word : std::as_const(m_targetWords))
         settings.targets << Translate(word);
     settings.groupName = m_groupName->currentText();
     settings.joinRepeatedColumns = !m_workbook;

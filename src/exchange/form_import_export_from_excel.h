@@ -59,7 +59,7 @@ private:
     void buildControls();
     void showSpreadsheetControls(bool spreadsheet);
     void rebuildTargetList();
-    void startFile(const QString &path);
+    void startFile(const QString &path, const QStringList &targetWords);
     // Tells the user why the file cannot be imported; false when it can.
     bool refuseFile(ReadFailure failure, const QString &path);
     void showCentred();
@@ -78,6 +78,8 @@ private:
     FieldSuggester m_suggester;
     std::unique_ptr<WorkbookReader> m_workbook;
     SheetTable m_table;
+    // The entries of the target chooser, in English.
+    QStringList m_targetWords;
     VcardExchange::CardReader m_cardReader;
     VcardExchange::CardWriter m_cardWriter;
     bool m_importing = false;

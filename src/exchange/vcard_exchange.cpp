@@ -1,16 +1,19 @@
 #include "vcard_exchange.h"
 
+#include "dialling_number.h"
 #include "listed_rows.h"
 
 #include <QSaveFile>
 
 const QStringList &VcardExchange::columnNames()
 {
-    static const QStringList names = { QStringLiteral("Name"), QStringLiteral("Mobile Phone") };
+    static const QStringList names = { QStringLiteral("Name"), QStringLiteral("Mobile Phone"),
+        QStringLiteral("Prefix"), QStringLiteral("Country") };
     return names;
 }
 
-ReadFailure VcardExchange::readTable(const QByteArray &bytes, const CardReader &reader, SheetTable &table)
+ReadFailure VcardExchange::readTable(
+    const QByteArray &bytes, const CardReader &reader, const CountryList &countries, SheetTable &table)
 {
     table = {};
     if (bytes.isEmpty())
@@ -20,8 +23,10 @@ ReadFailure VcardExchange::readTable(const QByteArray &bytes, const CardReader &
         return ReadFailure::NoCards;
     table.columnNames = columnNames();
     table.rows.reserve(cards.size());
-    for (const Card &card : cards)
-        table.rows.push_back({ card.name, card.mobile });
+    for (const Card &card : cards) {
+        const DiallingNumber::Parts number = DiallingNumber::split(card.mobile, countries);
+        table.rows.push_back({ card.name, number.number, number.countryPrefix, number.countryName });
+    }
     return ReadFailure::None;
 }
 
@@ -30,8 +35,9 @@ bool VcardExchange::write(ContactStore &store, const QString &path, const CardWr
     QString text;
     ListedRows rows(store);
     rows.forEach([&] {
-        text += writer({ rows.text(QStringLiteral("Name")), rows.text(QStringLiteral("PhoneMobile")),
-            rows.text(QStringLiteral("countryPrefix")) });
+        text += writer({ rows.text(QStringLiteral("Name")),
+            DiallingNumber::international(
+                rows.text(QStringLiteral("countryPrefix")), rows.text(QStringLiteral("PhoneMobile"))) });
         return true;
     });
     const QByteArray bytes = text.toUtf8();

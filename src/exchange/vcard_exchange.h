@@ -9,6 +9,7 @@
 #include <vector>
 
 class ContactStore;
+class CountryList;
 
 // Contacts to and from vCard files. The card layout itself comes from the vCard codec, handed
 // in as two functions, so this side only maps cards to import rows and listed rows to cards.
@@ -16,8 +17,8 @@ class VcardExchange {
 public:
     struct Card {
         QString name;
+        // As a card holds it: with "+" and the country prefix when the contact has one.
         QString mobile;
-        QString countryPrefix;
     };
     // Every whole card in a file's bytes, in order.
     using CardReader = std::function<std::vector<Card>(const QByteArray &)>;
@@ -26,8 +27,10 @@ public:
 
     // The import's English column names, each the field it fills.
     static const QStringList &columnNames();
-    // The cards as rows of a name and a mobile number; NoCards when there is none.
-    static ReadFailure readTable(const QByteArray &bytes, const CardReader &reader, SheetTable &table);
+    // The cards as rows of a name, a mobile number, its country prefix and the country (see
+    // DiallingNumber::split); NoCards when there is none.
+    static ReadFailure readTable(
+        const QByteArray &bytes, const CardReader &reader, const CountryList &countries, SheetTable &table);
     // One card per listed row, in list order, written as UTF-8; false with the reason when the
     // file cannot be written.
     static bool write(ContactStore &store, const QString &path, const CardWriter &writer, QString *error);

@@ -32,6 +32,7 @@
 #include "settings_binding.h"
 #include "splash_screen_contacts.h"
 #include "translator.h"
+#include "vcard_file_codec.h"
 
 #include <QAction>
 #include <QApplication>
@@ -203,7 +204,7 @@ void ApplicationStartup::connectImportWindow()
         &TFormImportExportFromExcel::BitBtnFromVCardFileClick);
     connect(m_mainWindow->exportToVCardAction(), &QAction::triggered, window,
         &TFormImportExportFromExcel::BitBtnExportToVCardClick);
-    // The card entries work once the window has a vCard codec.
+    window->setCardCodec(VcardFileCodec::read, VcardFileCodec::write);
     m_mainWindow->importFromVCardAction()->setEnabled(window->hasCardCodec());
     m_mainWindow->exportToVCardAction()->setEnabled(window->hasCardCodec());
 }

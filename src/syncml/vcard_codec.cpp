@@ -47,6 +47,16 @@ QString nameOf(const VCard &card)
     return words.join(u' ');
 }
 
+// A number that says nothing of its kind, or only that it is a voice or preferred one.
+bool plainNumber(const VCardProperty &property)
+{
+    for (const QString &type : property.types) {
+        if (type != u"VOICE" && type != u"PREF")
+            return false;
+    }
+    return true;
+}
+
 QString mobileOf(const VCard &card)
 {
     for (const VCardProperty &property : card.properties) {
@@ -120,4 +130,21 @@ std::optional<ContactCard> ReadContactVCard(const QString &text)
 std::optional<ContactCard> ReadContactVCard(const QByteArray &bytes)
 {
     return ReadContactVCard(VCardReader::decodeCharset(bytes, {}));
+}
+
+QList<ContactCard> ReadContactVCards(const QByteArray &bytes)
+{
+    QStringList lines = Win1252::splitLines(VCardReader::decodeCharset(bytes, {}));
+    DecodeVCardLines(lines);
+    QList<ContactCard> contacts;
+    for (const VCard &card : VCardReader::readCards(lines)) {
+        QString mobile = mobileOf(card);
+        for (qsizetype i = 0; mobile.isEmpty() && i < card.properties.size(); ++i) {
+            const VCardProperty &property = card.properties[i];
+            if (property.name == u"TEL" && plainNumber(property))
+                mobile = property.text().trimmed();
+        }
+        contacts << ContactCard { nameOf(card), mobile };
+    }
+    return contacts;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -23,3 +24,8 @@ void DecodeVCardLines(QStringList &lines);
 // the text holds no whole card. Takes any bytes: UTF-8, or Windows-1252 when not valid UTF-8.
 std::optional<ContactCard> ReadContactVCard(const QString &text);
 std::optional<ContactCard> ReadContactVCard(const QByteArray &bytes);
+
+// Every whole card of a file, in order, each with its formatted name (the N parts when it has
+// none) and its first cellular number; a card without one gives its first number that names
+// no other kind (home, work, fax...). Same byte rules as ReadContactVCard.
+QList<ContactCard> ReadContactVCards(const QByteArray &bytes);

@@ -2,6 +2,7 @@
 #include "text_helpers.h"
 
 #include <QComboBox>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -142,6 +143,14 @@ TEST(TextHelpers, NewGuidTextIsUpperCaseWithoutBracesAndNew)
     const QRegularExpression form("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$");
     EXPECT_TRUE(form.match(guid).hasMatch()) << guid.toStdString();
     EXPECT_NE(NewGuidText(), guid);
+
+    // From a generator of one's own: the same form, random version, RFC 4122 variant.
+    QRandomGenerator source(7);
+    const QRegularExpression random("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$");
+    const QString first = NewGuidText(source);
+    for (const QString &made : { first, NewGuidText(source), NewGuidText(source) })
+        EXPECT_TRUE(random.match(made).hasMatch()) << made.toStdString();
+    EXPECT_NE(NewGuidText(source), first);
 }
 
 TEST(TextHelpers, FoldToAddressNameLowersAsciiAndStripsLowerCaseAccents)

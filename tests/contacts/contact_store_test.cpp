@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <gtest/gtest.h>
 
 // Readable texts in failure messages.
@@ -194,6 +195,113 @@ TEST_F(ContactStoreTest, DamagedFileIsKeptAsideAndReplaced)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), junk);
     EXPECT_GT(add("Ann"), 0); // the new table takes rows
+}
+
+namespace {
+// Everything a store holds after appends, as lines; each UID is checked and then left out,
+// since every contact gets a new one.
+QStringList storeContents(ContactStore &store)
+{
+    QStringList lines;
+    QSet<QString> uids;
+    for (DataSet::Values row : store.ClientDataSetPhotos().storedRows()) {
+        const QString uid = row[4].toString();
+        EXPECT_EQ(uid.size(), 36) << uid.toStdString();
+        EXPECT_FALSE(uids.contains(uid)) << uid.toStdString();
+        uids << uid;
+        row[4] = QVariant();
+        QStringList texts;
+        for (const QVariant &value : row)
+            texts << (value.isNull() ? QStringLiteral("<null>") : value.toString());
+        lines << "contact " + texts.join('|');
+    }
+    for (const DataSet::Values &row : store.ClientDataSetNamesGroups().storedRows())
+        lines << QStringLiteral("membership %1|%2|%3")
+                     .arg(row[0].toString(), row[1].toString(), row[2].toString());
+    for (const valoresDeTabelas &entry : store.membershipCache()) {
+        const TmeuPhotosData contact = store.contactCache().value(entry.OrderPhotos);
+        lines << QStringLiteral("cached %1|%2|%3|%4|%5|%6|%7|%8")
+                     .arg(entry.Order)
+                     .arg(entry.Group)
+                     .arg(entry.OrderPhotos)
+                     .arg(contact.Name, contact.PhoneMobile, contact.countryPrefix, contact.countryName,
+                         contact.ModificationTime);
+    }
+    DataSet &listed = store.ClientDataSetNamesGroups();
+    for (int position = 0; position < listed.recordCount(); ++position)
+        lines << "listed " + listed.valueAt(position, 0).toString() + '|'
+                + listed.valueAt(position, 3).toString();
+    lines << "groups " + store.groupNameList().join('|');
+    lines << QStringLiteral("contacts %1").arg(store.ClientDataSetPhotos().recordCount());
+    return lines;
+}
+} // namespace
+
+TEST_F(ContactStoreTest, BulkAppendStoresWhatThePerRowPathStores)
+{
+    const QString smile = QString::fromUtf8("\U0001F600");
+    std::vector<std::pair<ContactStore::ContactFields, QString>> rows = {
+        { { "Ana", "912", "351", "Portugal" }, "GROUP:\\Work" },
+        // Every field too long, cut before a pair that would not fit whole.
+        { { QString(254, 'b') + smile, QString(29, '9') + smile, "3519" + smile, QString(39, 'c') + smile },
+            "GROUP:\\b" },
+        { { QString::fromUtf8("José"), "", "", "" }, QString() }, // no group given: the picker's
+        { { "Rui", "913", "", "" }, "GROUP:\\work" },
+        { { "", "", "", "" }, "GROUP:\\" },
+    };
+    // Enough for the tables' many-row writes too.
+    for (int i = 0; i < 70; ++i)
+        rows.push_back({ { QStringLiteral("Contact %1").arg(i), QString::number(910000000 + i), "351", "" },
+            "GROUP:\\many" });
+    QStringList perRow;
+    enum Path { PerRow, OneByOne, Many };
+    for (const Path path : { PerRow, OneByOne, Many }) {
+        TempAppFolder own;
+        store = std::make_unique<ContactStore>();
+        open();
+        ASSERT_GT(add("Before"), 0);
+        store->listState().showGroup = true;
+        store->listState().pickerText = "Friends";
+        if (path == OneByOne) {
+            store->beginBulkAppend();
+            store->beginBulk();
+            for (const auto &[fields, group] : rows)
+                ASSERT_TRUE(store->BulkAppendContact(fields, group));
+            store->endBulk();
+            store->endBulkAppend();
+        } else if (path == Many) {
+            // Runs of one group each, as an import gives them.
+            store->beginBulkAppend();
+            store->beginBulk();
+            for (size_t first = 0; first < rows.size();) {
+                std::vector<ContactStore::ContactFields> run;
+                size_t next = first;
+                for (; next < rows.size() && rows[next].second == rows[first].second
+                     && rows[next].second.isNull() == rows[first].second.isNull();
+                     ++next)
+                    run.push_back(rows[next].first);
+                ASSERT_TRUE(store->BulkAppendContacts(run, rows[first].second));
+                first = next;
+            }
+            store->endBulk();
+            store->endBulkAppend();
+        } else {
+            for (const auto &[fields, group] : rows)
+                ASSERT_TRUE(store->AppendContact(fields, group));
+            store->RefreshContactStore();
+        }
+        store->RefreshList();
+        QStringList contents = storeContents(*store);
+        // The files hold the same rows when read again.
+        store = std::make_unique<ContactStore>();
+        open();
+        contents << storeContents(*store);
+        if (path == PerRow)
+            perRow = contents;
+        else
+            EXPECT_EQ(contents, perRow) << path;
+        store.reset();
+    }
 }
 
 TEST(CountryListTest, ReadsAtMostFiveHundredPairs)

@@ -91,3 +91,42 @@ TEST(TableFileTest, SavedRowCountThatIsWrongOrMissingStillLoadsEveryRowAndIsMend
         EXPECT_EQ(count.text(0), QString::number(rowCount)) << (saved ? saved : "missing");
     }
 }
+
+TEST(TableFileTest, QuietAppendsAreWrittenAllOrNone)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("t.db"));
+    const auto rowsWith = [](int count, int duplicateAt) {
+        std::vector<DataSet::Values> rows;
+        for (int i = 0; i < count; ++i)
+            rows.push_back({ i == duplicateAt ? QVariant(qlonglong(5)) : QVariant(),
+                QStringLiteral("Name %1").arg(i), QStringLiteral("Country"), qlonglong(i) });
+        return rows;
+    };
+    {
+        DataSet table = makeTable();
+        TableFile file(table);
+        table.setStorage(&file);
+        ASSERT_EQ(file.open(path), TableFile::OpenResult::Created);
+        // A key met twice fails the write after a whole many-row statement went through.
+        std::vector<DataSet::Values> failing = rowsWith(100, 80);
+        EXPECT_FALSE(table.appendQuietly(failing));
+        EXPECT_EQ(table.totalRowCount(), 0);
+        std::vector<DataSet::Values> rows = rowsWith(100, -1);
+        ASSERT_TRUE(table.appendQuietly(rows));
+        table.settleQuietAppends();
+        EXPECT_EQ(table.recordCount(), 100);
+        EXPECT_EQ(rows.back()[0].toLongLong(), 100);
+    }
+    DataSet table = makeTable();
+    TableFile file(table);
+    table.setStorage(&file);
+    ASSERT_EQ(file.open(path), TableFile::OpenResult::Opened);
+    ASSERT_EQ(table.recordCount(), 100);
+    ASSERT_TRUE(table.moveTo(99));
+    EXPECT_EQ(table.value(1).toString(), QStringLiteral("Name 99"));
+    EXPECT_EQ(table.value(3).toLongLong(), 99);
+    table.append();
+    ASSERT_TRUE(table.post());
+    EXPECT_EQ(table.value(0).toLongLong(), 101);
+}

@@ -225,12 +225,14 @@ TEST_F(ImportWindowTest, CardFilesImportWithTheirFieldsMapped)
         [](const QByteArray &bytes) {
             std::vector<VcardExchange::Card> cards;
             for (const QString &line : QString::fromUtf8(bytes).split(u'\n', Qt::SkipEmptyParts))
-                cards.push_back({ line.section(u'|', 0, 0), line.section(u'|', 1, 1), {} });
+                cards.push_back({ line.section(u'|', 0, 0), line.section(u'|', 1, 1) });
             return cards;
         },
         [](const VcardExchange::Card &card) { return card.name + u'\n'; });
     ASSERT_TRUE(window.ImportFromCards(path));
-    EXPECT_EQ(mapping(), Rows({ { "Name", "Name" }, { "Mobile Phone", "Mobile Phone" } }));
+    EXPECT_EQ(mapping(),
+        Rows({ { "Name", "Name" }, { "Mobile Phone", "Mobile Phone" }, { "Prefix", "Prefix" },
+            { "Country", "Country" } }));
     EXPECT_EQ(control<QComboBox>("ComboBoxGroupnNameExcel")->currentText(), "phone.vcf");
     control<QPushButton>("BitBtn1")->click();
     EXPECT_EQ(dialogs.shown, QStringList({ "Number of contacts imported: 2" }));

@@ -241,3 +241,31 @@ TEST(BuildContactVCard, BackslashesInNameAndNumberReadBackAsTyped)
         EXPECT_EQ(read->mobile, QString::fromUtf8(mobile));
     }
 }
+
+TEST(ReadContactVCards, ReadsEveryCardOfAFile)
+{
+    // Encoded and raw UTF-8 cards side by side, as phones export them.
+    const QByteArray file
+        = crlf(QString::fromUtf8("BEGIN:VCARD\nVERSION:2.1\n"
+                                 "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=81guas;Ana;;;\n"
+                                 "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Ana =C3=81g=\nuas\n"
+                                 "TEL;HOME:213\nTEL;CELL:+351 912\nEND:VCARD\n"
+                                 "BEGIN:VCARD\nVERSION:3.0\nN:Gonçalves;João;;;\n"
+                                 "TEL;TYPE=WORK:214\nTEL;TYPE=VOICE:915\nEND:VCARD\n"
+                                 "BEGIN:VCARD\nFN:Casa\nTEL;HOME:216\nEND:VCARD\n"
+                                 "BEGIN:VCARD\nFN:Half a card\n"))
+              .toUtf8();
+    const QList<ContactCard> cards = ReadContactVCards(file);
+    ASSERT_EQ(cards.size(), 3);
+    EXPECT_EQ(cards[0].name, QString::fromUtf8("Ana Águas"));
+    EXPECT_EQ(cards[0].mobile, "+351 912");
+    // No FN: the N parts; no cellular number: the first that names no other kind.
+    EXPECT_EQ(cards[1].name, QString::fromUtf8("João Gonçalves"));
+    EXPECT_EQ(cards[1].mobile, "915");
+    EXPECT_EQ(cards[2].name, "Casa");
+    EXPECT_EQ(cards[2].mobile, "");
+
+    for (const QByteArray &garbage : { QByteArray(), QByteArray("\x00\xff\xfe garbage", 12),
+             QByteArray("END:VCARD\r\nFN:x\r\n"), QByteArray("Name;Phone\r\nAna;912\r\n") })
+        EXPECT_TRUE(ReadContactVCards(garbage).isEmpty()) << garbage.toHex().constData();
+}
