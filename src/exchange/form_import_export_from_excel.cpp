@@ -11,6 +11,7 @@
 #include "sheet_table_model.h"
 #include "translator.h"
 #include "vcard_exchange.h"
+#include "wait_cursor.h"
 #include "widget_helpers.h"
 #include "workbook_export.h"
 
@@ -42,14 +43,6 @@ const QStringList fileTargetWords
 // A card also says the country of its number.
 const QStringList cardTargetWords
     = fileTargetWords + QStringList { QStringLiteral("Prefix"), QStringLiteral("Country") };
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 QTableView *grid(const char *name, QWidget *parent)
 {

@@ -11,6 +11,7 @@
 #include "translator.h"
 #include "upload_estimate.h"
 #include "vcard_addresses.h"
+#include "wait_cursor.h"
 #include "widget_helpers.h"
 
 #include <QApplication>
@@ -29,15 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The wait cursor for the life of the guard.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 QPushButton *namedButton(const char *objectName, const char *caption)
 {
