@@ -5,18 +5,13 @@
 #include "sqlite_database.h"
 #include "temp_app_folder.h"
 #include "win1252.h"
+#include "qt_printers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSet>
 #include <gtest/gtest.h>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << text.toStdString();
-}
 
 namespace {
 class ContactStoreTest : public ::testing::Test

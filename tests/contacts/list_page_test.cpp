@@ -8,6 +8,7 @@
 #include "win1252.h"
 
 #include "win1252.h"
+#include "qt_printers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,12 +23,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << text.toStdString();
-}
 
 namespace {
 class ListPageTest : public ::testing::Test

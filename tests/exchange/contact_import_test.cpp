@@ -5,14 +5,10 @@
 #include "progress_display.h"
 #include "scripted_dialogs.h"
 #include "temp_app_folder.h"
+#include "qt_printers.h"
 
 #include <gtest/gtest.h>
 #include <memory>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << text.toStdString();
-}
 
 namespace {
 

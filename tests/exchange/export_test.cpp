@@ -8,15 +8,11 @@
 #include "temp_app_folder.h"
 #include "win1252.h"
 #include "workbook_export.h"
+#include "qt_printers.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << text.toStdString();
-}
 
 namespace {
 

@@ -1,12 +1,8 @@
 #include "field_suggester.h"
+#include "qt_printers.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << text.toStdString();
-}
 
 // Each case is one file's header: the suggestions depend on the columns before.
 TEST(FieldSuggesterTest, SuggestsFromColumnNamesInFileOrder)

@@ -9,6 +9,7 @@
 #include "progress_display.h"
 #include "scripted_dialogs.h"
 #include "temp_app_folder.h"
+#include "qt_printers.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -21,11 +22,6 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 #include <memory>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << text.toStdString();
-}
 
 namespace {
 

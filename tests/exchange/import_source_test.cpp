@@ -1,5 +1,6 @@
 #include "cell_text.h"
 #include "import_source.h"
+#include "qt_printers.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,11 +8,6 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <xlsxwriter.h>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << text.toStdString();
-}
 
 namespace {
 

@@ -1,13 +1,9 @@
 #include "text_table_reader.h"
 
 #include "win1252.h"
+#include "qt_printers.h"
 
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << text.toStdString();
-}
 
 namespace {
 using Rows = std::vector<QStringList>;

@@ -6,14 +6,10 @@
 #include "temp_app_folder.h"
 #include "vcard_exchange.h"
 #include "win1252.h"
+#include "qt_printers.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << text.toStdString();
-}
 
 namespace {
 

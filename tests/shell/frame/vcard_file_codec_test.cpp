@@ -7,6 +7,7 @@
 #include "list_page.h"
 #include "scripted_dialogs.h"
 #include "temp_app_folder.h"
+#include "qt_printers.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,11 +15,6 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 #include <memory>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << text.toStdString();
-}
 
 namespace {
 
