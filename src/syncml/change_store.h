@@ -17,6 +17,8 @@ public:
     static inline const QString serverItemKind = QStringLiteral("SOURCURI");
     static inline const QString anchorKind = QStringLiteral("SyncMLen");
     static inline const QString lastSyncKind = QStringLiteral("SyncMLda");
+    // What a server's card of a contact held besides its name and mobile.
+    static inline const QString serverCardKind = QStringLiteral("SMLSERVC");
 
     // Empty path: the file in the program's folder, as it is when the store is first used.
     explicit ChangeStore(QString path = {});

@@ -18,6 +18,8 @@ namespace {
 const QString receivedAnchor = QStringLiteral("NEXTrecebido=");
 const QString sentAnchorKey = QStringLiteral("NEXTenviado=");
 const QString lastSyncSuffix = QStringLiteral("+lastsync=");
+// The same moment to the millisecond: when the session took the list of local changes.
+const QString changesTakenSuffix = QStringLiteral("+changestaken=");
 const QString allGroups = QStringLiteral("All");
 
 // Room left in a message for its header, statuses and the closing elements.
@@ -136,6 +138,9 @@ bool SyncEngine::firstExchange(bool slowSyncChosen)
         return false;
 
     m_lastSyncTime = m_store.LookupRecord(ChangeStore::lastSyncKind, m_session.serverSource + lastSyncSuffix);
+    m_lastSyncMoment = QDateTime::fromString(
+        m_store.LookupRecord(ChangeStore::lastSyncKind, m_session.serverSource + changesTakenSuffix),
+        Qt::ISODateWithMs);
     const QDomElement root = m_messages.AnswerRoot();
     const QString status = FindNodeText(
         root, { QStringLiteral("SyncBody"), QStringLiteral("Status"), QStringLiteral("Data") });
@@ -221,6 +226,8 @@ void SyncEngine::End()
         m_lastSyncTime = DateTimeText(Now());
         m_store.StoreRecord(
             ChangeStore::lastSyncKind, m_session.serverSource + lastSyncSuffix, m_lastSyncTime);
+        m_store.StoreRecord(ChangeStore::lastSyncKind, m_session.serverSource + changesTakenSuffix,
+            m_changesTakenAt.toString(Qt::ISODateWithMs));
         report(Translate(QStringLiteral("Synchronization was successful.")));
     }
     // Saved after every session: a program killed later must not forget what the server knows.
@@ -237,6 +244,41 @@ void SyncEngine::keepLocalIdsFresh()
         highest = std::max(highest, entry.second.toLongLong());
     if (m_session.localIdCounter <= highest)
         m_session.localIdCounter = int(highest + 1);
+}
+
+// A contact that came from the server goes back with what else the server's card held; once
+// renamed here, under a structured name made from its new name.
+void SyncEngine::rememberServerCard(const QString &itemKey, const ServerCardParts &parts, qint64 contact)
+{
+    const TmeuPhotosData applied = m_contacts.contactCache().value(contact);
+    m_store.StoreRecord(ChangeStore::serverCardKind, itemKey,
+        ServerCardRecord { parts, applied.ModificationTime, applied.Name }.encode());
+}
+
+ServerCardParts SyncEngine::serverPartsFor(const QString &itemKey, const QString &contactName)
+{
+    std::optional<ServerCardRecord> record
+        = ServerCardRecord::decode(m_store.LookupRecord(ChangeStore::serverCardKind, itemKey));
+    if (!record)
+        return {};
+    if (record->contactName != contactName) {
+        record->parts.structuredName.reset();
+        record->contactName = contactName;
+        m_store.StoreRecord(ChangeStore::serverCardKind, itemKey, record->encode());
+    }
+    return record->parts;
+}
+
+// Changed after the last session took its list of changes, and not by that session itself.
+bool SyncEngine::changedSinceLastSync(const TmeuPhotosData &contact, const QString &itemKey)
+{
+    const bool changed = m_lastSyncMoment.isValid() ? contact.modificationTime() > m_lastSyncMoment
+                                                    : DateTimeText(contact.modificationTime()) > m_lastSyncTime;
+    if (!changed)
+        return false;
+    const std::optional<ServerCardRecord> record
+        = ServerCardRecord::decode(m_store.LookupRecord(ChangeStore::serverCardKind, itemKey));
+    return !record || record->appliedAt != contact.ModificationTime;
 }
 
 // The list shows the session's scope: one group for the service's server, every contact
@@ -303,6 +345,8 @@ int SyncEngine::messageLimit() const
 
 void SyncEngine::SendLocalChanges()
 {
+    // Edits made from now on, even within this second, go in the next session.
+    m_changesTakenAt = Now();
     const QList<std::pair<QString, QString>> uidTable = m_store.UidTable();
     QSet<QString> visited;
     const VisibleSet &rows = m_contacts.visibleSet();
@@ -318,9 +362,10 @@ void SyncEngine::SendLocalChanges()
             m_store.StoreRecord(ChangeStore::localItemKind,
                 ChangeStore::LocalItemKey(m_session.hostAddress, localId), contact->UID);
             m_waiting << LocalChange { QStringLiteral("Add"), contact->Name, contact->PhoneMobile, localId };
-        } else if (m_slowSync || DateTimeText(contact->modificationTime()) > m_lastSyncTime) {
+        } else if (const QString itemKey = ChangeStore::LocalItemKey(m_session.hostAddress, *known);
+                   m_slowSync || changedSinceLastSync(*contact, itemKey)) {
             m_waiting << LocalChange { QStringLiteral("Replace"), contact->Name, contact->PhoneMobile,
-                *known };
+                *known, serverPartsFor(itemKey, contact->Name) };
         }
     }
     if (m_slowSync)
@@ -328,8 +373,9 @@ void SyncEngine::SendLocalChanges()
     for (const auto &[uid, localId] : uidTable) {
         if (visited.contains(uid.toLower()))
             continue;
-        m_store.RemoveRecord(
-            ChangeStore::localItemKind, ChangeStore::LocalItemKey(m_session.hostAddress, localId));
+        const QString itemKey = ChangeStore::LocalItemKey(m_session.hostAddress, localId);
+        m_store.RemoveRecord(ChangeStore::localItemKind, itemKey);
+        m_store.RemoveRecord(ChangeStore::serverCardKind, itemKey);
         if (!uid.isEmpty())
             m_waiting << LocalChange { QStringLiteral("Delete"), {}, {}, localId };
     }
@@ -346,7 +392,8 @@ bool SyncEngine::addWaitingChanges()
         if (change.kind == u"Delete")
             m_messages.AddDeleteCommand(sync, change.localId);
         else
-            m_messages.AddItemCommand(sync, change.kind, change.name, change.mobile, change.localId);
+            m_messages.AddItemCommand(
+                sync, change.kind, change.name, change.mobile, change.localId, change.serverParts);
         QDomElement added = sync.lastChildElement();
         const int cost = serializedSize(added);
         if (!first && size + cost > limit) {
@@ -461,11 +508,13 @@ QString SyncEngine::ApplyServerItem(const QDomElement &command)
         if (!findMembershipRow(*contact))
             m_contacts.AddMembership(*contact, m_session.databaseName);
         m_contacts.ChangeContact(*contact, fields);
+        rememberServerCard(itemKey, card->serverParts, *contact);
     } else if (const std::optional<qint64> added = m_contacts.AppendContact(fields, m_session.databaseName)) {
         // The contact's UID is given by its first save; the server's id now leads to it.
         const QString newUid = m_contacts.contactCache().value(*added).UID;
         m_store.StoreRecord(ChangeStore::localItemKind, itemKey, newUid);
         m_contactOfUid.insert(newUid.toLower(), *added);
+        rememberServerCard(itemKey, card->serverParts, *added);
     }
     if (!newItem)
         status = QStringLiteral("200");
@@ -494,6 +543,7 @@ QString SyncEngine::ApplyServerDelete(const QDomElement &command)
     status = QStringLiteral("200");
     const QString name = m_contacts.contactCache().value(*contact).Name;
     m_store.RemoveRecord(ChangeStore::localItemKind, itemKey);
+    m_store.RemoveRecord(ChangeStore::serverCardKind, itemKey);
     bool deleted = m_contacts.DeleteCurrentRow();
     // Outside one group the contact goes whole, with every row it has.
     const bool wholeContact = !(m_session.groupLimited && m_session.databaseName != allGroups);

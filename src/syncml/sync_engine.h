@@ -3,6 +3,7 @@
 #include "contact_store.h"
 #include "sync_messages.h"
 
+#include <QDateTime>
 #include <QDomElement>
 #include <QHash>
 #include <QString>
@@ -51,6 +52,7 @@ private:
         QString name;
         QString mobile;
         QString localId;
+        ServerCardParts serverParts = {};
     };
     struct Membership {
         qint64 contact = 0;
@@ -79,6 +81,9 @@ private:
     int messageLimit() const;
     void report(const QString &line);
     void keepLocalIdsFresh();
+    void rememberServerCard(const QString &itemKey, const ServerCardParts &parts, qint64 contact);
+    ServerCardParts serverPartsFor(const QString &itemKey, const QString &contactName);
+    bool changedSinceLastSync(const TmeuPhotosData &contact, const QString &itemKey);
 
     SyncSession &m_session;
     ChangeStore &m_store;
@@ -92,6 +97,8 @@ private:
     QString m_sentAnchor;
     QString m_lastSentAnchor;
     QString m_lastSyncTime;
+    QDateTime m_lastSyncMoment;
+    QDateTime m_changesTakenAt;
     QList<LocalChange> m_waiting;
     qsizetype m_nextWaiting = 0;
     QHash<QString, qint64> m_contactOfUid;

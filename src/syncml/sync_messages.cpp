@@ -151,6 +151,16 @@ void SyncMessages::AddDevInfPut()
     QDomElement capabilities = append(store, QStringLiteral("SyncCap"));
     append(capabilities, QStringLiteral("SyncType"), QStringLiteral("1"));
     append(capabilities, QStringLiteral("SyncType"), QStringLiteral("2"));
+    // The properties our cards carry: a server keeps the others of its cards when we replace them.
+    QDomElement ctCap = append(devInf, QStringLiteral("CTCap"));
+    append(ctCap, QStringLiteral("CTType"), QStringLiteral("text/x-vcard"));
+    for (const auto &[property, value] : { std::pair { "BEGIN", "VCARD" }, std::pair { "END", "VCARD" },
+             std::pair { "VERSION", "2.1" }, std::pair { "N", "" }, std::pair { "FN", "" },
+             std::pair { "TEL", "" } }) {
+        append(ctCap, QStringLiteral("PropName"), QString::fromLatin1(property));
+        if (*value)
+            append(ctCap, QStringLiteral("ValEnum"), QString::fromLatin1(value));
+    }
 }
 
 void SyncMessages::AddAlert(
@@ -179,7 +189,7 @@ QDomElement SyncMessages::AddSync()
 }
 
 QString SyncMessages::AddItemCommand(QDomElement &sync, const QString &kind, const QString &name,
-    const QString &mobile, const QString &localId)
+    const QString &mobile, const QString &localId, const ServerCardParts &serverParts)
 {
     const QString id = localId.isEmpty() ? m_session.TakeLocalId() : localId;
     QDomElement command = m_outgoing.createElement(kind);
@@ -190,7 +200,7 @@ QString SyncMessages::AddItemCommand(QDomElement &sync, const QString &kind, con
     QDomElement item = append(command, QStringLiteral("Item"));
     appendLocUri(item, QStringLiteral("Source"), id);
     append(item, QStringLiteral("Data"))
-        .appendChild(m_outgoing.createCDATASection(BuildContactVCard(name, mobile)));
+        .appendChild(m_outgoing.createCDATASection(BuildContactVCard(name, mobile, serverParts)));
     return id;
 }
 

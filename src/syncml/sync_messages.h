@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server_card_parts.h"
 #include "sync_transport.h"
 
 #include <QDomDocument>
@@ -31,8 +32,9 @@ public:
     void AddAlert(const QString &code, const std::optional<QString> &lastAnchor, const QString &nextAnchor);
     QDomElement AddSync();
     // kind is "Add" or "Replace"; without a local id the counter gives one. Returns the id used.
+    // serverParts: what the server's own card of the contact held besides name and mobile.
     QString AddItemCommand(QDomElement &sync, const QString &kind, const QString &name, const QString &mobile,
-        const QString &localId = {});
+        const QString &localId = {}, const ServerCardParts &serverParts = {});
     void AddDeleteCommand(QDomElement &sync, const QString &localId);
     void AddStatusFor(const QDomElement &command, const QString &code);
     // Writes nothing when no entries were gathered. Returns how many went.

@@ -47,6 +47,37 @@ QString nameOf(const VCard &card)
     return words.join(u' ');
 }
 
+// A received property written again with its value decoded.
+QString writtenLine(const VCardProperty &property)
+{
+    QString line = property.group.isEmpty() ? QString() : property.group + u'.';
+    line += property.nameAsWritten;
+    for (const QString &parameter : property.keptParameters)
+        line += u';' + parameter;
+    return line + u':' + property.value;
+}
+
+// A quoted parameter value or a second colon would be misread once the line is sent back.
+bool safeToSendBack(const VCardProperty &property)
+{
+    const QString head = property.group + property.keptParameters.join(u';');
+    return !head.contains(u':') && !head.contains(u'"');
+}
+
+ContactCard contactOf(const VCard &card, const VCardProperty *mobile)
+{
+    ContactCard contact { nameOf(card), mobile ? mobile->text().trimmed() : QString(), {} };
+    const VCardProperty *structured = card.first(QStringLiteral("N"));
+    contact.serverParts.structuredName = structured ? structured->value : QStringLiteral(";;;");
+    for (const VCardProperty &property : card.properties) {
+        if (property.name != u"TEL" || &property == mobile || property.text().trimmed().isEmpty())
+            continue;
+        if (safeToSendBack(property))
+            contact.serverParts.otherNumbers << writtenLine(property);
+    }
+    return contact;
+}
+
 // A number that says nothing of its kind, or only that it is a voice or preferred one.
 bool plainNumber(const VCardProperty &property)
 {
@@ -57,33 +88,32 @@ bool plainNumber(const VCardProperty &property)
     return true;
 }
 
-QString mobileOf(const VCard &card)
+const VCardProperty *mobileOf(const VCard &card)
 {
     for (const VCardProperty &property : card.properties) {
-        if (property.name != u"TEL" || !property.hasType(QStringLiteral("CELL")))
-            continue;
-        const QString number = property.text().trimmed();
         // An empty property means "no value", not a number.
-        if (!number.isEmpty())
-            return number;
+        if (property.name == u"TEL" && property.hasType(QStringLiteral("CELL"))
+            && !property.text().trimmed().isEmpty())
+            return &property;
     }
-    return {};
+    return nullptr;
 }
 
 }
 
-QString BuildContactVCard(const QString &name, const QString &mobile)
+QString BuildContactVCard(const QString &name, const QString &mobile, const ServerCardParts &serverParts)
 {
     // A backslash starts an escape for card readers, so one that is part of the text is doubled.
     QString cardName = name;
     cardName.remove(QStringLiteral(" (subcode)")).replace(u'\\', QStringLiteral("\\\\"));
     const QString cardMobile = QString(mobile).replace(u'\\', QStringLiteral("\\\\"));
     QStringList lines { QStringLiteral("BEGIN:VCARD"), QStringLiteral("VERSION:2.1"),
-        QStringLiteral("N:") + cardName + QStringLiteral(";;;") };
+        QStringLiteral("N:") + serverParts.structuredName.value_or(cardName + QStringLiteral(";;;")) };
     if (!QString(cardName).remove(u';').isEmpty())
         lines << QStringLiteral("FN:") + cardName.trimmed();
     if (!cardMobile.trimmed().isEmpty())
         lines << QStringLiteral("TEL;CELL;VOICE:") + cardMobile.trimmed();
+    lines << serverParts.otherNumbers;
     for (qsizetype i = 2; i < lines.size(); ++i) {
         if (needsEncoding(lines[i]))
             lines[i] = encodedLine(lines[i]);
@@ -108,11 +138,7 @@ void DecodeVCardLines(QStringList &lines)
             decoded << line;
             continue;
         }
-        QString rewritten = property->group.isEmpty() ? QString() : property->group + u'.';
-        rewritten += property->nameAsWritten;
-        for (const QString &parameter : property->keptParameters)
-            rewritten += u';' + parameter;
-        decoded << rewritten + u':' + property->value;
+        decoded << writtenLine(*property);
     }
     lines = decoded;
 }
@@ -124,7 +150,7 @@ std::optional<ContactCard> ReadContactVCard(const QString &text)
     const QList<VCard> cards = VCardReader::readCards(lines);
     if (cards.isEmpty())
         return std::nullopt;
-    return ContactCard { nameOf(cards.first()), mobileOf(cards.first()) };
+    return contactOf(cards.first(), mobileOf(cards.first()));
 }
 
 std::optional<ContactCard> ReadContactVCard(const QByteArray &bytes)
@@ -138,13 +164,13 @@ QList<ContactCard> ReadContactVCards(const QByteArray &bytes)
     DecodeVCardLines(lines);
     QList<ContactCard> contacts;
     for (const VCard &card : VCardReader::readCards(lines)) {
-        QString mobile = mobileOf(card);
-        for (qsizetype i = 0; mobile.isEmpty() && i < card.properties.size(); ++i) {
+        const VCardProperty *mobile = mobileOf(card);
+        for (qsizetype i = 0; !mobile && i < card.properties.size(); ++i) {
             const VCardProperty &property = card.properties[i];
-            if (property.name == u"TEL" && plainNumber(property))
-                mobile = property.text().trimmed();
+            if (property.name == u"TEL" && plainNumber(property) && !property.text().trimmed().isEmpty())
+                mobile = &property;
         }
-        contacts << ContactCard { nameOf(card), mobile };
+        contacts << contactOf(card, mobile);
     }
     return contacts;
 }

@@ -1,19 +1,23 @@
 #pragma once
 
+#include "server_card_parts.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-// The two contact values a card carries.
+// The two contact values a card carries, and what else a server needs back to keep its card.
 struct ContactCard {
     QString name;
     QString mobile;
+    ServerCardParts serverParts;
 };
 
 // The card sent for a contact: CR LF lines, 7-bit text, every line that needs more than ASCII
-// as quoted-printable UTF-8 followed by an empty line.
-QString BuildContactVCard(const QString &name, const QString &mobile);
+// as quoted-printable UTF-8 followed by an empty line. N holds the whole name unless the
+// server's parts give the structured name it knows the contact by.
+QString BuildContactVCard(const QString &name, const QString &mobile, const ServerCardParts &serverParts = {});
 
 // Rewrites received card lines with their quoted-printable and character set undone, so that
 // "FN;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:=C3=81" reads "FN:Á". A value broken over several

@@ -49,15 +49,17 @@ void RealSyncServer::writeCard(const QString &fileName, const QByteArray &card) 
         file.write(card);
 }
 
+QString RealSyncServer::cardText(const QString &fileName) const
+{
+    QFile file(cards().filePath(fileName));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 QMap<QString, QString> RealSyncServer::readCards() const
 {
     QMap<QString, QString> stored;
-    const QDir folder = cards();
-    for (const QString &name : folder.entryList(QDir::Files)) {
-        QFile file(folder.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        if (const std::optional<ContactCard> card = ReadContactVCard(file.readAll()))
+    for (const QString &name : cards().entryList(QDir::Files)) {
+        if (const std::optional<ContactCard> card = ReadContactVCard(cardText(name)))
             stored.insert(name, card->name + QStringLiteral(" / ") + card->mobile);
     }
     return stored;

@@ -22,6 +22,7 @@ public:
     QString url() const { return m_url; }
     QDir cards() const { return QDir(m_state.filePath(QStringLiteral("cards"))); }
     void writeCard(const QString &fileName, const QByteArray &card) const;
+    QString cardText(const QString &fileName) const;
     // "name / mobile" of every stored card, by file name.
     QMap<QString, QString> readCards() const;
 

@@ -1,5 +1,6 @@
 #include "change_store.h"
 #include "contact_store.h"
+#include "qt_printers.h"
 #include "real_sync_server.h"
 #include "scripted_dialogs.h"
 #include "sync_engine.h"
@@ -238,8 +239,7 @@ TEST_F(SyncEngineRealTest, StopEndsTheSessionAndTheNextOneWorks)
 
 TEST_F(SyncEngineRealTest, AnchorMismatchTurnsIntoASlowSyncThatLosesNothing)
 {
-    // The server pairs slow-sync items by their structured name: this card's is the one we send.
-    m_server.writeCard("bob.vcf", QByteArray(bobCard).replace("N:Server;Bob;;;", "N:Bob Server;;;"));
+    m_server.writeCard("bob.vcf", bobCard);
     addLocal("Ana", "913");
     sync();
     ASSERT_TRUE(succeeded());
@@ -259,6 +259,71 @@ TEST_F(SyncEngineRealTest, AnchorMismatchTurnsIntoASlowSyncThatLosesNothing)
         = sorted({ card("Ana", "913"), card("Bob Server", "555"), card("Dora", "915"), card("Eva", "916") });
     EXPECT_EQ(localCards(), all);
     EXPECT_EQ(serverCards(), all);
+}
+
+// The server pairs slow-sync items by structured name and replaces a card's numbers with the ones
+// it is sent: its cards go back with their structured name and every other number they hold.
+TEST_F(SyncEngineRealTest, ServerCardsKeepWhatTheyHoldAndAreNotDoubledWhenSessionsTurnSlow)
+{
+    m_server.writeCard("bob.vcf", bobCard);
+    m_server.writeCard("greek.vcf", greekCard);
+    m_server.writeCard("rui.vcf",
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lima;Rui;Jos\xc3\xa9;Dr.;Jr.\r\nFN:Rui Lima\r\nORG:Acme\r\n"
+        "EMAIL;INTERNET:rui@example.org\r\nTEL;HOME:211\r\nTEL;CELL:777\r\nEND:VCARD\r\n");
+    m_server.writeCard("noname.vcf", "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Only Formatted\r\nTEL;CELL:778\r\nEND:VCARD\r\n");
+    addLocal("Ana", "913");
+    sync();
+    ASSERT_TRUE(succeeded()) << m_report.join('\n').toStdString();
+
+    // An edit here goes to the server without taking away what only the server's card held.
+    nextSecond();
+    m_contacts.ChangeContact(localContact("Rui Lima"), { "Rui Lima", "7770", {}, {} });
+    nextSecond();
+    sync();
+    ASSERT_TRUE(succeeded()) << m_report.join('\n').toStdString();
+    const QString rui = m_server.cardText("rui.vcf");
+    for (const char *kept : { "ORG:Acme", "rui@example.org", "211", "7770" })
+        EXPECT_TRUE(rui.contains(kept)) << kept << " in\n" << rui.toStdString();
+
+    QStringList all { card("Ana", "913"), card("Bob Server", "555"), card(greekName, "+30 694"),
+        card("Rui Lima", "7770"), card("Only Formatted", "778") };
+    nextSecond();
+    sync(true);
+    ASSERT_TRUE(succeeded()) << m_report.join('\n').toStdString();
+    EXPECT_EQ(localCards(), sorted(all));
+    EXPECT_EQ(serverCards(), sorted(all));
+
+    // A Stop between a server card's arrival and its Map: the next session is slow.
+    m_server.writeCard("carol.vcf",
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Cruz;Carol;;;\r\nFN:Carol Cruz\r\nTEL;CELL:556\r\nEND:VCARD\r\n");
+    nextSecond();
+    onReport = [this](const QString &line) {
+        if (line.startsWith("Added:"))
+            m_engine->requestCancel();
+    };
+    sync();
+    ASSERT_EQ(m_report.last(), "Canceled by the user") << m_report.join('\n').toStdString();
+    onReport = nullptr;
+    newProgramRun();
+    nextSecond();
+    sync();
+    ASSERT_TRUE(succeeded()) << m_report.join('\n').toStdString();
+    all << card("Carol Cruz", "556");
+    EXPECT_EQ(localCards(), sorted(all));
+    EXPECT_EQ(serverCards(), sorted(all));
+
+    // Renamed here within the second the last session ended: the server takes our name, and the
+    // next slow session pairs it under that.
+    m_contacts.ChangeContact(localContact("Bob Server"), { "Roberto", "555", {}, {} });
+    nextSecond();
+    sync();
+    ASSERT_TRUE(succeeded()) << m_report.join('\n').toStdString();
+    nextSecond();
+    sync(true);
+    ASSERT_TRUE(succeeded()) << m_report.join('\n').toStdString();
+    all.replace(all.indexOf(card("Bob Server", "555")), card("Roberto", "555"));
+    EXPECT_EQ(localCards(), sorted(all));
+    EXPECT_EQ(serverCards(), sorted(all));
 }
 
 TEST_F(SyncEngineRealTest, AThousandContactsEachWay)

@@ -82,10 +82,9 @@ TEST_F(SyncWindowTest, OptionalServerSessionAndStopThroughTheWindow)
     const QString failure = server.start();
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     // The Stop may come after Bob's card arrived but before its Map went out; the next session is
-    // then slow, and the server pairs Bob by his structured name, so the card carries it as our
-    // cards write it.
+    // then slow, and Bob must not be doubled.
     server.writeCard("bob.vcf",
-        "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Bob Server;;;\r\nFN:Bob Server\r\nTEL;CELL:555\r\nEND:VCARD\r\n");
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Server;Bob;;;\r\nFN:Bob Server\r\nTEL;CELL:555\r\nEND:VCARD\r\n");
     m_contacts.AppendContact({ "Ana", "913", {}, {} }, {});
     attach();
     m_window.hostEdit()->setText(server.url());

@@ -269,3 +269,48 @@ TEST(ReadContactVCards, ReadsEveryCardOfAFile)
              QByteArray("END:VCARD\r\nFN:x\r\n"), QByteArray("Name;Phone\r\nAna;912\r\n") })
         EXPECT_TRUE(ReadContactVCards(garbage).isEmpty()) << garbage.toHex().constData();
 }
+
+// A server's card goes back with its structured name and every number but the one we show.
+TEST(ServerCardParts, ReadFromTheServersCardAndSentBackWithOurValues)
+{
+    const std::optional<ContactCard> read = ReadContactVCard(crlf(
+        "BEGIN:VCARD\nVERSION:2.1\nN:Lima\\;Filho;Rui;Jos\xc3\xa9;;\nFN:Rui Lima\nTEL;HOME:211\nTEL;CELL:\n"
+        "TEL;CELL:777\nitem1.TEL;CELL:778\nTEL;X-LABEL=\"a:b\":779\nTEL;WORK:\nEND:VCARD\n"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->mobile, "777");
+    EXPECT_EQ(read->serverParts.structuredName, QString::fromUtf8("Lima\\;Filho;Rui;José;;"));
+    // Empty numbers are no numbers; a quoted parameter could not be written back safely.
+    EXPECT_EQ(read->serverParts.otherNumbers, QStringList({ "TEL;HOME:211", "item1.TEL;CELL:778" }));
+
+    EXPECT_EQ(BuildContactVCard("Rui Lima", "7770", read->serverParts),
+        crlf("\nBEGIN:VCARD\nVERSION:2.1\nN" + qpMarker + "Lima\\;Filho;Rui;Jos=C3=A9;;\n\nFN:Rui Lima\n"
+             "TEL;CELL;VOICE:7770\nTEL;HOME:211\nitem1.TEL;CELL:778\nEND:VCARD\n"));
+
+    const std::optional<ContactCard> withoutN
+        = ReadContactVCard(crlf("BEGIN:VCARD\nVERSION:2.1\nFN:Only\nEND:VCARD\n"));
+    ASSERT_TRUE(withoutN);
+    EXPECT_EQ(withoutN->serverParts.structuredName, ";;;");
+    EXPECT_TRUE(withoutN->serverParts.otherNumbers.isEmpty());
+}
+
+TEST(ServerCardRecord, ReadsBackWhatItWrites)
+{
+    const ServerCardRecord records[] = {
+        { { QString::fromUtf8("Lima;Rui;José;;"), { "TEL;HOME:211", "TEL;WORK:2 3" } }, "2026-12-14T10:00:00.123",
+            "Rui Lima  de  Sá" },
+        { { std::nullopt, {} }, "", "" },
+        { { QString(), { "TEL:%41 *" } }, "x", "name with * and %20" },
+    };
+    for (const ServerCardRecord &record : records) {
+        const QString text = record.encode();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_FALSE(text.contains(u'\n') || text.contains(u'\r'));
+        const std::optional<ServerCardRecord> back = ServerCardRecord::decode(text);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->parts.structuredName, record.parts.structuredName);
+        EXPECT_EQ(back->parts.otherNumbers, record.parts.otherNumbers);
+        EXPECT_EQ(back->appliedAt, record.appliedAt);
+        EXPECT_EQ(back->contactName, record.contactName);
+    }
+    EXPECT_FALSE(ServerCardRecord::decode("only two fields"));
+}
