@@ -60,7 +60,8 @@ TEST_P(SyncEngineHeaderStatusTest, DecidesLoginAndLaterCredentials)
 
 INSTANTIATE_TEST_SUITE_P(FirstAnswer, SyncEngineHeaderStatusTest,
     ::testing::Values(HeaderStatusCase { "200", false, false }, HeaderStatusCase { "212", true, false },
-        HeaderStatusCase { "201", true, true }));
+        HeaderStatusCase { "201", true, true }),
+    [](const ::testing::TestParamInfo<HeaderStatusCase> &info) { return std::string("Status") + info.param.status; });
 
 TEST_F(SyncEngineTest, AServerSlowSyncAlertInATwoWaySessionResendsEverything)
 {
