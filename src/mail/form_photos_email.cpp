@@ -330,6 +330,14 @@ void TFormPhotosEmail::showEvent(QShowEvent *event)
     FormShow();
 }
 
+// The size and time are composed from words; the walk of a language switch cannot translate them.
+void TFormPhotosEmail::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        UpdateEstimate();
+    QDialog::changeEvent(event);
+}
+
 void TFormPhotosEmail::FormShow()
 {
     UpdateEstimate();
