@@ -21,7 +21,7 @@
 #include "screenshot_language.h"
 #include "splash_screen_contacts.h"
 #include "translator.h"
-#include "language_state.h"
+#include "widget_dialogs.h"
 #include "wizard_tours.h"
 
 #include <QApplication>
@@ -213,8 +213,11 @@ std::unique_ptr<QWidget> groupSendConfirmation()
             { { QStringLiteral("351"), 40, 5.0, QStringLiteral("euro cents"), QString() },
                 { QStringLiteral("34"), 7, 6.0, QStringLiteral("euro cents"), QString() } });
     });
-    return std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("Sendalix Contact Manager"),
-        text, QMessageBox::Yes | QMessageBox::No);
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question,
+        QStringLiteral("Sendalix Contact Manager"), text, QMessageBox::Yes | QMessageBox::No);
+    RunInLanguage(g_language,
+        [&] { NameStandardButtons(*box, [](const QString &english) { return Translate(english); }); });
+    return box;
 }
 
 std::unique_ptr<QWidget> groupSendReport()
@@ -297,8 +300,8 @@ const std::vector<Screenshot> &screenshots()
         { "login", make<TFormLoginSendalix>, false },
         { "import-from-file", importWindowWith("contacts.csv") },
         { "import-from-workbook", importWindowWith("contacts.xlsx") },
-        { "syncml", make<TFormSyncML>, false },
-        { "syncml-settings", make<TFormSyncMLsettings>, false },
+        { "syncml", make<TFormSyncML> },
+        { "syncml-settings", make<TFormSyncMLsettings> },
         { "photos-email", make<TFormPhotosEmail> },
     };
     return table;
