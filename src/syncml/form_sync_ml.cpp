@@ -147,7 +147,9 @@ TFormSyncML::TFormSyncML(QWidget *parent)
     bannerColors.setColor(QPalette::Text, Qt::white);
     m_richEdit1->setPalette(bannerColors);
     m_richEdit1->setFixedHeight(48);
-    m_richEdit2->setFixedHeight(70);
+    // The service's web address ends the text and may be long: the box takes the row's height
+    // and scrolls rather than cut it off.
+    m_richEdit2->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     auto *columns = new QHBoxLayout;
     columns->addWidget(newOptionalServerColumn(), 1);
@@ -155,8 +157,8 @@ TFormSyncML::TFormSyncML(QWidget *parent)
     columns->addWidget(newOverTheAirColumn());
 
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(newReportPanel(), 2);
-    bottom->addWidget(m_richEdit2, 1, Qt::AlignVCenter);
+    bottom->addWidget(newReportPanel(), 3);
+    bottom->addWidget(m_richEdit2, 2);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_richEdit1);

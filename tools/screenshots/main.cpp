@@ -19,6 +19,7 @@
 #include "language_state.h"
 #include "list_page.h"
 #include "screenshot_language.h"
+#include "service_settings.h"
 #include "splash_screen_contacts.h"
 #include "translator.h"
 #include "widget_dialogs.h"
@@ -38,6 +39,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -271,6 +273,24 @@ WindowFactory importWindowWith(const char *fileName)
     };
 }
 
+// The two SyncML windows as the program connects them, showing the service's addresses.
+std::unique_ptr<QWidget> syncWindow()
+{
+    auto window = std::make_unique<TFormSyncML>();
+    TFormSyncML::ServiceAccess service;
+    service.baseUrl = ServiceSettings::baseUrl();
+    service.webUrl = ServiceSettings::webUrl();
+    window->attach(*new ContactStore(window.get()), std::move(service), nullptr, {});
+    return window;
+}
+
+std::unique_ptr<QWidget> phoneSettingsWindow()
+{
+    auto window = std::make_unique<TFormSyncMLsettings>();
+    window->setServiceHost(QUrl(ServiceSettings::baseUrl()).authority());
+    return window;
+}
+
 // Every window and page the tool photographs: add a window with one line.
 const std::vector<Screenshot> &screenshots()
 {
@@ -300,8 +320,8 @@ const std::vector<Screenshot> &screenshots()
         { "login", make<TFormLoginSendalix>, false },
         { "import-from-file", importWindowWith("contacts.csv") },
         { "import-from-workbook", importWindowWith("contacts.xlsx") },
-        { "syncml", make<TFormSyncML> },
-        { "syncml-settings", make<TFormSyncMLsettings> },
+        { "syncml", syncWindow },
+        { "syncml-settings", phoneSettingsWindow },
         { "photos-email", make<TFormPhotosEmail> },
     };
     return table;
