@@ -166,6 +166,9 @@ QWidget *TFormPhotosEmail::buildAttachmentPanel()
 
     m_labelBytes = NewNamedLabel("LabelBytes", QString(), this);
     m_labelUploadTime = NewNamedLabel("LabelUploadTime", QString(), this);
+    // Composed again on a language change: see changeEvent.
+    for (QLabel *estimate : { m_labelBytes, m_labelUploadTime })
+        estimate->setProperty("Composed", true);
 
     auto *side = new QVBoxLayout;
     side->addWidget(add);

@@ -150,6 +150,7 @@ TFormSyncML::TFormSyncML(QWidget *parent)
     // The service's web address ends the text and may be long: the box takes the row's height
     // and scrolls rather than cut it off.
     m_richEdit2->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_richEdit2->setProperty("Composed", true);
 
     auto *columns = new QHBoxLayout;
     columns->addWidget(newOptionalServerColumn(), 1);

@@ -30,9 +30,6 @@ namespace {
 struct TranslatedWindow {
     const char *name;
     std::function<std::unique_ptr<QWidget>()> make;
-    // Components whose texts code composes of words and data (an address, a count): the walk
-    // cannot translate them whole; their words are checked as the code composes them again.
-    QStringList composed = {};
 };
 
 // Components whose texts are data rather than words: the address preview built from the typed
@@ -40,13 +37,10 @@ struct TranslatedWindow {
 const QStringList notWords = { "LabelSite1", "LabelSite2", "LabelSite3", "RadioGroup1", "LabelContactAddress",
     "ImageSendalixLogo", "BitBtn3", "BitBtn5", "BitBtn6", "LabelMessageLength" };
 
-QStringList wordsWithoutTranslation(QWidget *window, const QStringList &composed = {})
+QStringList wordsWithoutTranslation(QWidget *window)
 {
     QStringList missing = UntranslatedTexts(window);
-    missing.removeIf([&](const QString &entry) {
-        const QString component = entry.section(u':', 0, 0);
-        return notWords.contains(component) || composed.contains(component);
-    });
+    missing.removeIf([](const QString &entry) { return notWords.contains(entry.section(u':', 0, 0)); });
     return missing;
 }
 
@@ -129,8 +123,8 @@ QStringList untranslatedTourTexts(TFormKibbo &kibbo)
 TEST_P(DictionaryCoverage, EveryTextOfTheWindowHasAPortugueseTranslation)
 {
     std::unique_ptr<QWidget> window = GetParam().make();
-    // The walk first, while the composed texts still read as the window was built.
-    QStringList missing = wordsWithoutTranslation(window.get(), GetParam().composed);
+    // The walk first, while the texts code composes still read as the window was built.
+    QStringList missing = wordsWithoutTranslation(window.get());
     missing += composedWordsWithoutTranslation(window.get());
     EXPECT_TRUE(missing.isEmpty()) << GetParam().name << " has texts without a translation:\n"
                                    << qPrintable(missing.join(u'\n'));
@@ -167,5 +161,5 @@ INSTANTIATE_TEST_SUITE_P(Windows, DictionaryCoverage,
             } },
         TranslatedWindow { "import", make<TFormImportExportFromExcel> },
         TranslatedWindow { "syncml", make<TFormSyncML> },
-        TranslatedWindow { "syncml_settings", make<TFormSyncMLsettings>, { "Label8" } }),
+        TranslatedWindow { "syncml_settings", make<TFormSyncMLsettings> }),
     [](const ::testing::TestParamInfo<TranslatedWindow> &info) { return std::string(info.param.name); });
