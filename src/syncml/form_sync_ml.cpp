@@ -148,7 +148,7 @@ TFormSyncML::TFormSyncML(QWidget *parent)
     m_richEdit1->setPalette(bannerColors);
     m_richEdit1->setFixedHeight(48);
     // The service's web address ends the text and may be long: the box takes the row's height
-    // and scrolls rather than cut it off.
+    // and scrolls rather than cut it off. The text is composed again on a language change.
     m_richEdit2->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_richEdit2->setProperty("Composed", true);
 

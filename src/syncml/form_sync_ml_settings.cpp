@@ -73,6 +73,7 @@ TFormSyncMLsettings::TFormSyncMLsettings(QWidget *parent)
 
     m_checkBox1->setObjectName("CheckBox1");
     m_label8->setObjectName("Label8");
+    // It carries the support address; composed again on a language change.
     m_label8->setProperty("Composed", true);
     StyleAsMailLink(m_label8);
     showFixedTexts();
