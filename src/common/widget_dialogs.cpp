@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -30,6 +31,38 @@ QMessageBox::Icon iconFor(Dialogs::Kind kind)
 
 }
 
+void NameStandardButtons(QMessageBox &box, const ButtonTextTranslator &translate)
+{
+    if (!translate)
+        return;
+    const struct {
+        QMessageBox::StandardButton button;
+        const char *english;
+        const char *mnemonic;
+    } names[] = {
+        { QMessageBox::Yes, "Yes", "&" },
+        { QMessageBox::No, "No", "&" },
+        { QMessageBox::Ok, "OK", "" },
+        { QMessageBox::Cancel, "Cancel", "" },
+    };
+    for (const auto &name : names) {
+        if (QAbstractButton *button = box.button(name.button))
+            button->setText(
+                QString::fromLatin1(name.mnemonic) + translate(QString::fromLatin1(name.english)));
+    }
+}
+
+WidgetDialogs::WidgetDialogs(ButtonTextTranslator translate)
+    : m_translate(std::move(translate))
+{
+}
+
+QString WidgetDialogs::buttonText(const char *english) const
+{
+    const QString text = QString::fromLatin1(english);
+    return m_translate ? m_translate(text) : text;
+}
+
 void WidgetDialogs::stopShowing()
 {
     m_stopped = true;
@@ -42,8 +75,9 @@ void WidgetDialogs::message(const QString &text, Kind kind)
         qWarning("%s", qUtf8Printable(text));
         return;
     }
-    QMessageBox box(iconFor(kind), QApplication::applicationDisplayName(), text, QMessageBox::Ok,
-                    parentWindow());
+    QMessageBox box(
+        iconFor(kind), QApplication::applicationDisplayName(), text, QMessageBox::Ok, parentWindow());
+    NameStandardButtons(box, m_translate);
     box.exec();
 }
 
@@ -52,21 +86,25 @@ bool WidgetDialogs::askYesNo(const QString &text)
     if (m_stopped)
         return false;
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
-                    QMessageBox::Yes | QMessageBox::No, parentWindow());
+        QMessageBox::Yes | QMessageBox::No, parentWindow());
+    NameStandardButtons(box, m_translate);
     return box.exec() == QMessageBox::Yes;
 }
 
-std::optional<QString> WidgetDialogs::inputText(const QString &caption, const QString &prompt,
-                                                const QString &initial)
+std::optional<QString> WidgetDialogs::inputText(
+    const QString &caption, const QString &prompt, const QString &initial)
 {
     if (m_stopped)
         return std::nullopt;
-    bool ok = false;
-    const QString text = QInputDialog::getText(parentWindow(), caption, prompt, QLineEdit::Normal,
-                                               initial, &ok);
-    if (!ok)
+    QInputDialog box(parentWindow());
+    box.setWindowTitle(caption);
+    box.setLabelText(prompt);
+    box.setTextValue(initial);
+    box.setOkButtonText(buttonText("OK"));
+    box.setCancelButtonText(buttonText("Cancel"));
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return box.textValue();
 }
 
 QString WidgetDialogs::chooseOpenFile(const QString &caption, const QString &folder, const QString &filter)
@@ -76,8 +114,8 @@ QString WidgetDialogs::chooseOpenFile(const QString &caption, const QString &fol
     return QFileDialog::getOpenFileName(parentWindow(), caption, folder, filter);
 }
 
-QString WidgetDialogs::chooseSaveFile(const QString &caption, const QString &proposedPath,
-                                      const QString &filter)
+QString WidgetDialogs::chooseSaveFile(
+    const QString &caption, const QString &proposedPath, const QString &filter)
 {
     if (m_stopped)
         return {};

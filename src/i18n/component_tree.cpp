@@ -50,6 +50,10 @@
 //   tab sheet        each page caption of a QTabWidget, named after the page
 //   label            QLabel
 // Everything else keeps its texts; the walk still descends into what it owns.
+// A component with the dynamic property "Composed" = true holds texts its owner composes of words
+// and data (an address, a name, a count) and composes again on the LanguageChange event after the
+// walk. The walk leaves those texts alone: it could never find them whole in the dictionary, and in
+// translation mode it would put them before the developer.
 
 namespace {
 
@@ -281,7 +285,7 @@ void TranslateComponentTree(QObject *component)
 {
     if (!component)
         return;
-    if (!translateFirstKinds(component))
+    if (!component->property("Composed").toBool() && !translateFirstKinds(component))
         translateLaterKinds(component);
     // Copy first: a translation in progress may show the editor, which must not disturb the walk.
     const QObjectList children = component->children();

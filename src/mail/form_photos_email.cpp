@@ -166,6 +166,9 @@ QWidget *TFormPhotosEmail::buildAttachmentPanel()
 
     m_labelBytes = NewNamedLabel("LabelBytes", QString(), this);
     m_labelUploadTime = NewNamedLabel("LabelUploadTime", QString(), this);
+    // Composed again on a language change: see changeEvent.
+    for (QLabel *estimate : { m_labelBytes, m_labelUploadTime })
+        estimate->setProperty("Composed", true);
 
     auto *side = new QVBoxLayout;
     side->addWidget(add);
@@ -328,6 +331,14 @@ void TFormPhotosEmail::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     FormShow();
+}
+
+// The size and time are composed from words; the walk of a language switch cannot translate them.
+void TFormPhotosEmail::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        UpdateEstimate();
+    QDialog::changeEvent(event);
 }
 
 void TFormPhotosEmail::FormShow()

@@ -20,8 +20,8 @@
 #include "form_sync_ml_settings.h"
 #include "form_translate.h"
 #include "help_key_filter.h"
-#include "language_state.h"
 #include "help_page.h"
+#include "language_state.h"
 #include "language_switch.h"
 #include "list_page.h"
 #include "password_protector.h"
@@ -123,7 +123,8 @@ bool ApplicationStartup::startUp()
     m_newUserWindow = m_mainWindow->sendSmsPage()->newUserWindow();
     m_splash->setProgress(24);
     m_languageSwitch->setWindows({ m_mainWindow.get(), m_translateWindow, m_newUserWindow, m_progressWindow,
-        &m_assistant->window(), m_splash.get(), m_helpWindow, m_importWindow, m_mailWindow });
+        &m_assistant->window(), m_splash.get(), m_helpWindow, m_importWindow, m_mailWindow, m_syncWindow,
+        m_phoneSettingsWindow });
 
     PrepareMainWindow();
     if (m_terminating)
@@ -185,12 +186,14 @@ void ApplicationStartup::connectMailWindow()
         [this] { m_mailWindow->ShowForRecipients(CurrentContactRecipient(contactStore())); });
     connect(m_mainWindow->mailAllContactsAction(), &QAction::triggered, m_mailWindow,
         [this] { m_mailWindow->ShowForRecipients(ListedContactRecipients(contactStore())); });
-    connect(m_mailWindow, &TFormPhotosEmail::actionDone, &m_assistant->engine(), &WizardEngine::setLastActionDone);
+    connect(m_mailWindow, &TFormPhotosEmail::actionDone, &m_assistant->engine(),
+        &WizardEngine::setLastActionDone);
 }
 
 void ApplicationStartup::connectImportWindow()
 {
-    m_importWindow->setContactList(&contactStore(), m_mainWindow->listPage()->findChild<QTableView *>("DBGridListaFotos"));
+    m_importWindow->setContactList(
+        &contactStore(), m_mainWindow->listPage()->findChild<QTableView *>("DBGridListaFotos"));
     TFormImportExportFromExcel *window = m_importWindow;
     connect(m_mainWindow->importFromTextFileAction(), &QAction::triggered, window,
         &TFormImportExportFromExcel::BitBtnFromTextFileClick);

@@ -14,7 +14,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // Installed first, so that an early SIGTERM waits for the start-up instead of killing it.
     TerminationSignals terminationSignals;
-    WidgetDialogs dialogs;
+    WidgetDialogs dialogs([](const QString &text) { return Translate(text); });
     Dialogs::install(&dialogs);
     // From the first box on, none may wait for an answer once the system ends the program.
     QObject::connect(

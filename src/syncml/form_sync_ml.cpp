@@ -21,6 +21,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <span>
 
 namespace {
 
@@ -56,7 +57,27 @@ QFrame *newPanel(const char *name, const QColor &color, QWidget *parent)
     return panel;
 }
 
-QTextEdit *newBanner(const char *name, const QStringList &lines, QWidget *parent)
+constexpr const char *bannerLines[] = {
+    "Today, most mobile phones have SyncML capabilities.",
+    "Using it, your contact info will be up to date and safe! ",
+};
+constexpr const char *webAccessLines[] = {
+    "You can also access contacts in ",
+    "Sendalix server using the WAP",
+    "browser at ",
+};
+
+// Each line in the language in force; the last one followed by tail.
+QString translatedLines(std::span<const char *const> lines, const QString &tail = {})
+{
+    QStringList texts;
+    for (const char *line : lines)
+        texts << Translate(QString::fromLatin1(line));
+    texts.last() += tail;
+    return texts.join(u'\n');
+}
+
+QTextEdit *newBanner(const char *name, QWidget *parent)
 {
     auto *banner = new QTextEdit(parent);
     banner->setObjectName(name);
@@ -64,7 +85,6 @@ QTextEdit *newBanner(const char *name, const QStringList &lines, QWidget *parent
     banner->setFrameShape(QFrame::NoFrame);
     banner->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     banner->document()->setDefaultTextOption(QTextOption(Qt::AlignHCenter));
-    banner->setPlainText(lines.join('\n'));
     return banner;
 }
 
@@ -103,12 +123,8 @@ TFormSyncML::TFormSyncML(QWidget *parent)
     , m_bitBtn2(newSyncButton("BitBtn2", this))
     , m_bitBtn1(newSyncButton("BitBtn1", this))
     , m_bitBtn3(new QPushButton("Easy access!", this))
-    , m_richEdit1(newBanner("RichEdit1",
-          { "Today, most mobile phones have SyncML capabilities.",
-              "Using it, your contact info will be up to date and safe! " },
-          this))
-    , m_richEdit2(newBanner("RichEdit2",
-          { "You can also access contacts in ", "Sendalix server using the WAP", "browser at " }, this))
+    , m_richEdit1(newBanner("RichEdit1", this))
+    , m_richEdit2(newBanner("RichEdit2", this))
     , m_memoSyncMLclient(new QPlainTextEdit("Report", this))
     , m_timer1(new QTimer(this))
 {
@@ -123,13 +139,18 @@ TFormSyncML::TFormSyncML(QWidget *parent)
     m_bitBtn3->setObjectName("BitBtn3");
     m_timer1->setObjectName("Timer1");
     m_timer1->setInterval(500);
+    showIdleBanner();
+    showWebAccessText();
 
     QPalette bannerColors = m_richEdit1->palette();
     bannerColors.setColor(QPalette::Base, teal);
     bannerColors.setColor(QPalette::Text, Qt::white);
     m_richEdit1->setPalette(bannerColors);
     m_richEdit1->setFixedHeight(48);
-    m_richEdit2->setFixedHeight(70);
+    // The service's web address ends the text and may be long: the box takes the row's height
+    // and scrolls rather than cut it off. The text is composed again on a language change.
+    m_richEdit2->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_richEdit2->setProperty("Composed", true);
 
     auto *columns = new QHBoxLayout;
     columns->addWidget(newOptionalServerColumn(), 1);
@@ -137,8 +158,8 @@ TFormSyncML::TFormSyncML(QWidget *parent)
     columns->addWidget(newOverTheAirColumn());
 
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(newReportPanel(), 2);
-    bottom->addWidget(m_richEdit2, 1, Qt::AlignVCenter);
+    bottom->addWidget(newReportPanel(), 3);
+    bottom->addWidget(m_richEdit2, 2);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_richEdit1);
@@ -165,9 +186,7 @@ void TFormSyncML::attach(ContactStore &contacts, ServiceAccess service, TFormSyn
     m_phoneSettings = phoneSettings;
     m_showGroup = std::move(showGroup);
     m_edit6->setText(m_service.baseUrl);
-    m_richEdit2->setPlainText(QStringList { "You can also access contacts in ",
-        "Sendalix server using the WAP", "browser at " + m_service.webUrl }
-                                  .join(u'\n'));
+    showWebAccessText();
     m_engine = std::make_unique<SyncEngine>(m_session, m_changeStore, contacts);
     m_engine->messages().transport().setExtraCaFile(m_service.extraCaFile);
 }
@@ -250,7 +269,7 @@ void TFormSyncML::BitBtn1Click()
         m_service.ensureSignedIn();
     if (!m_phoneSettings)
         return;
-    m_phoneSettings->userNameEdit()->setText(m_service.userName ? m_service.userName() : QString());
+    m_phoneSettings->showUserName(m_service.userName ? m_service.userName() : QString());
     m_phoneSettings->show();
     m_phoneSettings->raise();
 }
@@ -268,18 +287,17 @@ void TFormSyncML::RunSyncSession(QPushButton *button)
     SyncEngine::Hooks &hooks = m_engine->hooks();
     hooks.started = [this, button] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_bannerText = m_richEdit1->toPlainText();
         m_richEdit1->setPlainText(Translate("Started SyncML operation. Please, wait..."));
         m_timer1->start();
         m_memoSyncMLclient->clear();
-        m_buttonCaption = button->text();
         button->setText(Translate("Stop"));
         repaint();
     };
+    // The language may have changed during the session: the idle texts come back in the new one.
     hooks.ended = [this, button] {
-        button->setText(m_buttonCaption);
+        button->setText(Translate("Synchronize"));
         m_timer1->stop();
-        m_richEdit1->setPlainText(m_bannerText);
+        showIdleBanner();
         m_richEdit1->show();
         QApplication::restoreOverrideCursor();
     };
@@ -292,6 +310,24 @@ void TFormSyncML::RunSyncSession(QPushButton *button)
     hooks.showGroup = m_showGroup;
     hooks.letInputThrough = [] { QCoreApplication::processEvents(); };
     m_engine->RunSyncSession(m_checkBoxSlowSync->isChecked());
+}
+
+void TFormSyncML::showIdleBanner()
+{
+    m_richEdit1->setPlainText(translatedLines(bannerLines));
+}
+
+void TFormSyncML::showWebAccessText()
+{
+    m_richEdit2->setPlainText(translatedLines(webAccessLines, m_service.webUrl));
+}
+
+// The web address ends a line, so the walk of a language switch cannot translate that line.
+void TFormSyncML::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        showWebAccessText();
+    QDialog::changeEvent(event);
 }
 
 QWidget *TFormSyncML::newOptionalServerColumn()

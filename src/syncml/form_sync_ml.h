@@ -72,8 +72,13 @@ public:
     void BitBtn1Click();
     void Timer1Timer();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void RunSyncSession(QPushButton *button);
+    void showIdleBanner();
+    void showWebAccessText();
     void showServiceFields();
     QWidget *newOptionalServerColumn();
     QWidget *newServiceServerColumn();
@@ -107,6 +112,4 @@ private:
     ServiceAccess m_service;
     TFormSyncMLsettings *m_phoneSettings = nullptr;
     std::function<void(const QString &, bool)> m_showGroup;
-    QString m_bannerText;
-    QString m_buttonCaption;
 };

@@ -23,6 +23,9 @@ QString supportAddress()
     return AppSettings::text("SupportMailAddress", "support@sendalix.example");
 }
 
+constexpr const char *userNamePrompt = "Your Sendalix username";
+constexpr const char *passwordPrompt = "Your Sendalix password";
+
 constexpr const char *bannerLines[] = {
     "",
     "These are the settings for your device, phone or PDA,",
@@ -46,7 +49,8 @@ QLineEdit *newReadOnlyField(const char *name, const QString &text, QWidget *pare
 TFormSyncMLsettings::TFormSyncMLsettings(QWidget *parent)
     : QDialog(parent)
     , m_editSyncMLhostSettings(newReadOnlyField("EditSyncMLhostSettings", "http://", this))
-    , m_editUsernameSettings(newReadOnlyField("EditUsernameSettings", "Your Sendalix username", this))
+    , m_editUsernameSettings(newReadOnlyField("EditUsernameSettings", QString(), this))
+    , m_editPasswordSettings(newReadOnlyField("EditPasswordSettings", QString(), this))
     , m_checkBox1(new QCheckBox("My device supports secure access", this))
     , m_label8(new QLabel(this))
 {
@@ -69,16 +73,15 @@ TFormSyncMLsettings::TFormSyncMLsettings(QWidget *parent)
 
     m_checkBox1->setObjectName("CheckBox1");
     m_label8->setObjectName("Label8");
-    m_label8->setText(
-        Translate("There are many devices on the market. For any problem with yours please e-mail us at ")
-        + supportAddress() + Translate(" (NOTE:devices with SyncML 1.1 work better)"));
+    // It carries the support address; composed again on a language change.
+    m_label8->setProperty("Composed", true);
     StyleAsMailLink(m_label8);
+    showFixedTexts();
 
     auto *fields = new QFormLayout;
     fields->addRow(NewNamedLabel("Label1", "Sync server URL:", this), m_editSyncMLhostSettings);
     fields->addRow(NewNamedLabel("Label2", "Username:", this), m_editUsernameSettings);
-    fields->addRow(NewNamedLabel("Label3", "Password", this),
-        newReadOnlyField("EditPasswordSettings", "Your Sendalix password", this));
+    fields->addRow(NewNamedLabel("Label3", "Password", this), m_editPasswordSettings);
     fields->addRow(
         NewNamedLabel("Label4", "Contacts Database", this), newReadOnlyField("Edit4", "All", this));
     fields->addRow(QString(), m_checkBox1);
@@ -105,6 +108,31 @@ TFormSyncMLsettings::TFormSyncMLsettings(QWidget *parent)
 void TFormSyncMLsettings::setServiceHost(const QString &host)
 {
     m_editSyncMLhostSettings->setText(QStringLiteral("http://") + host);
+}
+
+void TFormSyncMLsettings::showUserName(const QString &name)
+{
+    m_userNameShown = true;
+    m_editUsernameSettings->setText(name);
+}
+
+// Texts set by code, in the language in force: the prompts in the account fields and the support
+// line, which carries the address. The host and the database name are values and stay as they are.
+void TFormSyncMLsettings::showFixedTexts()
+{
+    if (!m_userNameShown)
+        m_editUsernameSettings->setText(Translate(userNamePrompt));
+    m_editPasswordSettings->setText(Translate(passwordPrompt));
+    m_label8->setText(
+        Translate("There are many devices on the market. For any problem with yours please e-mail us at ")
+        + supportAddress() + Translate(" (NOTE:devices with SyncML 1.1 work better)"));
+}
+
+void TFormSyncMLsettings::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        showFixedTexts();
+    QDialog::changeEvent(event);
 }
 
 void TFormSyncMLsettings::CheckBox1Click(bool checked)

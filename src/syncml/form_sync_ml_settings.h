@@ -15,6 +15,8 @@ public:
 
     // The service host the device settings name.
     void setServiceHost(const QString &host);
+    // The account's name in place of the prompt that stands there until then.
+    void showUserName(const QString &name);
     void CheckBox1Click(bool checked);
     void Label8Click();
 
@@ -25,10 +27,15 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void showFixedTexts();
+
     QLineEdit *m_editSyncMLhostSettings;
     QLineEdit *m_editUsernameSettings;
+    QLineEdit *m_editPasswordSettings;
+    bool m_userNameShown = false;
     QCheckBox *m_checkBox1;
     QLabel *m_label8;
 };

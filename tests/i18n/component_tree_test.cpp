@@ -18,13 +18,11 @@
 
 namespace {
 
-class WindowWalk : public I18nTest
-{
+class WindowWalk : public I18nTest {
 protected:
     void SetUp() override { loadDictionary(TestWindowDictionary()); }
 
-    template <typename T>
-    T *child(const char *name) const
+    template <typename T> T *child(const char *name) const
     {
         return window.findChild<T *>(QString::fromLatin1(name));
     }
@@ -45,10 +43,12 @@ TEST_F(WindowWalk, TurnsEveryKindToPortugueseAndLeavesTheRestAlone)
     EXPECT_EQ(child<QRadioButton>("RadioAll")->text(), QStringLiteral("Todos os contactos"));
     EXPECT_EQ(child<QTextEdit>("RichEditInfo")->toPlainText(), QStringLiteral("Olá\nAdeus!"));
     EXPECT_EQ(child<QTextEdit>("RichEditIntro")->toPlainText(), QStringLiteral("Adeus!\n\nComo está?"));
-    EXPECT_EQ(child<QPlainTextEdit>("MemoConversation")->toPlainText(), QStringLiteral("Olá\n100\nComo está?"));
-    EXPECT_EQ(child<QTableView>("DBGrid1")->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Número"));
+    EXPECT_EQ(
+        child<QPlainTextEdit>("MemoConversation")->toPlainText(), QStringLiteral("Olá\n100\nComo está?"));
+    EXPECT_EQ(child<QTableView>("DBGrid1")->model()->headerData(1, Qt::Horizontal).toString(),
+        QStringLiteral("Número"));
     EXPECT_EQ(child<RecordNavigator>("DBNavigator1")->findChild<QToolButton *>()->toolTip(),
-              QStringLiteral("Primeiro registo"));
+        QStringLiteral("Primeiro registo"));
     EXPECT_EQ(child<QLabel>("LabelPassword")->text(), QStringLiteral("Palavra-passe"));
 
     // User data, untagged lists, speed buttons, numbers and the language buttons stay.
@@ -92,8 +92,9 @@ TEST_F(WindowWalk, SortedCountryChooserIsResortedAndKeepsItsSelectionAndData)
     QStringList names;
     for (int i = 0; i < countries->count(); ++i)
         names << countries->itemText(i);
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Alemanha"), QStringLiteral("Áustria"), QStringLiteral("Espanha"),
-                                  QStringLiteral("Portugal")}));
+    EXPECT_EQ(names,
+        (QStringList { QStringLiteral("Alemanha"), QStringLiteral("Áustria"), QStringLiteral("Espanha"),
+            QStringLiteral("Portugal") }));
     EXPECT_EQ(countries->currentText(), QStringLiteral("Espanha"));
     EXPECT_EQ(countries->currentData().toString(), QStringLiteral("34"));
     EXPECT_EQ(countries->itemData(1).toString(), QStringLiteral("43"));
@@ -107,11 +108,29 @@ TEST_F(WindowWalk, ChooserWithoutSelectionStaysWithoutSelection)
     EXPECT_EQ(window.countries()->currentIndex(), -1);
 }
 
+TEST_F(WindowWalk, ComposedTextsAreLeftToTheirOwners)
+{
+    QWidget *page = child<QWidget>("TabSheetList");
+    auto *greeting = new QLabel(QStringLiteral("Help, ana"), page);
+    auto *known = new QPushButton(QStringLiteral("Help"), page);
+    auto *nested = new QLabel(QStringLiteral("Help"), known);
+    for (QWidget *composed : { static_cast<QWidget *>(greeting), static_cast<QWidget *>(known) })
+        composed->setProperty("Composed", true);
+
+    // Nothing to ask the developer for; the children of a composed component are walked.
+    EXPECT_EQ(UntranslatedTexts(&window), QStringList {});
+    usePortuguese();
+    TranslateComponentTree(&window);
+    EXPECT_EQ(greeting->text(), QStringLiteral("Help, ana"));
+    EXPECT_EQ(known->text(), QStringLiteral("Help"));
+    EXPECT_EQ(nested->text(), QStringLiteral("Ajuda"));
+}
+
 TEST_F(WindowWalk, UntranslatedTextsListsWhatTheDictionaryLacksAndRestoresTheWindow)
 {
     child<QPushButton>("BitBtnSend")->setText(QStringLiteral("Send later"));
     const QStringList english = window.texts();
-    EXPECT_EQ(UntranslatedTexts(&window), QStringList{QStringLiteral("BitBtnSend: Send later")});
+    EXPECT_EQ(UntranslatedTexts(&window), QStringList { QStringLiteral("BitBtnSend: Send later") });
     EXPECT_EQ(window.texts(), english);
     EXPECT_TRUE(LanguageState::instance().languageIsEnglish());
     EXPECT_FALSE(LanguageState::instance().translationMode());

@@ -2,12 +2,14 @@
 #include "assistant_binding.h"
 #include "form_contact_manager.h"
 #include "form_group_send_report.h"
-#include "form_kibbo.h"
 #include "form_import_export_from_excel.h"
+#include "form_kibbo.h"
 #include "form_new_user.h"
 #include "form_photos_email.h"
 #include "form_progression.h"
 #include "form_sms_sender_help.h"
+#include "form_sync_ml.h"
+#include "form_sync_ml_settings.h"
 #include "form_translate.h"
 #include "language_state.h"
 #include "missing_text_collector.h"
@@ -16,6 +18,8 @@
 #include "untranslated_texts.h"
 #include "wizard_engine.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -23,16 +27,15 @@
 
 namespace {
 
-struct TranslatedWindow
-{
+struct TranslatedWindow {
     const char *name;
     std::function<std::unique_ptr<QWidget>()> make;
 };
 
 // Components whose texts are data rather than words: the address preview built from the typed
 // name, the mail domains, the support address, the brand name and the "?" help buttons.
-const QStringList notWords = {"LabelSite1", "LabelSite2", "LabelSite3", "RadioGroup1",
-                              "LabelContactAddress", "ImageSendalixLogo", "BitBtn3", "BitBtn5", "BitBtn6", "LabelMessageLength"};
+const QStringList notWords = { "LabelSite1", "LabelSite2", "LabelSite3", "RadioGroup1", "LabelContactAddress",
+    "ImageSendalixLogo", "BitBtn3", "BitBtn5", "BitBtn6", "LabelMessageLength" };
 
 QStringList wordsWithoutTranslation(QWidget *window)
 {
@@ -41,16 +44,42 @@ QStringList wordsWithoutTranslation(QWidget *window)
     return missing;
 }
 
-template <typename Window>
-std::unique_ptr<QWidget> make()
+// As after a language switch: every widget of the window composes its texts again.
+void announceLanguageChange(QWidget *window)
+{
+    QList<QWidget *> widgets { window };
+    widgets += window->findChildren<QWidget *>();
+    for (QWidget *widget : std::as_const(widgets)) {
+        QEvent changed(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(widget, &changed);
+    }
+}
+
+// The words that code composes into the window's texts when the language changes.
+QStringList composedWordsWithoutTranslation(QWidget *window)
+{
+    LanguageState &state = LanguageState::instance();
+    const LanguageState saved = state;
+    QStringList missing;
+    {
+        MissingTextCollector collector;
+        state.setLanguageIsEnglish(false);
+        state.setTranslationMode(true);
+        announceLanguageChange(window);
+        missing = collector.missing();
+    }
+    state = saved;
+    announceLanguageChange(window);
+    return missing;
+}
+
+template <typename Window> std::unique_ptr<QWidget> make()
 {
     return std::make_unique<Window>();
 }
 
 // The suites read the dictionary from the source tree.
-template <typename Base>
-class WithDictionary : public Base
-{
+template <typename Base> class WithDictionary : public Base {
 protected:
     static void SetUpTestSuite()
     {
@@ -80,9 +109,9 @@ QStringList untranslatedTourTexts(TFormKibbo &kibbo)
     kibbo.StartWizard(0, 99);
     kibbo.hide();
     // The texts that only a return, a refused Next or a broken step show.
-    for (const char *text : {"Return", "Choose first the blinking tab", "Complete first the action",
-                             "Check first the indicated checkbox", "You must first input some text",
-                             "ERROR : no procedure associated with action!"})
+    for (const char *text : { "Return", "Choose first the blinking tab", "Complete first the action",
+             "Check first the indicated checkbox", "You must first input some text",
+             "ERROR : no procedure associated with action!" })
         Translate(QString::fromLatin1(text));
     state = saved;
     return collector.missing();
@@ -94,7 +123,9 @@ QStringList untranslatedTourTexts(TFormKibbo &kibbo)
 TEST_P(DictionaryCoverage, EveryTextOfTheWindowHasAPortugueseTranslation)
 {
     std::unique_ptr<QWidget> window = GetParam().make();
-    const QStringList missing = wordsWithoutTranslation(window.get());
+    // The walk first, while the texts code composes still read as the window was built.
+    QStringList missing = wordsWithoutTranslation(window.get());
+    missing += composedWordsWithoutTranslation(window.get());
     EXPECT_TRUE(missing.isEmpty()) << GetParam().name << " has texts without a translation:\n"
                                    << qPrintable(missing.join(u'\n'));
 }
@@ -113,22 +144,22 @@ TEST_F(AssistantDictionaryCoverage, EveryTourTitleStepAndMessageHasAPortugueseTr
                                    << qPrintable(missing.join(u'\n'));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, DictionaryCoverage,
-    ::testing::Values(TranslatedWindow{"main", make<TFormContactManager>},
-                      TranslatedWindow{"translate", make<TFormTranslate>},
-                      TranslatedWindow{"new_user", make<TFormNewUser>},
-                      TranslatedWindow{"progress", make<TformProgression>},
-                      TranslatedWindow{"splash",
-                                       [] { return std::make_unique<TsplashScreenContacts>(QString()); }},
-                      TranslatedWindow{"help", make<TFormSMSsenderHelp>},
-                      TranslatedWindow{"photos_email", make<TFormPhotosEmail>},
-                      // Its texts are set by code when a report is shown.
-                      TranslatedWindow{"group_send_report",
-                                       [] {
-                                           auto report = std::make_unique<TFormGroupSendReport>();
-                                           report->showReport(QString());
-                                           return report;
-                                       }},
-                      TranslatedWindow{"import", make<TFormImportExportFromExcel>}),
+INSTANTIATE_TEST_SUITE_P(Windows, DictionaryCoverage,
+    ::testing::Values(TranslatedWindow { "main", make<TFormContactManager> },
+        TranslatedWindow { "translate", make<TFormTranslate> },
+        TranslatedWindow { "new_user", make<TFormNewUser> },
+        TranslatedWindow { "progress", make<TformProgression> },
+        TranslatedWindow { "splash", [] { return std::make_unique<TsplashScreenContacts>(QString()); } },
+        TranslatedWindow { "help", make<TFormSMSsenderHelp> },
+        TranslatedWindow { "photos_email", make<TFormPhotosEmail> },
+        // Its texts are set by code when a report is shown.
+        TranslatedWindow { "group_send_report",
+            [] {
+                auto report = std::make_unique<TFormGroupSendReport>();
+                report->showReport(QString());
+                return report;
+            } },
+        TranslatedWindow { "import", make<TFormImportExportFromExcel> },
+        TranslatedWindow { "syncml", make<TFormSyncML> },
+        TranslatedWindow { "syncml_settings", make<TFormSyncMLsettings> }),
     [](const ::testing::TestParamInfo<TranslatedWindow> &info) { return std::string(info.param.name); });

@@ -1,11 +1,16 @@
 #include "address_book_dialog.h"
+#include "dictionary.h"
 #include "duration_text.h"
 #include "fake_desktop.h"
 #include "form_photos_email.h"
+#include "language_state.h"
+#include "language_switch.h"
 #include "scripted_dialogs.h"
 #include "service_session.h"
 #include "temp_app_folder.h"
 #include "text_helpers.h"
+#include "translator.h"
+#include "win1252.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -95,6 +101,33 @@ TEST_F(FormPhotosEmailTest, EstimateFollowsTheAttachmentsAndTheChosenSpeed)
 
     window.findChildren<QRadioButton *>().at(2)->click();
     EXPECT_EQ(label("LabelUploadTime"), QStringLiteral("Time = ") + DurationText(2));
+}
+
+TEST_F(FormPhotosEmailTest, EstimateFollowsALanguageSwitchBothWays)
+{
+    ASSERT_TRUE(Win1252::writeLines(folder.filePath(QStringLiteral("inglPort.tra")),
+        { QStringLiteral("Time ="), QStringLiteral("Tempo ="), QStringLiteral("sec."), QStringLiteral("seg."),
+            QStringLiteral("bytes"), QStringLiteral("octetos") }));
+    LoadDictionary();
+    LanguageSwitch languageSwitch;
+    languageSwitch.setWindows({ &window });
+    const auto english = qScopeGuard([] {
+        LanguageState::instance().reset();
+        Dictionary::instance().clear();
+    });
+    window.show();
+    window.addAttachment(writeFile(QStringLiteral("a.jpg"), 900));
+    auto *subject = window.findChild<QLineEdit *>(QStringLiteral("EditSubject"));
+    subject->setText(QStringLiteral("Time ="));
+
+    languageSwitch.SwitchToPortuguese();
+    EXPECT_EQ(label("LabelUploadTime"), QStringLiteral("Tempo =  2 seg."));
+    EXPECT_EQ(label("LabelBytes"), QStringLiteral("900 octetos"));
+    EXPECT_EQ(subject->text(), QStringLiteral("Time ="));
+
+    languageSwitch.SwitchToEnglish();
+    EXPECT_EQ(label("LabelUploadTime"), QStringLiteral("Time =  2 sec."));
+    EXPECT_EQ(label("LabelBytes"), QStringLiteral("900 bytes"));
 }
 
 TEST_F(FormPhotosEmailTest, RemoveAttachmentRemovesTheSelectedRows)

@@ -1,13 +1,19 @@
 #include "contact_store.h"
 #include "demo_service_process.h"
+#include "dictionary.h"
 #include "form_sync_ml.h"
 #include "form_sync_ml_settings.h"
+#include "language_state.h"
+#include "language_switch.h"
 #include "real_sync_server.h"
 #include "scripted_dialogs.h"
 #include "temp_app_folder.h"
+#include "translator.h"
+#include "win1252.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -180,4 +186,148 @@ TEST_F(SyncWindowTest, ServiceSessionAgainstTheDemoService)
     m_window.serviceSyncButton()->click();
     EXPECT_EQ(m_window.reportMemo()->toPlainText(), "Synchronization was successful.");
     EXPECT_EQ(contactCount(), 300);
+}
+
+namespace {
+
+// Both windows walked by a language switch, over a small dictionary that also holds texts a user
+// might type, so that a typed text rewritten by the walk shows.
+class SyncWindowLanguageTest : public SyncWindowTest {
+protected:
+    void SetUp() override
+    {
+        SyncWindowTest::SetUp();
+        LanguageState::instance().reset();
+        ASSERT_TRUE(Win1252::writeLines(m_folder.filePath("inglPort.tra"),
+            { "Synchronize", "Sincronizar", "Stop", "Parar", "Report", "Relatório", "Host", "Anfitrião",
+                "All", "Todos", "Today, most mobile phones have SyncML capabilities.",
+                "Hoje, a maioria dos telemóveis tem capacidades SyncML.",
+                "Using it, your contact info will be up to date and safe!",
+                "Com ele, a informação dos seus contactos estará atualizada e segura!", "browser at",
+                "navegador WAP em", "SyncML wireless settings", "Definições SyncML sem fios",
+                "Your Sendalix username", "O seu nome de utilizador Sendalix", "Your Sendalix password",
+                "A sua palavra-passe Sendalix",
+                "There are many devices on the market. For any problem with yours please e-mail us at",
+                "Há muitos dispositivos no mercado. Envie-nos um e-mail para",
+                "Started SyncML operation. Please, wait...",
+                "Operação SyncML iniciada. Por favor, aguarde...", "Canceled by the user",
+                "Cancelado pelo utilizador" }));
+        LoadDictionary();
+        m_languageSwitch.setWindows({ &m_window, &m_phoneSettings });
+    }
+    void TearDown() override
+    {
+        LanguageState::instance().reset();
+        Dictionary::instance().clear();
+    }
+
+    QStringList bannerLines() const { return m_window.banner()->toPlainText().split(u'\n'); }
+    QString settingsField(const char *name) const
+    {
+        return m_phoneSettings.findChild<QLineEdit *>(name)->text();
+    }
+
+    LanguageSwitch m_languageSwitch;
+};
+
+}
+
+TEST_F(SyncWindowLanguageTest, CaptionsFollowTheSwitchAndWhatTheUserTypedStays)
+{
+    TFormSyncML::ServiceAccess service;
+    service.ensureSignedIn = [] { return false; };
+    service.userName = [] { return QStringLiteral("Host"); };
+    service.webUrl = "http://wap.example";
+    attach(service);
+    m_phoneSettings.setServiceHost("svc.example");
+    const std::pair<QLineEdit *, QString> typed[] = {
+        { m_window.hostEdit(), "Synchronize" },
+        { m_window.userEdit(), "Host" },
+        { m_window.passwordEdit(), "Stop" },
+        { m_window.databaseEdit(), "Report" },
+    };
+    for (const auto &[edit, text] : typed)
+        edit->setText(text);
+    const auto expectTypedTextsKept = [&] {
+        for (const auto &[edit, text] : typed)
+            EXPECT_EQ(edit->text(), text) << edit->objectName().toStdString();
+        // Values a server or a device is given: never words of the interface.
+        EXPECT_EQ(m_window.serviceDatabaseBox()->currentText(), "All");
+        EXPECT_EQ(settingsField("Edit4"), "All");
+        EXPECT_EQ(m_phoneSettings.hostEdit()->text(), "http://svc.example");
+    };
+
+    m_languageSwitch.SwitchToPortuguese();
+    expectTypedTextsKept();
+    EXPECT_EQ(m_window.optionalSyncButton()->text(), "Sincronizar");
+    EXPECT_EQ(m_window.findChild<QLabel *>("Label2")->text(), "Anfitrião");
+    EXPECT_EQ(m_window.reportMemo()->toPlainText(), "Relatório");
+    EXPECT_EQ(bannerLines(),
+        QStringList({ "Hoje, a maioria dos telemóveis tem capacidades SyncML.",
+            "Com ele, a informação dos seus contactos estará atualizada e segura! " }));
+    EXPECT_EQ(
+        m_window.webAccessText()->toPlainText().section(u'\n', 2), "navegador WAP em http://wap.example");
+    EXPECT_EQ(m_phoneSettings.windowTitle(), "Definições SyncML sem fios");
+    EXPECT_EQ(m_phoneSettings.userNameEdit()->text(), "O seu nome de utilizador Sendalix");
+    EXPECT_EQ(settingsField("EditPasswordSettings"), "A sua palavra-passe Sendalix");
+    EXPECT_EQ(m_phoneSettings.supportLabel()->text(),
+        "Há muitos dispositivos no mercado. Envie-nos um e-mail para support@sendalix.example"
+        " (NOTE:devices with SyncML 1.1 work better)");
+
+    // Opened in Portuguese, the settings show the account's name, which no later switch touches.
+    m_window.phoneSettingsButton()->click();
+    EXPECT_EQ(m_phoneSettings.userNameEdit()->text(), "Host");
+
+    m_languageSwitch.SwitchToEnglish();
+    expectTypedTextsKept();
+    EXPECT_EQ(m_phoneSettings.userNameEdit()->text(), "Host");
+    EXPECT_EQ(m_window.optionalSyncButton()->text(), "Synchronize");
+    EXPECT_EQ(m_window.reportMemo()->toPlainText(), "Report");
+    EXPECT_EQ(bannerLines(),
+        QStringList({ "Today, most mobile phones have SyncML capabilities.",
+            "Using it, your contact info will be up to date and safe! " }));
+    EXPECT_EQ(m_window.webAccessText()->toPlainText(),
+        "You can also access contacts in \nSendalix server using the WAP\nbrowser at http://wap.example");
+    EXPECT_EQ(settingsField("EditPasswordSettings"), "Your Sendalix password");
+    EXPECT_EQ(m_phoneSettings.supportLabel()->text(),
+        "There are many devices on the market. For any problem with yours please e-mail us at "
+        "support@sendalix.example (NOTE:devices with SyncML 1.1 work better)");
+}
+
+// The session saves nothing of the idle texts: a switch during it leaves them in the new language.
+TEST_F(SyncWindowLanguageTest, ASwitchDuringASessionLeavesTheIdleTextsInTheNewLanguage)
+{
+    RealSyncServer server;
+    const QString failure = server.start();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    attach();
+    m_window.hostEdit()->setText(server.url());
+    m_window.userEdit()->setText("ana");
+    m_window.passwordEdit()->setText("secret");
+    m_window.databaseEdit()->setText("contacts");
+
+    // Once the session runs: switch, see its texts, and stop it.
+    QString captionDuringSession;
+    QString bannerDuringSession;
+    QTimer poll;
+    int tries = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (m_window.optionalSyncButton()->text() == "Stop") {
+            poll.stop();
+            m_languageSwitch.SwitchToPortuguese();
+            captionDuringSession = m_window.optionalSyncButton()->text();
+            bannerDuringSession = m_window.banner()->toPlainText();
+            m_window.optionalSyncButton()->click();
+        } else if (++tries > 1000) {
+            poll.stop();
+        }
+    });
+    poll.start(5);
+    m_window.optionalSyncButton()->click();
+
+    EXPECT_EQ(captionDuringSession, "Parar");
+    EXPECT_EQ(bannerDuringSession, "Operação SyncML iniciada. Por favor, aguarde...");
+    EXPECT_EQ(lastReportLine(m_window), "Cancelado pelo utilizador");
+    EXPECT_EQ(m_window.optionalSyncButton()->text(), "Sincronizar");
+    EXPECT_EQ(bannerLines().first(), "Hoje, a maioria dos telemóveis tem capacidades SyncML.");
 }

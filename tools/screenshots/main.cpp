@@ -19,9 +19,10 @@
 #include "language_state.h"
 #include "list_page.h"
 #include "screenshot_language.h"
+#include "service_settings.h"
 #include "splash_screen_contacts.h"
 #include "translator.h"
-#include "language_state.h"
+#include "widget_dialogs.h"
 #include "wizard_tours.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -213,8 +215,11 @@ std::unique_ptr<QWidget> groupSendConfirmation()
             { { QStringLiteral("351"), 40, 5.0, QStringLiteral("euro cents"), QString() },
                 { QStringLiteral("34"), 7, 6.0, QStringLiteral("euro cents"), QString() } });
     });
-    return std::make_unique<QMessageBox>(QMessageBox::Question, QStringLiteral("Sendalix Contact Manager"),
-        text, QMessageBox::Yes | QMessageBox::No);
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question,
+        QStringLiteral("Sendalix Contact Manager"), text, QMessageBox::Yes | QMessageBox::No);
+    RunInLanguage(g_language,
+        [&] { NameStandardButtons(*box, [](const QString &english) { return Translate(english); }); });
+    return box;
 }
 
 std::unique_ptr<QWidget> groupSendReport()
@@ -268,6 +273,24 @@ WindowFactory importWindowWith(const char *fileName)
     };
 }
 
+// The two SyncML windows as the program connects them, showing the service's addresses.
+std::unique_ptr<QWidget> syncWindow()
+{
+    auto window = std::make_unique<TFormSyncML>();
+    TFormSyncML::ServiceAccess service;
+    service.baseUrl = ServiceSettings::baseUrl();
+    service.webUrl = ServiceSettings::webUrl();
+    window->attach(*new ContactStore(window.get()), std::move(service), nullptr, {});
+    return window;
+}
+
+std::unique_ptr<QWidget> phoneSettingsWindow()
+{
+    auto window = std::make_unique<TFormSyncMLsettings>();
+    window->setServiceHost(QUrl(ServiceSettings::baseUrl()).authority());
+    return window;
+}
+
 // Every window and page the tool photographs: add a window with one line.
 const std::vector<Screenshot> &screenshots()
 {
@@ -297,8 +320,8 @@ const std::vector<Screenshot> &screenshots()
         { "login", make<TFormLoginSendalix>, false },
         { "import-from-file", importWindowWith("contacts.csv") },
         { "import-from-workbook", importWindowWith("contacts.xlsx") },
-        { "syncml", make<TFormSyncML>, false },
-        { "syncml-settings", make<TFormSyncMLsettings>, false },
+        { "syncml", syncWindow },
+        { "syncml-settings", phoneSettingsWindow },
         { "photos-email", make<TFormPhotosEmail> },
     };
     return table;
