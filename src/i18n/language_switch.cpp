@@ -3,6 +3,7 @@
 #include "component_tree.h"
 #include "developer_mode.h"
 #include "language_state.h"
+#include "qt_standard_texts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -156,6 +157,7 @@ void LanguageSwitch::ApplyLanguage()
     for (const QPointer<QWidget> &window : std::as_const(m_windows))
         TranslateComponentTree(window);
     state.setCurrentLanguage(target);
+    UseQtStandardTexts(toPortuguese);
     announceLanguageChange();
     markMenuEntries();
     Q_EMIT languageChanged();

@@ -103,3 +103,13 @@ TEST_F(LanguageSwitching, CheckingARadioButtonFromCodeOnlySetsTheDirectionUntilA
 }
 
 }
+
+// File choosers and the buttons Qt names itself follow the interface language too.
+TEST_F(LanguageSwitching, QtsOwnTextsFollowTheLanguage)
+{
+    languageSwitch.SwitchToPortuguese();
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Open"), QStringLiteral("&Abrir"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Procurar em:"));
+    languageSwitch.SwitchToEnglish();
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "&Open"), QStringLiteral("&Open"));
+}
