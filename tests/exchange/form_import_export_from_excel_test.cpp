@@ -1,14 +1,10 @@
 #include "form_import_export_from_excel.h"
 
-#include "contact_store.h"
 #include "dictionary.h"
-#include "fixed_clock.h"
 #include "import_source.h"
+#include "import_window_fixture.h"
 #include "language_state.h"
-#include "list_page.h"
 #include "progress_display.h"
-#include "scripted_dialogs.h"
-#include "temp_app_folder.h"
 #include "qt_printers.h"
 
 #include <QComboBox>
@@ -27,21 +23,8 @@ namespace {
 
 using Rows = std::vector<QStringList>;
 
-class ImportWindowTest : public ::testing::Test {
+class ImportWindowTest : public ImportWindowFixture {
 protected:
-    void SetUp() override
-    {
-        list = std::make_unique<ListPage>();
-        store().OpenContactTables();
-        store().BuildMembershipCache();
-        store().BuildContactCache();
-        store().setLoadingAtStartup(false);
-        list->RefreshList();
-        window.setContactList(&store(), list->findChild<QTableView *>("DBGridListaFotos"));
-    }
-    void TearDown() override { window.hide(); }
-
-    ContactStore &store() { return list->store(); }
     template <typename T> T *control(const char *name)
     {
         T *found = window.findChild<T *>(QString::fromLatin1(name));
@@ -78,12 +61,6 @@ protected:
         }
         return all;
     }
-
-    TempAppFolder folder;
-    ScriptedDialogs dialogs;
-    FixedClock clock { QDateTime(QDate(2026, 5, 1), QTime(10, 0)) };
-    std::unique_ptr<ListPage> list;
-    TFormImportExportFromExcel window;
 };
 
 } // namespace

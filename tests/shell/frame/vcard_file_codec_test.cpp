@@ -1,12 +1,7 @@
 #include "vcard_file_codec.h"
 
-#include "contact_store.h"
 #include "country_list.h"
-#include "fixed_clock.h"
-#include "form_import_export_from_excel.h"
-#include "list_page.h"
-#include "scripted_dialogs.h"
-#include "temp_app_folder.h"
+#include "import_window_fixture.h"
 #include "qt_printers.h"
 
 #include <QDir>
@@ -22,24 +17,15 @@ namespace {
 using Rows = std::vector<QStringList>;
 
 // The card commands of the import window with the codec the program plugs in at start-up.
-class VcardFileTest : public ::testing::Test {
+class VcardFileTest : public ImportWindowFixture {
 protected:
     void SetUp() override
     {
         QFile::copy(QStringLiteral(SENDALIX_DATA_DIR "/") + CountryList::fileName,
             folder.filePath(QString::fromLatin1(CountryList::fileName)));
-        list = std::make_unique<ListPage>();
-        store().OpenContactTables();
-        store().BuildMembershipCache();
-        store().BuildContactCache();
-        store().setLoadingAtStartup(false);
-        list->RefreshList();
-        window.setContactList(&store(), list->findChild<QTableView *>("DBGridListaFotos"));
+        ImportWindowFixture::SetUp();
         window.setCardCodec(VcardFileCodec::read, VcardFileCodec::write);
     }
-    void TearDown() override { window.hide(); }
-
-    ContactStore &store() { return list->store(); }
     Rows contacts()
     {
         Rows all;
@@ -59,12 +45,6 @@ protected:
         window.findChild<QPushButton *>("BitBtn1")->click();
         return true;
     }
-
-    TempAppFolder folder;
-    ScriptedDialogs dialogs;
-    FixedClock clock { QDateTime(QDate(2026, 5, 1), QTime(10, 0)) };
-    std::unique_ptr<ListPage> list;
-    TFormImportExportFromExcel window;
 };
 
 } // namespace
