@@ -8,7 +8,9 @@
 #include <QCheckBox>
 #include <QCollator>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -292,5 +294,15 @@ void TranslateComponentTree(QObject *component)
     for (QObject *child : children) {
         if (!isOtherWindow(child))
             TranslateComponentTree(child);
+    }
+}
+
+void AnnounceLanguageChange(QWidget *window)
+{
+    QList<QWidget *> widgets { window };
+    widgets += window->findChildren<QWidget *>();
+    for (QWidget *widget : std::as_const(widgets)) {
+        QEvent changed(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(widget, &changed);
     }
 }

@@ -109,14 +109,8 @@ void LanguageSwitch::markMenuEntries()
 void LanguageSwitch::announceLanguageChange()
 {
     for (const QPointer<QWidget> &window : std::as_const(m_windows)) {
-        if (!window)
-            continue;
-        QList<QWidget *> widgets { window.data() };
-        widgets += window->findChildren<QWidget *>();
-        for (QWidget *widget : std::as_const(widgets)) {
-            QEvent changed(QEvent::LanguageChange);
-            QCoreApplication::sendEvent(widget, &changed);
-        }
+        if (window)
+            AnnounceLanguageChange(window);
     }
 }
 

@@ -24,3 +24,20 @@ QStringList UntranslatedTexts(QWidget *window)
     state = saved;
     return missing;
 }
+
+QStringList UntranslatedComposedTexts(QWidget *window)
+{
+    LanguageState &state = LanguageState::instance();
+    const LanguageState saved = state;
+    QStringList missing;
+    {
+        MissingTextCollector collector;
+        state.setLanguageIsEnglish(false);
+        state.setTranslationMode(true);
+        AnnounceLanguageChange(window);
+        missing = collector.missing();
+    }
+    state = saved;
+    AnnounceLanguageChange(window);
+    return missing;
+}

@@ -18,8 +18,6 @@
 #include "untranslated_texts.h"
 #include "wizard_engine.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -41,35 +39,6 @@ QStringList wordsWithoutTranslation(QWidget *window)
 {
     QStringList missing = UntranslatedTexts(window);
     missing.removeIf([](const QString &entry) { return notWords.contains(entry.section(u':', 0, 0)); });
-    return missing;
-}
-
-// As after a language switch: every widget of the window composes its texts again.
-void announceLanguageChange(QWidget *window)
-{
-    QList<QWidget *> widgets { window };
-    widgets += window->findChildren<QWidget *>();
-    for (QWidget *widget : std::as_const(widgets)) {
-        QEvent changed(QEvent::LanguageChange);
-        QCoreApplication::sendEvent(widget, &changed);
-    }
-}
-
-// The words that code composes into the window's texts when the language changes.
-QStringList composedWordsWithoutTranslation(QWidget *window)
-{
-    LanguageState &state = LanguageState::instance();
-    const LanguageState saved = state;
-    QStringList missing;
-    {
-        MissingTextCollector collector;
-        state.setLanguageIsEnglish(false);
-        state.setTranslationMode(true);
-        announceLanguageChange(window);
-        missing = collector.missing();
-    }
-    state = saved;
-    announceLanguageChange(window);
     return missing;
 }
 
@@ -125,7 +94,7 @@ TEST_P(DictionaryCoverage, EveryTextOfTheWindowHasAPortugueseTranslation)
     std::unique_ptr<QWidget> window = GetParam().make();
     // The walk first, while the texts code composes still read as the window was built.
     QStringList missing = wordsWithoutTranslation(window.get());
-    missing += composedWordsWithoutTranslation(window.get());
+    missing += UntranslatedComposedTexts(window.get());
     EXPECT_TRUE(missing.isEmpty()) << GetParam().name << " has texts without a translation:\n"
                                    << qPrintable(missing.join(u'\n'));
 }
