@@ -9,22 +9,25 @@
 #include <QUrl>
 #include <algorithm>
 
-// A whole session against a hostile server. The first byte chooses the local side; the rest,
-// split at "\n@@@\n", are the server's answers in turn. Once they run out every POST fails, as
-// with a server gone away, so each input ends after a bounded number of exchanges.
+// Two sessions in a row against a hostile server. The first byte chooses the local side; the
+// rest, split at "\n@@@\n", are the server's answers in turn. A session ends where the server
+// stops it or an answer fails (an empty one, for instance); the answers left go to a second
+// session of the same program run, so what a server leaves in the stores meets the next session.
+// Once the answers run out every POST fails, as with a server gone away.
 //
-// Whatever the server sends: the session ends; our messages stay well-formed and go only to the
-// host entered; what the session leaves in the change store and the contact tables is on disk.
+// Whatever the server sends: each session ends; our messages stay well-formed and go only to the
+// host entered; what a session leaves in the change store and the contact tables is on disk.
 namespace {
 
 const QByteArray replySeparator = "\n@@@\n";
 constexpr qsizetype maxReplies = 12;
+constexpr int sessions = 2;
 constexpr size_t maxInput = 256 * 1024;
 const QString host = QStringLiteral("http://sync.example.test/sync");
 const QString database = QStringLiteral("contacts");
 
 enum Option : uint8_t {
-    slowSyncChosen = 1,
+    slowSyncChosen = 1, // for the first session
     earlierSession = 2, // anchors, and Ana and Rui known to the server as items 3 and 4
     groupLimited = 4,
     stopAtFirstChance = 8, // the user clicks Stop as soon as the session lets input through
@@ -68,6 +71,19 @@ void addEarlierSession(ChangeStore &store, const ContactStore &contacts, const Q
             contacts.contactCache().find(known[i])->UID);
 }
 
+QList<QByteArray> splitReplies(const QByteArray &bytes)
+{
+    QList<QByteArray> replies;
+    for (qsizetype from = 0; replies.size() < maxReplies;) {
+        const qsizetype cut = bytes.indexOf(replySeparator, from);
+        replies << bytes.mid(from, cut < 0 ? -1 : cut - from);
+        if (cut < 0)
+            break;
+        from = cut + replySeparator.size();
+    }
+    return replies;
+}
+
 bool onHost(const QString &url)
 {
     const QUrl entered(host);
@@ -86,19 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     folder.clear();
     AppFolder::setPath(folder.path(QString()));
     const uint8_t options = data[0];
-    QList<QByteArray> replies;
-    const QByteArray rest = FuzzBytes(data + 1, size - 1);
-    for (qsizetype from = 0; replies.size() < maxReplies;) {
-        const qsizetype cut = rest.indexOf(replySeparator, from);
-        replies << rest.mid(from, cut < 0 ? -1 : cut - from);
-        if (cut < 0)
-            break;
-        from = cut + replySeparator.size();
-    }
+    const QList<QByteArray> replies = splitReplies(FuzzBytes(data + 1, size - 1));
 
     const QString storePath = folder.path(QString::fromLatin1(ChangeStore::fileName));
     QStringList before;
-    QStringList recordsLeft;
     {
         ContactStore contacts;
         openStore(contacts);
@@ -115,7 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         session.hostAddress = host;
         session.userName = QStringLiteral("ana");
         session.password = QStringLiteral("secret");
-        session.databaseName = database;
         session.deviceNumber = QStringLiteral("12345678");
         session.groupLimited = options & groupLimited;
 
@@ -136,14 +142,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
             return response;
         });
-        engine.RunSyncSession(options & slowSyncChosen);
-        FUZZ_CHECK(!engine.syncRunning());
-        FUZZ_CHECK(!store.changed());
-        recordsLeft = store.records();
+        for (int run = 0; run < sessions && next < replies.size(); ++run) {
+            // The window sets the entered database before each session; a server may change it.
+            session.databaseName = database;
+            engine.RunSyncSession(run == 0 && (options & slowSyncChosen));
+            FUZZ_CHECK(!engine.syncRunning());
+            FUZZ_CHECK(!store.changed());
+            FUZZ_CHECK(ChangeStore(storePath).records() == store.records());
+        }
         before = tableContents(contacts);
     }
 
-    FUZZ_CHECK(ChangeStore(storePath).records() == recordsLeft);
     ContactStore reopened;
     openStore(reopened);
     FUZZ_CHECK(tableContents(reopened) == before);
