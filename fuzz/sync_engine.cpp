@@ -15,8 +15,9 @@
 // session of the same program run, so what a server leaves in the stores meets the next session.
 // Once the answers run out every POST fails, as with a server gone away.
 //
-// Whatever the server sends: each session ends; our messages stay well-formed and go only to the
-// host entered; what a session leaves in the change store and the contact tables is on disk.
+// Whatever the server sends: each session ends; our messages stay well-formed, go only to the
+// host entered and map server items only to ids of ours; what a session leaves in the change
+// store and the contact tables is on disk.
 namespace {
 
 const QByteArray replySeparator = "\n@@@\n";
@@ -84,6 +85,23 @@ QList<QByteArray> splitReplies(const QByteArray &bytes)
     return replies;
 }
 
+// Every Map pairs a server item with an id from our counter, never with text the server chose.
+bool mapsOnlyOurIds(const QDomDocument &message)
+{
+    const QDomElement body = message.documentElement().firstChildElement(QStringLiteral("SyncBody"));
+    for (QDomElement map = body.firstChildElement(QStringLiteral("Map")); !map.isNull();
+         map = map.nextSiblingElement(QStringLiteral("Map"))) {
+        for (QDomElement item = map.firstChildElement(QStringLiteral("MapItem")); !item.isNull();
+             item = item.nextSiblingElement(QStringLiteral("MapItem"))) {
+            bool number = false;
+            FindNodeText(item, { QStringLiteral("Source"), QStringLiteral("LocURI") }).toInt(&number);
+            if (!number)
+                return false;
+        }
+    }
+    return true;
+}
+
 bool onHost(const QString &url)
 {
     const QUrl entered(host);
@@ -131,7 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         qsizetype next = 0;
         engine.messages().setExchange([&](const QString &url, const QByteArray &body) {
             FUZZ_CHECK(onHost(url));
-            FUZZ_CHECK(SyncAnswer::Parse(body).has_value());
+            const std::optional<QDomDocument> message = SyncAnswer::Parse(body);
+            FUZZ_CHECK(message.has_value());
+            FUZZ_CHECK(mapsOnlyOurIds(*message));
             HttpConnection::Response response;
             if (next < replies.size()) {
                 response.ok = true;

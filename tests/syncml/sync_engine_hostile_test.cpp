@@ -144,3 +144,37 @@ TEST_F(SyncEngineHostileTest, AHugeServerMessageSizeKeepsOurPackageWhole)
         EXPECT_TRUE(m_requests[1].contains("<Final/>"));
     }
 }
+
+// Server item ids may hold blanks (file names). One that starts another up to a blank is another
+// item: each gets an id of our own, and the Map pairs each with its own.
+TEST_F(SyncEngineHostileTest, ServerIdsOneStartingAnotherUpToABlankAreDistinctItems)
+{
+    const auto add = [](int command, const char *serverId, const char *name) {
+        return "<Add><CmdID>" + QByteArray::number(command) + "</CmdID><Item><Source><LocURI>" + serverId
+            + "</LocURI></Source><Data><![CDATA[BEGIN:VCARD\r\nVERSION:2.1\r\nFN:" + name
+            + "\r\nTEL;CELL:961\r\nEND:VCARD\r\n]]></Data></Item></Add>";
+    };
+    m_answers = { syncFixture("server_answer_1.xml"),
+        serverAnswer(2,
+            "<Sync><CmdID>2</CmdID><Target><LocURI>contacts</LocURI></Target>"
+                + add(3, "Ana Silva.vcf", "Ana Silva") + add(4, "Ana", "Ana") + "</Sync>"),
+        serverAnswer(3, {}) };
+    m_engine.RunSyncSession(false);
+    ASSERT_EQ(m_requests.size(), 3);
+
+    const QRegularExpression mapItem("<MapItem>\\s*<Target>\\s*<LocURI>([^<]*)</LocURI>\\s*</Target>\\s*"
+                                     "<Source>\\s*<LocURI>([^<]*)</LocURI>");
+    QMap<QString, QString> ourIdOf;
+    for (const QRegularExpressionMatch &match : mapItem.globalMatch(QString::fromUtf8(m_requests[2])))
+        ourIdOf.insert(match.captured(1), match.captured(2));
+    ASSERT_EQ(ourIdOf.keys(), QStringList({ "Ana", "Ana Silva.vcf" })) << m_requests[2].constData();
+    EXPECT_NE(ourIdOf["Ana"], ourIdOf["Ana Silva.vcf"]);
+    for (const QString &localId : ourIdOf) {
+        SCOPED_TRACE(localId.toStdString());
+        bool number = false;
+        localId.toInt(&number);
+        EXPECT_TRUE(number);
+        EXPECT_TRUE(m_contacts.FindContactByUid(
+            m_store.LookupRecord(ChangeStore::localItemKind, ChangeStore::LocalItemKey(host, localId))));
+    }
+}
