@@ -354,7 +354,8 @@ bool SyncMessages::ExchangeMessage(bool final)
             copy.replace(credentials(), "********");
         writeDeveloperCopy(sentCopyName, copy);
     }
-    const HttpConnection::Response response = m_transport.post(*address, body);
+    const HttpConnection::Response response
+        = m_exchange ? m_exchange(*address, body) : m_transport.post(*address, body);
     if (developerMode())
         writeDeveloperCopy(receivedCopyName, response.body);
 

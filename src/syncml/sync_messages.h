@@ -6,6 +6,7 @@
 #include <QDomDocument>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class ChangeStore;
@@ -21,7 +22,12 @@ public:
 
     SyncMessages(SyncSession &session, ChangeStore &store);
 
+    // One POST and its answer; given the address and the message.
+    using Exchange = std::function<HttpConnection::Response(const QString &url, const QByteArray &body)>;
+
     SyncTransport &transport() { return m_transport; }
+    // Messages go through exchange instead of the HTTP transport; an empty one restores it.
+    void setExchange(Exchange exchange) { m_exchange = std::move(exchange); }
 
     // A new outgoing message: header, body and, from the second message of a session on, the
     // status for the server's header.
@@ -66,6 +72,7 @@ private:
     SyncSession &m_session;
     ChangeStore &m_store;
     SyncTransport m_transport;
+    Exchange m_exchange;
     QDomDocument m_outgoing;
     QDomElement m_body;
     QDomDocument m_answer;
