@@ -62,6 +62,14 @@ QString ChangeStore::LocalItemKey(const QString &hostAddress, const QString &loc
     return QStringLiteral("LOCURI=") + HostKey(hostAddress) + u'+' + localId + QStringLiteral("END;");
 }
 
+QString ChangeStore::ServerItemKey(const QString &serverSource, const QString &serverId)
+{
+    QString id = serverId;
+    id.replace(u'%', QStringLiteral("%25"));
+    id.replace(u' ', QStringLiteral("%20"));
+    return serverSource + u'+' + id;
+}
+
 void ChangeStore::setSessionHost(const QString &hostAddress)
 {
     m_sessionHost = hostAddress;

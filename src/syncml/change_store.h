@@ -27,6 +27,9 @@ public:
     static QString HostKey(const QString &hostAddress);
     // "LOCURI=" + host key + "+" + local id + "END;"
     static QString LocalItemKey(const QString &hostAddress, const QString &localId);
+    // serverSource + "+" + the server's item id, its "%" and blanks escaped: a blank ends a key,
+    // so "Ana" must not find the record of "Ana Silva.vcf".
+    static QString ServerItemKey(const QString &serverSource, const QString &serverId);
 
     // The host whose UID table the first load builds.
     void setSessionHost(const QString &hostAddress);

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QTextStream>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -240,8 +241,13 @@ void SyncEngine::keepLocalIdsFresh()
 {
     m_store.BuildUidMap(m_session.hostAddress);
     qint64 highest = -1;
-    for (const auto &entry : m_store.UidTable())
-        highest = std::max(highest, entry.second.toLongLong());
+    for (const auto &entry : m_store.UidTable()) {
+        // Ids our counter cannot have reached are not ours; they must not run it past its range.
+        bool number = false;
+        const qint64 id = entry.second.toLongLong(&number);
+        if (number && id < std::numeric_limits<int>::max() / 2)
+            highest = std::max(highest, id);
+    }
     if (m_session.localIdCounter <= highest)
         m_session.localIdCounter = int(highest + 1);
 }
@@ -338,9 +344,9 @@ bool SyncEngine::findMembershipRow(qint64 contact)
 int SyncEngine::messageLimit() const
 {
     // The server keeps our message and its answer in one buffer: leave it room for the answer.
-    const int serverLimit
-        = m_session.serverMaxMsgSize > 0 ? m_session.serverMaxMsgSize * 6 / 10 : defaultMessageLimit;
-    return std::max(4000, std::min(serverLimit, defaultMessageLimit));
+    const qint64 serverLimit
+        = m_session.serverMaxMsgSize > 0 ? qint64(m_session.serverMaxMsgSize) * 6 / 10 : defaultMessageLimit;
+    return int(std::max<qint64>(4000, std::min<qint64>(serverLimit, defaultMessageLimit)));
 }
 
 void SyncEngine::SendLocalChanges()
@@ -476,11 +482,17 @@ QString SyncEngine::ApplyServerItem(const QDomElement &command)
         command, { QStringLiteral("Item"), QStringLiteral("Target"), QStringLiteral("LocURI") });
     QString localId = target;
     QString serverId;
-    bool knownId = !target.isEmpty();
-    if (target.isEmpty()) {
+    // A Target we never gave, or no longer hold, is no id of ours: the item is new to us.
+    bool knownId = !target.isEmpty()
+        && !m_store
+                .LookupRecord(
+                    ChangeStore::localItemKind, ChangeStore::LocalItemKey(m_session.hostAddress, target))
+                .isEmpty();
+    if (!knownId) {
         serverId = FindNodeText(
             command, { QStringLiteral("Item"), QStringLiteral("Source"), QStringLiteral("LocURI") });
-        localId = m_store.LookupRecord(ChangeStore::serverItemKind, m_session.serverSource + u'+' + serverId);
+        localId = m_store.LookupRecord(
+            ChangeStore::serverItemKind, ChangeStore::ServerItemKey(m_session.serverSource, serverId));
         knownId = !localId.isEmpty();
         if (!knownId)
             localId = m_session.TakeLocalId();
@@ -490,7 +502,8 @@ QString SyncEngine::ApplyServerItem(const QDomElement &command)
     const QString uid = knownId ? m_store.LookupRecord(ChangeStore::localItemKind, itemKey) : QString();
     const bool newItem = uid.isEmpty();
     if (newItem)
-        m_store.StoreRecord(ChangeStore::serverItemKind, m_session.serverSource + u'+' + serverId, localId);
+        m_store.StoreRecord(ChangeStore::serverItemKind,
+            ChangeStore::ServerItemKey(m_session.serverSource, serverId), localId);
 
     const QString data = FindNodeText(command, { QStringLiteral("Item"), QStringLiteral("Data") });
     if (data.isEmpty())
