@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <algorithm>
 
 namespace {
@@ -36,8 +37,11 @@ QStringList readRecords(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = file.readAll();
-    if (bytes.startsWith(utf8Mark))
-        return Win1252::splitLines(QString::fromUtf8(bytes.mid(utf8Mark.size())));
+    if (bytes.startsWith(utf8Mark)) {
+        // Only our own mark goes: a second one is part of the first record.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        return Win1252::splitLines(utf8(bytes.mid(utf8Mark.size())));
+    }
     return Win1252::splitLines(Win1252::decode(bytes));
 }
 

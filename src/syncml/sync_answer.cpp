@@ -1,8 +1,19 @@
 #include "sync_answer.h"
 
 #include <QXmlStreamReader>
+#include <algorithm>
 
 namespace {
+
+// XML allows no control character but tab and line ends, not even escaped or in CDATA; the
+// parsers here let some through where a rewrite of the answer would then fail.
+bool onlyXmlCharacters(const QByteArray &bytes)
+{
+    return std::none_of(bytes.cbegin(), bytes.cend(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+    });
+}
 
 bool withinDepth(const QByteArray &bytes)
 {
@@ -24,7 +35,7 @@ namespace SyncAnswer {
 
 std::optional<QDomDocument> Parse(const QByteArray &bytes)
 {
-    if (!withinDepth(bytes))
+    if (!onlyXmlCharacters(bytes) || !withinDepth(bytes))
         return std::nullopt;
     QDomDocument document;
     if (!document.setContent(bytes) || document.documentElement().tagName() != u"SyncML")

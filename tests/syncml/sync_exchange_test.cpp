@@ -53,6 +53,8 @@ TEST_F(SyncExchangeTest, FailuresEndInTheirTexts)
         { "a body of blanks", 200, " \r\n", true, "Empty answer from server" },
         { "a body that is not SyncML", 200, "<html><body>Welcome</body></html>", true,
             "Invalid answer from server" },
+        { "a control character XML does not allow", 200, std::string("<SyncML><?s \x01?></SyncML>"), true,
+            "Invalid answer from server" },
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.what);
