@@ -23,6 +23,10 @@ const QString lastSyncSuffix = QStringLiteral("+lastsync=");
 const QString changesTakenSuffix = QStringLiteral("+changestaken=");
 const QString allGroups = QStringLiteral("All");
 
+// Bounds of a server's package: messages in a row that bring nothing, and messages in all.
+constexpr int maxIdleExchanges = 20;
+constexpr int maxExchanges = 5000;
+
 // Room left in a message for its header, statuses and the closing elements.
 constexpr int messageMargin = 1024;
 
@@ -188,7 +192,8 @@ bool SyncEngine::sendLocalPackage()
 
 void SyncEngine::exchangeLoop()
 {
-    for (;;) {
+    int idleExchanges = 0;
+    for (int exchanges = 0;; ++exchanges) {
         m_nothingApplied = true;
         m_messages.BeginMessage();
         handleAnswer();
@@ -197,6 +202,12 @@ void SyncEngine::exchangeLoop()
         const bool serverDone = hasFinal(m_messages.AnswerRoot());
         if (!serverDone)
             m_messages.AddAlert(QStringLiteral("222"), std::nullopt, QString());
+        // A package that never ends, empty or not, would keep the session going for ever.
+        idleExchanges = m_nothingApplied && !serverDone ? idleExchanges + 1 : 0;
+        if (idleExchanges > maxIdleExchanges || exchanges >= maxExchanges) {
+            m_session.errorText = Translate(QStringLiteral("SyncML protocol error"));
+            return;
+        }
         if (m_hooks.letInputThrough)
             m_hooks.letInputThrough();
         if (m_session.cancelRequested || !m_session.errorText.isEmpty() || (m_nothingApplied && serverDone))

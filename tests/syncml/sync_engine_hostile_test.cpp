@@ -178,3 +178,21 @@ TEST_F(SyncEngineHostileTest, ServerIdsOneStartingAnotherUpToABlankAreDistinctIt
             m_store.LookupRecord(ChangeStore::localItemKind, ChangeStore::LocalItemKey(host, localId))));
     }
 }
+
+// A server whose package never ends cannot keep the session going for ever.
+TEST_F(SyncEngineHostileTest, APackageThatNeverEndsEndsTheSession)
+{
+    QByteArray endless = serverAnswer(2, {});
+    endless.replace("<Final/>", "");
+    m_engine.messages().setExchange([&](const QString &, const QByteArray &body) {
+        m_requests << body;
+        HttpConnection::Response response;
+        response.ok = true;
+        response.status = 200;
+        response.body = m_requests.size() == 1 ? syncFixture("server_answer_1.xml") : endless;
+        return response;
+    });
+    m_engine.RunSyncSession(false);
+    EXPECT_EQ(m_session.errorText, "SyncML protocol error");
+    EXPECT_LT(m_requests.size(), 30);
+}
