@@ -50,13 +50,14 @@ QString cellText(const ss::document &document, const OdsDateCells &dates, const 
     ixion::sheet_t index, int row, int column)
 {
     const ixion::model_context &model = document.get_model_context();
+    // Time cells reach liborcus's model without a value, so the scanned texts come first.
+    if (const QString date = dates.text(index, row, column); !date.isNull())
+        return date;
     const ixion::cell_access cell = model.get_cell_access(ixion::abs_address_t(index, row, column));
     switch (cell.get_value_type()) {
     case ixion::cell_value_t::string:
         return fromView(cell.get_string_value());
     case ixion::cell_value_t::numeric:
-        if (const QString date = dates.text(index, row, column); !date.isNull())
-            return date;
         return numberText(document, sheet, row, column, cell.get_numeric_value());
     case ixion::cell_value_t::boolean:
         return cell.get_boolean_value() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");

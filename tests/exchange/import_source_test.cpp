@@ -182,3 +182,15 @@ TEST(ImportSourceTest, ASheetReachingFarOutIsRefused)
     EXPECT_EQ(source.workbook->readSheet(0, table), ReadFailure::TooLarge);
     EXPECT_TRUE(table.rows.empty());
 }
+
+// A time cell of an OpenDocument workbook reads as the time it shows, not as an empty cell.
+TEST(ImportSourceTest, OdsTimeCellsReadAsTheirTime)
+{
+    ImportSource source = ImportSource::open(fixture("times.ods"));
+    ASSERT_TRUE(source.isWorkbook());
+    SheetTable table;
+    ASSERT_EQ(source.workbook->readSheet(0, table), ReadFailure::None);
+    EXPECT_EQ(table.columnNames, QStringList({ "Name", "Call at", "Since" }));
+    ASSERT_EQ(table.rows.size(), 1u);
+    EXPECT_EQ(table.rows[0], QStringList({ "Ana Silva", "18:05:00", "2020-01-02 03:04:05" }));
+}
