@@ -83,18 +83,29 @@ ReadFailure FreexlWorkbook::readSheet(int index, SheetTable &table)
         return ReadFailure::EmptySheet;
     table.rows.reserve(rows - 1);
     for (unsigned int row = 0; row < rows; ++row) {
+        // Rows keep their cells up to the last one filled, so a sheet declared far larger than
+        // its content costs what its content costs.
         QStringList texts;
-        texts.reserve(columns);
         for (unsigned short column = 0; column < columns; ++column) {
             FreeXL_CellValue cell;
-            if (freexl_get_cell_value(m_handle, row, column, &cell) != FREEXL_OK)
+            if (freexl_get_cell_value(m_handle, row, column, &cell) != FREEXL_OK) {
+                table = {};
                 return ReadFailure::Damaged;
-            texts << cellText(cell);
+            }
+            const QString text = cellText(cell);
+            if (text.isEmpty())
+                continue;
+            while (texts.size() < column)
+                texts << QString();
+            texts << text;
         }
-        if (row == 0)
-            table.columnNames = texts;
-        else
+        if (row == 0) {
+            while (texts.size() < columns)
+                texts << QString();
+            table.columnNames = std::move(texts);
+        } else {
             table.rows.push_back(std::move(texts));
+        }
     }
     return ReadFailure::None;
 }

@@ -6,6 +6,7 @@
 #include <ixion/address.hpp>
 #include <ixion/cell_access.hpp>
 #include <ixion/model_context.hpp>
+#include <ixion/model_iterator.hpp>
 #include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/document.hpp>
@@ -120,16 +121,35 @@ ReadFailure OrcusWorkbook::readSheet(int index, SheetTable &table)
         // One stray cell far out would otherwise make a sheet of billions of empty cells.
         if (qint64(rows) * columns > maxCells)
             return ReadFailure::TooLarge;
+        // Rows keep their cells up to the last one filled: a sheet of mostly empty cells costs
+        // what its content costs, not what its area would.
+        ixion::abs_rc_range_t area;
+        area.first = ixion::abs_rc_address_t(0, 0);
+        area.last = ixion::abs_rc_address_t(rows - 1, columns - 1);
+        ixion::model_iterator cells = m_document->get_model_context().get_model_iterator(
+            ixion::sheet_t(index), ixion::rc_direction_t::horizontal, area);
         table.rows.reserve(size_t(rows - 1));
-        for (int row = 0; row < rows; ++row) {
-            QStringList texts;
-            texts.reserve(columns);
-            for (int column = 0; column < columns; ++column)
-                texts << cellText(*m_document, m_dates, *sheet, ixion::sheet_t(index), row, column);
-            if (row == 0)
+        QStringList texts;
+        for (; cells.has(); cells.next()) {
+            const ixion::model_iterator::cell &cell = cells.get();
+            const QString text = cell.type == ixion::celltype_t::empty
+                ? m_dates.text(ixion::sheet_t(index), cell.row, cell.col)
+                : cellText(*m_document, m_dates, *sheet, ixion::sheet_t(index), cell.row, cell.col);
+            if (!text.isEmpty()) {
+                while (texts.size() < cell.col)
+                    texts << QString();
+                texts << text;
+            }
+            if (cell.col + 1 < columns)
+                continue;
+            if (cell.row == 0) {
+                while (texts.size() < columns)
+                    texts << QString();
                 table.columnNames = texts;
-            else
+            } else {
                 table.rows.push_back(std::move(texts));
+            }
+            texts = {};
         }
     } catch (const std::exception &) {
         table = {};

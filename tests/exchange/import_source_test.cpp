@@ -194,3 +194,50 @@ TEST(ImportSourceTest, OdsTimeCellsReadAsTheirTime)
     ASSERT_EQ(table.rows.size(), 1u);
     EXPECT_EQ(table.rows[0], QStringList({ "Ana Silva", "18:05:00", "2020-01-02 03:04:05" }));
 }
+
+// A sheet declared or reaching far beyond its content keeps every column name, but its rows hold
+// cells only up to the last one filled: a small file must not cost hundreds of megabytes.
+TEST(ImportSourceTest, RowsHoldCellsOnlyUpToTheirContent)
+{
+    QTemporaryDir dir;
+    // The .xls sheet's dimensions record raised to 65536 rows by 256 columns.
+    QByteArray wideXls = fixtureBytes("contacts.xls");
+    const qsizetype dimensions = wideXls.indexOf(QByteArray("\x00\x02\x0e\x00", 4));
+    ASSERT_GT(dimensions, 0);
+    wideXls.replace(dimensions + 8, 4, QByteArray("\x00\x00\x01\x00", 4));
+    wideXls.replace(dimensions + 14, 2, QByteArray("\x00\x01", 2));
+
+    const QString farXlsx = dir.filePath("far.xlsx");
+    lxw_workbook *book = workbook_new(QFile::encodeName(farXlsx).constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Far");
+    worksheet_write_string(sheet, 0, 0, "Name", nullptr);
+    worksheet_write_string(sheet, 1, 0, "Ana", nullptr);
+    worksheet_write_string(sheet, 99999, 199, "x", nullptr);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+
+    struct Case {
+        QString path;
+        qsizetype columns;
+        size_t rows;
+        QString firstCell;
+    };
+    const Case cases[] = {
+        { writeFile(dir, "wide.xls", wideXls), 256, 65535, "José Águas" },
+        { farXlsx, 200, 99999, "Ana" },
+    };
+    for (const Case &c : cases) {
+        ImportSource source = ImportSource::open(c.path);
+        ASSERT_TRUE(source.isWorkbook()) << qPrintable(c.path);
+        SheetTable table;
+        ASSERT_EQ(source.workbook->readSheet(0, table), ReadFailure::None) << qPrintable(c.path);
+        EXPECT_EQ(table.columnNames.size(), c.columns) << qPrintable(c.path);
+        EXPECT_EQ(table.columnNames.first(), "Name") << qPrintable(c.path);
+        ASSERT_EQ(table.rows.size(), c.rows) << qPrintable(c.path);
+        EXPECT_EQ(table.rows.front().value(0), c.firstCell) << qPrintable(c.path);
+        EXPECT_LE(table.rows.front().size(), 4) << qPrintable(c.path);
+        qsizetype cells = 0;
+        for (const QStringList &row : table.rows)
+            cells += row.size();
+        EXPECT_LT(cells, 1000) << qPrintable(c.path);
+    }
+}
