@@ -1,6 +1,7 @@
 #include "freexl_workbook.h"
 
 #include "cell_text.h"
+#include "compound_file_check.h"
 
 #include <QFile>
 #include <freexl.h>
@@ -34,12 +35,17 @@ FreexlWorkbook::~FreexlWorkbook()
         freexl_close(m_handle);
 }
 
-std::unique_ptr<FreexlWorkbook> FreexlWorkbook::open(const QString &path, ReadFailure &failure)
+std::unique_ptr<FreexlWorkbook> FreexlWorkbook::open(
+    const QString &path, const QByteArray &bytes, ReadFailure &failure)
 {
+    if (!CompoundFileCheck::directoryIsSound(bytes)) {
+        failure = ReadFailure::Damaged;
+        return nullptr;
+    }
     std::unique_ptr<FreexlWorkbook> book(new FreexlWorkbook);
     const QByteArray name = QFile::encodeName(path);
+    // A failed open still holds memory; the destructor closes the handle either way.
     if (freexl_open(name.constData(), &book->m_handle) != FREEXL_OK) {
-        book->m_handle = nullptr;
         failure = ReadFailure::Damaged;
         return nullptr;
     }

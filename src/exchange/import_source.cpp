@@ -71,7 +71,7 @@ ImportSource ImportSource::open(const QString &path)
         source.failure = TextTableReader::read(bytes, source.text);
         break;
     case Kind::Xls:
-        source.workbook = FreexlWorkbook::open(path, source.failure);
+        source.workbook = FreexlWorkbook::open(path, bytes, source.failure);
         break;
     case Kind::Xlsx:
         source.workbook = OrcusWorkbook::open(bytes, OrcusWorkbook::Format::Xlsx, source.failure);
