@@ -32,12 +32,15 @@ public:
 
     quint32 directoryStart() const { return u32(48); }
 
-    // The bytes of a sector, or an empty array for one outside the file.
+    // The bytes of a sector, or an empty array for one outside the file. A last sector cut
+    // short reads as if padded with zeros.
     QByteArray sector(quint32 index) const
     {
         if (qsizetype(index) >= m_sectorCount)
             return {};
-        return m_file.mid(headerSize + qsizetype(index) * m_sectorSize, m_sectorSize);
+        QByteArray block = m_file.mid(headerSize + qsizetype(index) * m_sectorSize, m_sectorSize);
+        block.append(QByteArray(m_sectorSize - block.size(), '\0'));
+        return block;
     }
 
     // Follows a chain through the allocation table; false on a loop or a sector outside it.

@@ -47,6 +47,7 @@ TEST(CompoundFileCheckTest, RefusesDirectoriesFreexlWouldOverread)
     };
     const Case cases[] = {
         { "as saved", [](QByteArray &) {}, true },
+        { "last sector cut short", [](QByteArray &b) { b.chop(100); }, true },
         { "name length 65535", [](QByteArray &b) { put16(b, workbookEntry + 64, 0xFFFF); }, false },
         { "name length past its field", [](QByteArray &b) { put16(b, workbookEntry + 64, 66); }, false },
         { "odd name length", [](QByteArray &b) { put16(b, workbookEntry + 64, 17); }, false },
