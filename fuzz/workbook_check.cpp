@@ -18,6 +18,7 @@ bool isOpenFailure(ReadFailure failure)
     case ReadFailure::Damaged:
     case ReadFailure::PasswordProtected:
     case ReadFailure::NoSheets:
+    case ReadFailure::TooLarge:
         return true;
     default:
         return false;

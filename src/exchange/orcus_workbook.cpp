@@ -11,6 +11,7 @@
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/document.hpp>
 #include <orcus/spreadsheet/factory.hpp>
+#include <orcus/spreadsheet/shared_strings.hpp>
 #include <orcus/spreadsheet/sheet.hpp>
 #include <orcus/spreadsheet/styles.hpp>
 
@@ -19,6 +20,23 @@ namespace ss = orcus::spreadsheet;
 namespace {
 
 constexpr qint64 maxCells = 20'000'000;
+// Every sheet costs a few megabytes before it holds a cell (a store for each of its columns),
+// and a workbook part can name thousands of sheets in a few bytes.
+constexpr ss::sheet_t maxSheets = 64;
+
+struct TooManySheets { };
+
+class SheetLimitFactory : public ss::import_factory {
+public:
+    using ss::import_factory::import_factory;
+
+    ss::iface::import_sheet *append_sheet(ss::sheet_t index, std::string_view name) override
+    {
+        if (index >= maxSheets)
+            throw TooManySheets();
+        return ss::import_factory::append_sheet(index, name);
+    }
+};
 
 QString fromView(std::string_view text)
 {
@@ -72,13 +90,24 @@ QString cellText(const ss::document &document, const OdsDateCells &dates, const 
 OrcusWorkbook::OrcusWorkbook() = default;
 OrcusWorkbook::~OrcusWorkbook() = default;
 
+void OrcusWorkbook::closeOpenString()
+{
+    // A parse stopped inside a formatted string leaves the string store asserting, when it is
+    // destroyed, that the string was finished; finishing it lets the document go.
+    try {
+        if (m_document && m_document->get_shared_strings())
+            m_document->get_shared_strings()->commit_segments();
+    } catch (const std::exception &) {
+    }
+}
+
 std::unique_ptr<OrcusWorkbook> OrcusWorkbook::open(
     const QByteArray &bytes, Format format, ReadFailure &failure)
 {
     std::unique_ptr<OrcusWorkbook> book(new OrcusWorkbook);
     try {
         book->m_document = std::make_unique<ss::document>(ss::range_size_t { 1048576, 16384 });
-        ss::import_factory factory(*book->m_document);
+        SheetLimitFactory factory(*book->m_document);
         const std::string_view stream(bytes.constData(), size_t(bytes.size()));
         if (format == Format::Xlsx) {
             orcus::orcus_xlsx filter(&factory);
@@ -90,7 +119,11 @@ std::unique_ptr<OrcusWorkbook> OrcusWorkbook::open(
         book->m_document->recalc_formula_cells();
         if (format == Format::Ods)
             book->m_dates = OdsDateCells::read(bytes);
+    } catch (const TooManySheets &) {
+        failure = ReadFailure::TooLarge;
+        return nullptr;
     } catch (const std::exception &) {
+        book->closeOpenString();
         failure = ReadFailure::Damaged;
         return nullptr;
     }

@@ -108,6 +108,8 @@ TEST(ImportSourceTest, BadFilesGiveAReasonAndNothingHalfRead)
         { "empty.csv", QByteArray(), ReadFailure::Empty },
         { "binary.csv", binary, ReadFailure::NotText },
         { "half.xlsx", xlsx.left(xlsx.size() / 2), ReadFailure::Damaged },
+        // liborcus asserts when a document it stopped reading inside a formatted string goes.
+        { "rich.xlsx", fixtureBytes("rich_text_cut_short.xlsx"), ReadFailure::Damaged },
         { "garbage.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(2000, 'x'),
             ReadFailure::Damaged },
         { "locked.xlsx", encrypted, ReadFailure::PasswordProtected },
@@ -239,5 +241,29 @@ TEST(ImportSourceTest, RowsHoldCellsOnlyUpToTheirContent)
         for (const QStringList &row : table.rows)
             cells += row.size();
         EXPECT_LT(cells, 1000) << qPrintable(c.path);
+    }
+}
+
+// Each sheet costs memory before it holds a cell, so a workbook naming a great many sheets is
+// refused instead of taking gigabytes.
+TEST(ImportSourceTest, AWorkbookOfTooManySheetsIsRefused)
+{
+    QTemporaryDir dir;
+    struct Case {
+        int sheets;
+        ReadFailure failure;
+    };
+    for (const Case &c : { Case { 64, ReadFailure::None }, Case { 65, ReadFailure::TooLarge } }) {
+        const QString path = dir.filePath(QStringLiteral("sheets%1.xlsx").arg(c.sheets));
+        lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
+        for (int i = 0; i < c.sheets; ++i)
+            worksheet_write_string(workbook_add_worksheet(book, nullptr), 0, 0, "Name", nullptr);
+        ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+        ImportSource source = ImportSource::open(path);
+        EXPECT_EQ(source.failure, c.failure) << c.sheets;
+        EXPECT_EQ(source.isWorkbook(), c.failure == ReadFailure::None) << c.sheets;
+        if (source.isWorkbook()) {
+            EXPECT_EQ(source.workbook->sheetNames().size(), c.sheets);
+        }
     }
 }
