@@ -11,6 +11,10 @@ namespace {
 
 const QString tableNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
 constexpr int maxRepeat = 1024;
+// Repeats let a few bytes name millions of date cells; past this many the rest read as numbers.
+constexpr qsizetype maxTexts = 1'000'000;
+constexpr qint64 lastRow = 1048575;
+constexpr qint64 lastColumn = 16383;
 const QString officeNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
 
 // "1980-03-14T10:30:00.5" becomes "1980-03-14 10:30:00".
@@ -69,9 +73,10 @@ OdsDateCells OdsDateCells::read(const QByteArray &workbook)
     QXmlStreamReader xml(
         QByteArray::fromRawData(reinterpret_cast<const char *>(content.data()), qsizetype(content.size())));
     int sheet = -1;
-    int row = -1;
-    int column = 0;
-    int rowRepeat = 1;
+    // Wide enough for any sum of repeats; cells past a sheet's last row or column are skipped.
+    qint64 row = -1;
+    qint64 column = 0;
+    qint64 rowRepeat = 1;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::EndElement && xml.namespaceUri() == tableNs
@@ -99,9 +104,11 @@ OdsDateCells OdsDateCells::read(const QByteArray &workbook)
             const int count = repeated(attributes, "number-columns-repeated");
             if (!text.isEmpty()) {
                 // Repeats fill whole sheets in some files; real data never repeats that far.
-                for (int r = 0; r < qMin(rowRepeat, maxRepeat); ++r) {
-                    for (int c = 0; c < qMin(count, maxRepeat); ++c)
-                        cells.m_texts.insert(key(sheet, row + r, column + c), text);
+                const qint64 rows = qMin(qMin(rowRepeat, qint64(maxRepeat)), lastRow - row + 1);
+                const qint64 columns = qMin(qMin(qint64(count), qint64(maxRepeat)), lastColumn - column + 1);
+                for (qint64 r = 0; r < rows && cells.m_texts.size() < maxTexts; ++r) {
+                    for (qint64 c = 0; c < columns && cells.m_texts.size() < maxTexts; ++c)
+                        cells.m_texts.insert(key(sheet, int(row + r), int(column + c)), text);
                 }
             }
             column += count;
