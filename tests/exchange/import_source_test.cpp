@@ -95,6 +95,10 @@ TEST(ImportSourceTest, BadFilesGiveAReasonAndNothingHalfRead)
     for (int i = 0; i < 600; ++i)
         binary += char(i * 37 % 256);
     const QByteArray xlsx = fixtureBytes("contacts.xlsx");
+    // A zip entry declaring 768 MiB unpacked: liborcus would unpack it whole.
+    QByteArray bomb = xlsx;
+    const qsizetype directoryEntry = bomb.indexOf(QByteArray("PK\x01\x02", 4));
+    bomb.replace(directoryEntry + 24, 4, QByteArray("\x00\x00\x00\x30", 4));
     // An encrypted workbook is a compound file holding an encrypted package stream.
     QByteArray encrypted("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     encrypted += QByteArray(504, '\0') + QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
@@ -108,6 +112,7 @@ TEST(ImportSourceTest, BadFilesGiveAReasonAndNothingHalfRead)
         { "empty.csv", QByteArray(), ReadFailure::Empty },
         { "binary.csv", binary, ReadFailure::NotText },
         { "half.xlsx", xlsx.left(xlsx.size() / 2), ReadFailure::Damaged },
+        { "bomb.xlsx", bomb, ReadFailure::TooLarge },
         // liborcus asserts when a document it stopped reading inside a formatted string goes.
         { "rich.xlsx", fixtureBytes("rich_text_cut_short.xlsx"), ReadFailure::Damaged },
         { "garbage.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(2000, 'x'),
