@@ -46,14 +46,25 @@ int repeated(const QXmlStreamAttributes &attributes, const char *name)
 
 } // namespace
 
+// Rows take 20 bits and columns 14, so the parts can be read back from the key.
 quint64 OdsDateCells::key(int sheet, int row, int column)
 {
-    return (quint64(quint32(sheet)) << 48) ^ (quint64(quint32(row)) << 20) ^ quint64(quint32(column));
+    return (quint64(quint32(sheet)) << 48) | (quint64(quint32(row)) << 20) | quint64(quint32(column));
 }
 
 QString OdsDateCells::text(int sheet, int row, int column) const
 {
     return m_texts.value(key(sheet, row, column));
+}
+
+QList<OdsDateCells::Cell> OdsDateCells::cellsOf(int sheet) const
+{
+    QList<Cell> cells;
+    for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
+        if (int(it.key() >> 48) == sheet)
+            cells.append({ int((it.key() >> 20) & 0xFFFFF), int(it.key() & 0x3FFF), it.value() });
+    }
+    return cells;
 }
 
 OdsDateCells OdsDateCells::read(const QByteArray &workbook)
@@ -102,7 +113,7 @@ OdsDateCells OdsDateCells::read(const QByteArray &workbook)
             else if (type == u"time")
                 text = timeText(attributes.value(officeNs, QLatin1String("time-value")).toString());
             const int count = repeated(attributes, "number-columns-repeated");
-            if (!text.isEmpty()) {
+            if (!text.isEmpty() && sheet >= 0 && row >= 0) {
                 // Repeats fill whole sheets in some files; real data never repeats that far.
                 const qint64 rows = qMin(qMin(rowRepeat, qint64(maxRepeat)), lastRow - row + 1);
                 const qint64 columns = qMin(qMin(qint64(count), qint64(maxRepeat)), lastColumn - column + 1);

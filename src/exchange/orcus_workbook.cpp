@@ -69,7 +69,6 @@ QString cellText(const ss::document &document, const OdsDateCells &dates, const 
     ixion::sheet_t index, int row, int column)
 {
     const ixion::model_context &model = document.get_model_context();
-    // Time cells reach liborcus's model without a value, so the scanned texts come first.
     if (const QString date = dates.text(index, row, column); !date.isNull())
         return date;
     const ixion::cell_access cell = model.get_cell_access(ixion::abs_address_t(index, row, column));
@@ -83,6 +82,14 @@ QString cellText(const ss::document &document, const OdsDateCells &dates, const 
     default:
         return {};
     }
+}
+
+// Sets the text of a row's cell, padding the row with empty cells up to it.
+void put(QStringList &row, int column, const QString &text)
+{
+    while (row.size() <= column)
+        row << QString();
+    row[column] = text;
 }
 
 } // namespace
@@ -165,13 +172,11 @@ ReadFailure OrcusWorkbook::readSheet(int index, SheetTable &table)
         QStringList texts;
         for (; cells.has(); cells.next()) {
             const ixion::model_iterator::cell &cell = cells.get();
-            const QString text = cell.type == ixion::celltype_t::empty
-                ? m_dates.text(ixion::sheet_t(index), cell.row, cell.col)
-                : cellText(*m_document, m_dates, *sheet, ixion::sheet_t(index), cell.row, cell.col);
-            if (!text.isEmpty()) {
-                while (texts.size() < cell.col)
-                    texts << QString();
-                texts << text;
+            if (cell.type != ixion::celltype_t::empty) {
+                const QString text
+                    = cellText(*m_document, m_dates, *sheet, ixion::sheet_t(index), cell.row, cell.col);
+                if (!text.isEmpty())
+                    put(texts, cell.col, text);
             }
             if (cell.col + 1 < columns)
                 continue;
@@ -183,6 +188,14 @@ ReadFailure OrcusWorkbook::readSheet(int index, SheetTable &table)
                 table.rows.push_back(std::move(texts));
             }
             texts = {};
+        }
+        // Time cells are empty in liborcus's model; only the scan knows them.
+        for (const OdsDateCells::Cell &date : m_dates.cellsOf(index)) {
+            if (date.row >= rows || date.column >= columns)
+                continue;
+            QStringList &row = date.row == 0 ? table.columnNames : table.rows[size_t(date.row - 1)];
+            if (date.column >= row.size() || row.at(date.column).isEmpty())
+                put(row, date.column, date.text);
         }
     } catch (const std::exception &) {
         table = {};
