@@ -127,6 +127,7 @@ std::unique_ptr<OrcusWorkbook> OrcusWorkbook::open(
         if (format == Format::Ods)
             book->m_dates = OdsDateCells::read(bytes);
     } catch (const TooManySheets &) {
+        book->closeOpenString();
         failure = ReadFailure::TooLarge;
         return nullptr;
     } catch (const std::exception &) {
