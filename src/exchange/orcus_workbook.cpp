@@ -1,6 +1,7 @@
 #include "orcus_workbook.h"
 
 #include "cell_text.h"
+#include "ods_style_check.h"
 
 #include <exception>
 #include <ixion/address.hpp>
@@ -111,6 +112,10 @@ void OrcusWorkbook::closeOpenString()
 std::unique_ptr<OrcusWorkbook> OrcusWorkbook::open(
     const QByteArray &bytes, Format format, ReadFailure &failure)
 {
+    if (format == Format::Ods && !OdsStyleCheck::stylesAreSound(bytes)) {
+        failure = ReadFailure::Damaged;
+        return nullptr;
+    }
     std::unique_ptr<OrcusWorkbook> book(new OrcusWorkbook);
     try {
         book->m_document = std::make_unique<ss::document>(ss::range_size_t { 1048576, 16384 });
