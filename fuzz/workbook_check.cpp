@@ -6,9 +6,6 @@
 
 namespace {
 
-// The largest table a sheet may give, as the readers enforce it.
-constexpr qint64 maxCells = 20'000'000;
-
 bool isOpenFailure(ReadFailure failure)
 {
     switch (failure) {
@@ -46,7 +43,7 @@ void checkSheet(WorkbookReader &workbook, int index)
     } else {
         FUZZ_CHECK(!first.columnNames.isEmpty());
         const qsizetype columns = first.columnNames.size();
-        FUZZ_CHECK(qint64(first.rows.size() + 1) * columns <= maxCells);
+        FUZZ_CHECK(qint64(first.rows.size() + 1) * columns <= SheetTable::maxCells);
         for (const QStringList &row : first.rows)
             FUZZ_CHECK(row.size() <= columns);
     }

@@ -1,5 +1,6 @@
 #include "compound_file_check.h"
 
+#include <QString>
 #include <QtEndian>
 #include <vector>
 
@@ -54,7 +55,45 @@ public:
         return true;
     }
 
+    // A stream's bytes by its first sector and size; an empty array when its chain breaks.
+    QByteArray stream(quint32 start, quint32 size) const
+    {
+        const QByteArray bytes = size < u32(56) ? miniChainBytes(start, size) : chainBytes(start);
+        return bytes.size() >= qsizetype(size) ? bytes.left(size) : QByteArray();
+    }
+
+    QByteArray directory() const { return chainBytes(directoryStart()); }
+
 private:
+    QByteArray chainBytes(quint32 start) const
+    {
+        std::vector<quint32> sectors;
+        if (!chain(start, sectors))
+            return {};
+        QByteArray bytes;
+        for (const quint32 index : sectors)
+            bytes += sector(index);
+        return bytes;
+    }
+
+    // Small streams live in 64-byte pieces of the root entry's stream, chained by their own table.
+    QByteArray miniChainBytes(quint32 start, quint32 size) const
+    {
+        const QByteArray table = chainBytes(u32(60));
+        const QByteArray root = directory().left(entrySize);
+        if (root.size() < entrySize)
+            return {};
+        const QByteArray pieces = chainBytes(qFromLittleEndian<quint32>(root.constData() + 116));
+        QByteArray bytes;
+        for (quint32 at = start; at < lastRegularSector && bytes.size() < qsizetype(size);) {
+            if (qsizetype(at) * 4 + 4 > table.size() || qsizetype(at) * 64 + 64 > pieces.size())
+                return {};
+            bytes += pieces.mid(qsizetype(at) * 64, 64);
+            at = qFromLittleEndian<quint32>(table.constData() + qsizetype(at) * 4);
+        }
+        return bytes;
+    }
+
     quint16 u16(qsizetype offset) const { return qFromLittleEndian<quint16>(m_file.constData() + offset); }
     quint32 u32(qsizetype offset) const { return qFromLittleEndian<quint32>(m_file.constData() + offset); }
 
@@ -93,6 +132,27 @@ private:
     std::vector<quint32> m_fat;
 };
 
+// The cells every sheet's dimensions record declares; FreeXL sets memory aside for all of them
+// when it opens the file. Excel 97 records carry 32-bit rows, older ones 16-bit.
+qint64 dimensionCells(const QByteArray &stream)
+{
+    constexpr quint16 dimensions = 0x0200;
+    qint64 cells = 0;
+    for (qsizetype at = 0; at + 4 <= stream.size();) {
+        const quint16 type = qFromLittleEndian<quint16>(stream.constData() + at);
+        const quint16 length = qFromLittleEndian<quint16>(stream.constData() + at + 2);
+        const char *body = stream.constData() + at + 4;
+        if (type == dimensions && at + 4 + length <= stream.size()) {
+            if (length >= 14)
+                cells += qint64(qFromLittleEndian<quint32>(body + 4)) * qFromLittleEndian<quint16>(body + 10);
+            else if (length >= 10)
+                cells += qint64(qFromLittleEndian<quint16>(body + 2)) * qFromLittleEndian<quint16>(body + 6);
+        }
+        at += 4 + length;
+    }
+    return cells;
+}
+
 } // namespace
 
 bool CompoundFileCheck::directoryIsSound(const QByteArray &file)
@@ -112,4 +172,26 @@ bool CompoundFileCheck::directoryIsSound(const QByteArray &file)
         }
     }
     return true;
+}
+
+qint64 CompoundFileCheck::declaredCells(const QByteArray &file)
+{
+    Container container(file);
+    if (!container.readHeader())
+        return -1;
+    const QByteArray directory = container.directory();
+    for (qsizetype entry = 0; entry + entrySize <= directory.size(); entry += entrySize) {
+        const char *at = directory.constData() + entry;
+        const quint16 nameBytes = qMin<quint16>(qFromLittleEndian<quint16>(at + nameField), nameField);
+        const QString name
+            = QString::fromUtf16(reinterpret_cast<const char16_t *>(at), qMax(0, nameBytes / 2 - 1));
+        if (at[66] != 2 || (name != u"Workbook" && name != u"Book"))
+            continue;
+        const QByteArray stream
+            = container.stream(qFromLittleEndian<quint32>(at + 116), qFromLittleEndian<quint32>(at + 120));
+        if (stream.isEmpty())
+            return -1;
+        return dimensionCells(stream);
+    }
+    return -1;
 }

@@ -7,4 +7,6 @@
 namespace CompoundFileCheck {
 // True when every directory entry reachable from the header has a name that fits its field.
 bool directoryIsSound(const QByteArray &file);
+// The cells the workbook's sheets declare, summed, or -1 when its stream cannot be read.
+qint64 declaredCells(const QByteArray &file);
 }

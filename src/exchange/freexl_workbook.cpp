@@ -42,6 +42,12 @@ std::unique_ptr<FreexlWorkbook> FreexlWorkbook::open(
         failure = ReadFailure::Damaged;
         return nullptr;
     }
+    // FreeXL sets memory aside for every declared cell of every sheet as it opens the file.
+    const qint64 cells = CompoundFileCheck::declaredCells(bytes);
+    if (cells < 0 || cells > SheetTable::maxCells) {
+        failure = cells < 0 ? ReadFailure::Damaged : ReadFailure::TooLarge;
+        return nullptr;
+    }
     std::unique_ptr<FreexlWorkbook> book(new FreexlWorkbook);
     const QByteArray name = QFile::encodeName(path);
     // A failed open still holds memory; the destructor closes the handle either way.

@@ -20,7 +20,6 @@ namespace ss = orcus::spreadsheet;
 
 namespace {
 
-constexpr qint64 maxCells = 20'000'000;
 // Every sheet costs a few megabytes before it holds a cell (a store for each of its columns),
 // and a workbook part can name thousands of sheets in a few bytes.
 constexpr ss::sheet_t maxSheets = 64;
@@ -164,8 +163,7 @@ ReadFailure OrcusWorkbook::readSheet(int index, SheetTable &table)
             return ReadFailure::EmptySheet;
         const int rows = range.last.row + 1;
         const int columns = range.last.column + 1;
-        // One stray cell far out would otherwise make a sheet of billions of empty cells.
-        if (qint64(rows) * columns > maxCells)
+        if (qint64(rows) * columns > SheetTable::maxCells)
             return ReadFailure::TooLarge;
         // Rows keep their cells up to the last one filled: a sheet of mostly empty cells costs
         // what its content costs, not what its area would.

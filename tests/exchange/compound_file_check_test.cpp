@@ -76,3 +76,32 @@ TEST(CompoundFileCheckTest, RefusesDirectoriesFreexlWouldOverread)
         }
     }
 }
+
+// FreeXL sets memory aside for every cell each sheet declares, all at once: sheets declaring
+// more than a sheet's limit between them are refused before it reads them.
+TEST(CompoundFileCheckTest, SheetsDeclaringTooManyCellsAreRefused)
+{
+    const QByteArray xls = fixtureBytes("contacts.xls");
+    EXPECT_EQ(CompoundFileCheck::declaredCells(xls), 5 * 4 + 2 * 2);
+
+    // Each sheet's dimensions record raised to 65536 rows by 256 columns.
+    QByteArray wide = xls;
+    const QByteArray record("\x00\x02\x0e\x00", 4);
+    int sheets = 0;
+    for (qsizetype at = wide.indexOf(record); at >= 0; at = wide.indexOf(record, at + 1), ++sheets) {
+        put32(wide, at + 8, 65536);
+        put16(wide, at + 14, 256);
+    }
+    ASSERT_EQ(sheets, 2);
+    EXPECT_EQ(CompoundFileCheck::declaredCells(wide), 2 * 65536 * 256);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wide.xls"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(wide);
+    file.close();
+    const ImportSource source = ImportSource::open(path);
+    EXPECT_EQ(source.failure, ReadFailure::TooLarge);
+    EXPECT_FALSE(source.isWorkbook());
+}
