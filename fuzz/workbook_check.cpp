@@ -44,8 +44,9 @@ void checkSheet(WorkbookReader &workbook, int index)
         FUZZ_CHECK(!first.columnNames.isEmpty());
         const qsizetype columns = first.columnNames.size();
         FUZZ_CHECK(qint64(first.rows.size() + 1) * columns <= SheetTable::maxCells);
+        // Rows end at their last filled cell, so empty areas cost nothing.
         for (const QStringList &row : first.rows)
-            FUZZ_CHECK(row.size() <= columns);
+            FUZZ_CHECK(row.size() <= columns && (row.isEmpty() || !row.last().isEmpty()));
     }
     SheetTable again;
     FUZZ_CHECK(workbook.readSheet(index, again) == failure);
