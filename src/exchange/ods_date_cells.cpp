@@ -47,23 +47,26 @@ int repeated(const QXmlStreamAttributes &attributes, const char *name)
 } // namespace
 
 // Rows take 20 bits and columns 14, so the parts can be read back from the key.
-quint64 OdsDateCells::key(int sheet, int row, int column)
+quint64 OdsDateCells::key(int row, int column)
 {
-    return (quint64(quint32(sheet)) << 48) | (quint64(quint32(row)) << 20) | quint64(quint32(column));
+    return (quint64(quint32(row)) << 14) | quint64(quint32(column));
 }
 
 QString OdsDateCells::text(int sheet, int row, int column) const
 {
-    return m_texts.value(key(sheet, row, column));
+    const auto texts = m_sheets.constFind(sheet);
+    return texts == m_sheets.cend() ? QString() : texts->value(key(row, column));
 }
 
 QList<OdsDateCells::Cell> OdsDateCells::cellsOf(int sheet) const
 {
     QList<Cell> cells;
-    for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
-        if (int(it.key() >> 48) == sheet)
-            cells.append({ int((it.key() >> 20) & 0xFFFFF), int(it.key() & 0x3FFF), it.value() });
-    }
+    const auto texts = m_sheets.constFind(sheet);
+    if (texts == m_sheets.cend())
+        return cells;
+    cells.reserve(texts->size());
+    for (auto it = texts->cbegin(); it != texts->cend(); ++it)
+        cells.append({ int(it.key() >> 14), int(it.key() & 0x3FFF), it.value() });
     return cells;
 }
 
@@ -117,9 +120,13 @@ OdsDateCells OdsDateCells::read(const QByteArray &workbook)
                 // Repeats fill whole sheets in some files; real data never repeats that far.
                 const qint64 rows = qMin(qMin(rowRepeat, qint64(maxRepeat)), lastRow - row + 1);
                 const qint64 columns = qMin(qMin(qint64(count), qint64(maxRepeat)), lastColumn - column + 1);
-                for (qint64 r = 0; r < rows && cells.m_texts.size() < maxTexts; ++r) {
-                    for (qint64 c = 0; c < columns && cells.m_texts.size() < maxTexts; ++c)
-                        cells.m_texts.insert(key(sheet, int(row + r), int(column + c)), text);
+                QHash<quint64, QString> &texts = cells.m_sheets[sheet];
+                for (qint64 r = 0; r < rows && cells.m_count < maxTexts; ++r) {
+                    for (qint64 c = 0; c < columns && cells.m_count < maxTexts; ++c) {
+                        const qsizetype before = texts.size();
+                        texts.insert(key(int(row + r), int(column + c)), text);
+                        cells.m_count += texts.size() - before;
+                    }
                 }
             }
             column += count;

@@ -24,6 +24,8 @@ public:
     QList<Cell> cellsOf(int sheet) const;
 
 private:
-    static quint64 key(int sheet, int row, int column);
-    QHash<quint64, QString> m_texts;
+    static quint64 key(int row, int column);
+    // The texts of each sheet by row and column.
+    QHash<int, QHash<quint64, QString>> m_sheets;
+    qsizetype m_count = 0;
 };
