@@ -26,8 +26,9 @@ public:
         const quint16 shift = u16(30);
         if (shift != 9 && shift != 12)
             return false;
+        // The header takes the whole first sector, whatever its size.
         m_sectorSize = qsizetype(1) << shift;
-        m_sectorCount = (m_file.size() - headerSize + m_sectorSize - 1) / m_sectorSize;
+        m_sectorCount = qMax<qsizetype>(0, (m_file.size() - 1) / m_sectorSize);
         return readFat();
     }
 
@@ -39,7 +40,7 @@ public:
     {
         if (qsizetype(index) >= m_sectorCount)
             return {};
-        QByteArray block = m_file.mid(headerSize + qsizetype(index) * m_sectorSize, m_sectorSize);
+        QByteArray block = m_file.mid((qsizetype(index) + 1) * m_sectorSize, m_sectorSize);
         block.append(QByteArray(m_sectorSize - block.size(), '\0'));
         return block;
     }
