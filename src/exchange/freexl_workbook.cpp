@@ -1,6 +1,7 @@
 #include "freexl_workbook.h"
 
 #include "cell_text.h"
+#include "compound_file_check.h"
 
 #include <QFile>
 #include <freexl.h>
@@ -34,12 +35,23 @@ FreexlWorkbook::~FreexlWorkbook()
         freexl_close(m_handle);
 }
 
-std::unique_ptr<FreexlWorkbook> FreexlWorkbook::open(const QString &path, ReadFailure &failure)
+std::unique_ptr<FreexlWorkbook> FreexlWorkbook::open(
+    const QString &path, const QByteArray &bytes, ReadFailure &failure)
 {
+    if (!CompoundFileCheck::directoryIsSound(bytes)) {
+        failure = ReadFailure::Damaged;
+        return nullptr;
+    }
+    // FreeXL sets memory aside for every declared cell of every sheet as it opens the file.
+    const qint64 cells = CompoundFileCheck::declaredCells(bytes);
+    if (cells < 0 || cells > SheetTable::maxCells) {
+        failure = cells < 0 ? ReadFailure::Damaged : ReadFailure::TooLarge;
+        return nullptr;
+    }
     std::unique_ptr<FreexlWorkbook> book(new FreexlWorkbook);
     const QByteArray name = QFile::encodeName(path);
+    // A failed open still holds memory; the destructor closes the handle either way.
     if (freexl_open(name.constData(), &book->m_handle) != FREEXL_OK) {
-        book->m_handle = nullptr;
         failure = ReadFailure::Damaged;
         return nullptr;
     }
@@ -83,18 +95,29 @@ ReadFailure FreexlWorkbook::readSheet(int index, SheetTable &table)
         return ReadFailure::EmptySheet;
     table.rows.reserve(rows - 1);
     for (unsigned int row = 0; row < rows; ++row) {
+        // Rows keep their cells up to the last one filled, so a sheet declared far larger than
+        // its content costs what its content costs.
         QStringList texts;
-        texts.reserve(columns);
         for (unsigned short column = 0; column < columns; ++column) {
             FreeXL_CellValue cell;
-            if (freexl_get_cell_value(m_handle, row, column, &cell) != FREEXL_OK)
+            if (freexl_get_cell_value(m_handle, row, column, &cell) != FREEXL_OK) {
+                table = {};
                 return ReadFailure::Damaged;
-            texts << cellText(cell);
+            }
+            const QString text = cellText(cell);
+            if (text.isEmpty())
+                continue;
+            while (texts.size() < column)
+                texts << QString();
+            texts << text;
         }
-        if (row == 0)
-            table.columnNames = texts;
-        else
+        if (row == 0) {
+            while (texts.size() < columns)
+                texts << QString();
+            table.columnNames = std::move(texts);
+        } else {
             table.rows.push_back(std::move(texts));
+        }
     }
     return ReadFailure::None;
 }

@@ -7,8 +7,9 @@ class FreexlWorkbook : public WorkbookReader {
 public:
     ~FreexlWorkbook() override;
 
-    // Opens the file; on failure returns nullptr and sets failure.
-    static std::unique_ptr<FreexlWorkbook> open(const QString &path, ReadFailure &failure);
+    // Opens the file whose content is bytes; on failure returns nullptr and sets failure.
+    static std::unique_ptr<FreexlWorkbook> open(
+        const QString &path, const QByteArray &bytes, ReadFailure &failure);
 
     QStringList sheetNames() const override { return m_sheets; }
     ReadFailure readSheet(int index, SheetTable &table) override;

@@ -3,6 +3,7 @@
 #include "freexl_workbook.h"
 #include "orcus_workbook.h"
 #include "text_table_reader.h"
+#include "zip_size_check.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,8 @@ ImportSource::Kind ImportSource::kindOf(const QByteArray &bytes)
         return bytes.contains(encryptedPackageName) ? Kind::EncryptedWorkbook : Kind::Xls;
     if (!bytes.startsWith(zipMagic))
         return Kind::Text;
+    if (ZipSizeCheck::check(bytes) != ZipSizeCheck::Result::Fine)
+        return Kind::OtherZip;
     try {
         const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
         switch (orcus::detect(data, size_t(bytes.size()))) {
@@ -66,12 +69,16 @@ ImportSource ImportSource::open(const QString &path)
     source.failure = readBytes(path, bytes);
     if (source.failure != ReadFailure::None)
         return source;
+    if (bytes.startsWith(zipMagic) && ZipSizeCheck::check(bytes) == ZipSizeCheck::Result::TooLarge) {
+        source.failure = ReadFailure::TooLarge;
+        return source;
+    }
     switch (kindOf(bytes)) {
     case Kind::Text:
         source.failure = TextTableReader::read(bytes, source.text);
         break;
     case Kind::Xls:
-        source.workbook = FreexlWorkbook::open(path, source.failure);
+        source.workbook = FreexlWorkbook::open(path, bytes, source.failure);
         break;
     case Kind::Xlsx:
         source.workbook = OrcusWorkbook::open(bytes, OrcusWorkbook::Format::Xlsx, source.failure);

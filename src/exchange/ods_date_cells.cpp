@@ -11,6 +11,10 @@ namespace {
 
 const QString tableNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
 constexpr int maxRepeat = 1024;
+// Repeats let a few bytes name millions of date cells; past this many the rest read as numbers.
+constexpr qsizetype maxTexts = 1'000'000;
+constexpr qint64 lastRow = 1048575;
+constexpr qint64 lastColumn = 16383;
 const QString officeNs = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
 
 // "1980-03-14T10:30:00.5" becomes "1980-03-14 10:30:00".
@@ -42,14 +46,28 @@ int repeated(const QXmlStreamAttributes &attributes, const char *name)
 
 } // namespace
 
-quint64 OdsDateCells::key(int sheet, int row, int column)
+// Rows take 20 bits and columns 14, so the parts can be read back from the key.
+quint64 OdsDateCells::key(int row, int column)
 {
-    return (quint64(quint32(sheet)) << 48) ^ (quint64(quint32(row)) << 20) ^ quint64(quint32(column));
+    return (quint64(quint32(row)) << 14) | quint64(quint32(column));
 }
 
 QString OdsDateCells::text(int sheet, int row, int column) const
 {
-    return m_texts.value(key(sheet, row, column));
+    const auto texts = m_sheets.constFind(sheet);
+    return texts == m_sheets.cend() ? QString() : texts->value(key(row, column));
+}
+
+QList<OdsDateCells::Cell> OdsDateCells::cellsOf(int sheet) const
+{
+    QList<Cell> cells;
+    const auto texts = m_sheets.constFind(sheet);
+    if (texts == m_sheets.cend())
+        return cells;
+    cells.reserve(texts->size());
+    for (auto it = texts->cbegin(); it != texts->cend(); ++it)
+        cells.append({ int(it.key() >> 14), int(it.key() & 0x3FFF), it.value() });
+    return cells;
 }
 
 OdsDateCells OdsDateCells::read(const QByteArray &workbook)
@@ -69,9 +87,10 @@ OdsDateCells OdsDateCells::read(const QByteArray &workbook)
     QXmlStreamReader xml(
         QByteArray::fromRawData(reinterpret_cast<const char *>(content.data()), qsizetype(content.size())));
     int sheet = -1;
-    int row = -1;
-    int column = 0;
-    int rowRepeat = 1;
+    // Wide enough for any sum of repeats; cells past a sheet's last row or column are skipped.
+    qint64 row = -1;
+    qint64 column = 0;
+    qint64 rowRepeat = 1;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::EndElement && xml.namespaceUri() == tableNs
@@ -97,11 +116,17 @@ OdsDateCells OdsDateCells::read(const QByteArray &workbook)
             else if (type == u"time")
                 text = timeText(attributes.value(officeNs, QLatin1String("time-value")).toString());
             const int count = repeated(attributes, "number-columns-repeated");
-            if (!text.isEmpty()) {
+            if (!text.isEmpty() && sheet >= 0 && row >= 0) {
                 // Repeats fill whole sheets in some files; real data never repeats that far.
-                for (int r = 0; r < qMin(rowRepeat, maxRepeat); ++r) {
-                    for (int c = 0; c < qMin(count, maxRepeat); ++c)
-                        cells.m_texts.insert(key(sheet, row + r, column + c), text);
+                const qint64 rows = qMin(qMin(rowRepeat, qint64(maxRepeat)), lastRow - row + 1);
+                const qint64 columns = qMin(qMin(qint64(count), qint64(maxRepeat)), lastColumn - column + 1);
+                QHash<quint64, QString> &texts = cells.m_sheets[sheet];
+                for (qint64 r = 0; r < rows && cells.m_count < maxTexts; ++r) {
+                    for (qint64 c = 0; c < columns && cells.m_count < maxTexts; ++c) {
+                        const qsizetype before = texts.size();
+                        texts.insert(key(int(row + r), int(column + c)), text);
+                        cells.m_count += texts.size() - before;
+                    }
                 }
             }
             column += count;

@@ -25,6 +25,7 @@ public:
 
 private:
     OrcusWorkbook();
+    void closeOpenString();
 
     std::unique_ptr<orcus::spreadsheet::document> m_document;
     QStringList m_sheets;

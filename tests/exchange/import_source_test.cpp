@@ -95,6 +95,10 @@ TEST(ImportSourceTest, BadFilesGiveAReasonAndNothingHalfRead)
     for (int i = 0; i < 600; ++i)
         binary += char(i * 37 % 256);
     const QByteArray xlsx = fixtureBytes("contacts.xlsx");
+    // A zip entry declaring 768 MiB unpacked: liborcus would unpack it whole.
+    QByteArray bomb = xlsx;
+    const qsizetype directoryEntry = bomb.indexOf(QByteArray("PK\x01\x02", 4));
+    bomb.replace(directoryEntry + 24, 4, QByteArray("\x00\x00\x00\x30", 4));
     // An encrypted workbook is a compound file holding an encrypted package stream.
     QByteArray encrypted("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     encrypted += QByteArray(504, '\0') + QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
@@ -108,6 +112,11 @@ TEST(ImportSourceTest, BadFilesGiveAReasonAndNothingHalfRead)
         { "empty.csv", QByteArray(), ReadFailure::Empty },
         { "binary.csv", binary, ReadFailure::NotText },
         { "half.xlsx", xlsx.left(xlsx.size() / 2), ReadFailure::Damaged },
+        { "bomb.xlsx", bomb, ReadFailure::TooLarge },
+        // liborcus asserts when a document it stopped reading inside a formatted string goes.
+        { "rich.xlsx", fixtureBytes("rich_text_cut_short.xlsx"), ReadFailure::Damaged },
+        // liborcus aborts on a row's properties inside a column style.
+        { "styles.ods", fixtureBytes("row_properties_in_column_style.ods"), ReadFailure::Damaged },
         { "garbage.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(2000, 'x'),
             ReadFailure::Damaged },
         { "locked.xlsx", encrypted, ReadFailure::PasswordProtected },
@@ -181,4 +190,87 @@ TEST(ImportSourceTest, ASheetReachingFarOutIsRefused)
     SheetTable table;
     EXPECT_EQ(source.workbook->readSheet(0, table), ReadFailure::TooLarge);
     EXPECT_TRUE(table.rows.empty());
+}
+
+// A time cell of an OpenDocument workbook reads as the time it shows, not as an empty cell.
+TEST(ImportSourceTest, OdsTimeCellsReadAsTheirTime)
+{
+    ImportSource source = ImportSource::open(fixture("times.ods"));
+    ASSERT_TRUE(source.isWorkbook());
+    SheetTable table;
+    ASSERT_EQ(source.workbook->readSheet(0, table), ReadFailure::None);
+    EXPECT_EQ(table.columnNames, QStringList({ "Name", "Call at", "Since" }));
+    ASSERT_EQ(table.rows.size(), 1u);
+    EXPECT_EQ(table.rows[0], QStringList({ "Ana Silva", "18:05:00", "2020-01-02 03:04:05" }));
+}
+
+// A sheet declared or reaching far beyond its content keeps every column name, but its rows hold
+// cells only up to the last one filled: a small file must not cost hundreds of megabytes.
+TEST(ImportSourceTest, RowsHoldCellsOnlyUpToTheirContent)
+{
+    QTemporaryDir dir;
+    // The .xls sheet's dimensions record raised to 65536 rows by 256 columns.
+    QByteArray wideXls = fixtureBytes("contacts.xls");
+    const qsizetype dimensions = wideXls.indexOf(QByteArray("\x00\x02\x0e\x00", 4));
+    ASSERT_GT(dimensions, 0);
+    wideXls.replace(dimensions + 8, 4, QByteArray("\x00\x00\x01\x00", 4));
+    wideXls.replace(dimensions + 14, 2, QByteArray("\x00\x01", 2));
+
+    const QString farXlsx = dir.filePath("far.xlsx");
+    lxw_workbook *book = workbook_new(QFile::encodeName(farXlsx).constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Far");
+    worksheet_write_string(sheet, 0, 0, "Name", nullptr);
+    worksheet_write_string(sheet, 1, 0, "Ana", nullptr);
+    worksheet_write_string(sheet, 99999, 199, "x", nullptr);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+
+    struct Case {
+        QString path;
+        qsizetype columns;
+        size_t rows;
+        QString firstCell;
+    };
+    const Case cases[] = {
+        { writeFile(dir, "wide.xls", wideXls), 256, 65535, "José Águas" },
+        { farXlsx, 200, 99999, "Ana" },
+    };
+    for (const Case &c : cases) {
+        ImportSource source = ImportSource::open(c.path);
+        ASSERT_TRUE(source.isWorkbook()) << qPrintable(c.path);
+        SheetTable table;
+        ASSERT_EQ(source.workbook->readSheet(0, table), ReadFailure::None) << qPrintable(c.path);
+        EXPECT_EQ(table.columnNames.size(), c.columns) << qPrintable(c.path);
+        EXPECT_EQ(table.columnNames.first(), "Name") << qPrintable(c.path);
+        ASSERT_EQ(table.rows.size(), c.rows) << qPrintable(c.path);
+        EXPECT_EQ(table.rows.front().value(0), c.firstCell) << qPrintable(c.path);
+        EXPECT_LE(table.rows.front().size(), 4) << qPrintable(c.path);
+        qsizetype cells = 0;
+        for (const QStringList &row : table.rows)
+            cells += row.size();
+        EXPECT_LT(cells, 1000) << qPrintable(c.path);
+    }
+}
+
+// Each sheet costs memory before it holds a cell, so a workbook naming a great many sheets is
+// refused instead of taking gigabytes.
+TEST(ImportSourceTest, AWorkbookOfTooManySheetsIsRefused)
+{
+    QTemporaryDir dir;
+    struct Case {
+        int sheets;
+        ReadFailure failure;
+    };
+    for (const Case &c : { Case { 64, ReadFailure::None }, Case { 65, ReadFailure::TooLarge } }) {
+        const QString path = dir.filePath(QStringLiteral("sheets%1.xlsx").arg(c.sheets));
+        lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
+        for (int i = 0; i < c.sheets; ++i)
+            worksheet_write_string(workbook_add_worksheet(book, nullptr), 0, 0, "Name", nullptr);
+        ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+        ImportSource source = ImportSource::open(path);
+        EXPECT_EQ(source.failure, c.failure) << c.sheets;
+        EXPECT_EQ(source.isWorkbook(), c.failure == ReadFailure::None) << c.sheets;
+        if (source.isWorkbook()) {
+            EXPECT_EQ(source.workbook->sheetNames().size(), c.sheets);
+        }
+    }
 }

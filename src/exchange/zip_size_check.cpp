@@ -1,0 +1,68 @@
+#include "zip_size_check.h"
+
+#include <QtEndian>
+
+namespace {
+
+constexpr quint32 endSignature = 0x06054b50;
+constexpr quint32 entrySignature = 0x02014b50;
+constexpr quint32 localSignature = 0x04034b50;
+constexpr qsizetype endSize = 22;
+constexpr qsizetype entrySize = 46;
+constexpr qsizetype localSize = 30;
+
+class Reader {
+public:
+    explicit Reader(const QByteArray &bytes)
+        : m_bytes(bytes)
+    {
+    }
+
+    bool fits(qsizetype offset, qsizetype length) const
+    {
+        return offset >= 0 && length >= 0 && offset <= m_bytes.size() - length;
+    }
+    quint16 u16(qsizetype offset) const { return qFromLittleEndian<quint16>(m_bytes.constData() + offset); }
+    quint32 u32(qsizetype offset) const { return qFromLittleEndian<quint32>(m_bytes.constData() + offset); }
+
+    // The end record sits after the directory, followed only by a comment of at most 64 KiB.
+    qsizetype findEnd() const
+    {
+        const qsizetype lowest = qMax<qsizetype>(0, m_bytes.size() - endSize - 0xFFFF);
+        for (qsizetype at = m_bytes.size() - endSize; at >= lowest; --at) {
+            if (u32(at) == endSignature)
+                return at;
+        }
+        return -1;
+    }
+
+private:
+    const QByteArray &m_bytes;
+};
+
+} // namespace
+
+ZipSizeCheck::Result ZipSizeCheck::check(const QByteArray &zip)
+{
+    const Reader reader(zip);
+    const qsizetype end = reader.findEnd();
+    if (end < 0)
+        return Result::Unreadable;
+    const quint16 entries = reader.u16(end + 10);
+    qsizetype at = reader.u32(end + 16);
+    qint64 total = 0;
+    for (quint16 i = 0; i < entries; ++i) {
+        if (!reader.fits(at, entrySize) || reader.u32(at) != entrySignature)
+            return Result::Unreadable;
+        // The entry's own header declares the size again; either may be the one unpacked to.
+        quint32 size = reader.u32(at + 24);
+        const qsizetype local = reader.u32(at + 42);
+        if (reader.fits(local, localSize) && reader.u32(local) == localSignature)
+            size = qMax(size, reader.u32(local + 22));
+        total += size;
+        if (total > maxUnpackedBytes)
+            return Result::TooLarge;
+        at += entrySize + reader.u16(at + 28) + reader.u16(at + 30) + reader.u16(at + 32);
+    }
+    return Result::Fine;
+}
