@@ -5,8 +5,6 @@
 #include "dictionary.h"
 #include "language_state.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QWidget>
 
 namespace {
@@ -32,13 +30,7 @@ bool ShowInLanguage(QWidget *window, const QString &language)
     LanguageState &state = LanguageState::instance();
     state.setLanguageIsEnglish(false);
     TranslateComponentTree(window);
-    // As after a language switch: texts composed by code are composed again.
-    QList<QWidget *> widgets { window };
-    widgets += window->findChildren<QWidget *>();
-    for (QWidget *widget : std::as_const(widgets)) {
-        QEvent changed(QEvent::LanguageChange);
-        QCoreApplication::sendEvent(widget, &changed);
-    }
+    AnnounceLanguageChange(window);
     state.setLanguageIsEnglish(true);
     return true;
 }
