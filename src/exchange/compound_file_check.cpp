@@ -1,5 +1,7 @@
 #include "compound_file_check.h"
 
+#include "little_endian_bytes.h"
+
 #include <QString>
 #include <QtEndian>
 #include <vector>
@@ -12,23 +14,20 @@ constexpr int headerFatEntries = 109;
 constexpr int entrySize = 128;
 constexpr int nameField = 64;
 
-class Container {
+class Container : public LittleEndianBytes {
 public:
-    explicit Container(const QByteArray &file)
-        : m_file(file)
-    {
-    }
+    using LittleEndianBytes::LittleEndianBytes;
 
     bool readHeader()
     {
-        if (m_file.size() < headerSize)
+        if (m_bytes.size() < headerSize)
             return false;
         const quint16 shift = u16(30);
         if (shift != 9 && shift != 12)
             return false;
         // The header takes the whole first sector, whatever its size.
         m_sectorSize = qsizetype(1) << shift;
-        m_sectorCount = qMax<qsizetype>(0, (m_file.size() - 1) / m_sectorSize);
+        m_sectorCount = qMax<qsizetype>(0, (m_bytes.size() - 1) / m_sectorSize);
         return readFat();
     }
 
@@ -40,7 +39,7 @@ public:
     {
         if (qsizetype(index) >= m_sectorCount)
             return {};
-        QByteArray block = m_file.mid((qsizetype(index) + 1) * m_sectorSize, m_sectorSize);
+        QByteArray block = m_bytes.mid((qsizetype(index) + 1) * m_sectorSize, m_sectorSize);
         block.append(QByteArray(m_sectorSize - block.size(), '\0'));
         return block;
     }
@@ -95,9 +94,6 @@ private:
         return bytes;
     }
 
-    quint16 u16(qsizetype offset) const { return qFromLittleEndian<quint16>(m_file.constData() + offset); }
-    quint32 u32(qsizetype offset) const { return qFromLittleEndian<quint32>(m_file.constData() + offset); }
-
     // The allocation table's sectors are listed in the header, then in a chain of extra sectors.
     bool readFat()
     {
@@ -127,7 +123,6 @@ private:
         return true;
     }
 
-    const QByteArray &m_file;
     qsizetype m_sectorSize = 0;
     qsizetype m_sectorCount = 0;
     std::vector<quint32> m_fat;

@@ -1,6 +1,7 @@
 #include "zip_size_check.h"
 
-#include <QtEndian>
+#include "little_endian_bytes.h"
+
 
 namespace {
 
@@ -11,19 +12,9 @@ constexpr qsizetype endSize = 22;
 constexpr qsizetype entrySize = 46;
 constexpr qsizetype localSize = 30;
 
-class Reader {
+class Reader : public LittleEndianBytes {
 public:
-    explicit Reader(const QByteArray &bytes)
-        : m_bytes(bytes)
-    {
-    }
-
-    bool fits(qsizetype offset, qsizetype length) const
-    {
-        return offset >= 0 && length >= 0 && offset <= m_bytes.size() - length;
-    }
-    quint16 u16(qsizetype offset) const { return qFromLittleEndian<quint16>(m_bytes.constData() + offset); }
-    quint32 u32(qsizetype offset) const { return qFromLittleEndian<quint32>(m_bytes.constData() + offset); }
+    using LittleEndianBytes::LittleEndianBytes;
 
     // The end record sits after the directory, followed only by a comment of at most 64 KiB.
     qsizetype findEnd() const
@@ -35,9 +26,6 @@ public:
         }
         return -1;
     }
-
-private:
-    const QByteArray &m_bytes;
 };
 
 } // namespace
