@@ -2,7 +2,6 @@
 
 #include "little_endian_bytes.h"
 
-
 namespace {
 
 constexpr quint32 endSignature = 0x06054b50;

@@ -5,8 +5,13 @@
 #include "missing_text_collector.h"
 
 #include <QWidget>
+#include <functional>
 
-QStringList UntranslatedTexts(QWidget *window)
+namespace {
+
+// What goes towards Portuguese with a collecting translation mode, then back to English; the
+// language state is restored afterwards.
+QStringList collectUntranslated(QWidget *window, const std::function<void(QWidget *)> &toLanguage)
 {
     LanguageState &state = LanguageState::instance();
     const LanguageState saved = state;
@@ -15,29 +20,24 @@ QStringList UntranslatedTexts(QWidget *window)
         MissingTextCollector collector;
         state.setLanguageIsEnglish(false);
         state.setTranslationMode(true);
-        TranslateComponentTree(window);
+        toLanguage(window);
         missing = collector.missing();
     }
     state.setLanguageIsEnglish(true);
     state.setTranslationMode(false);
-    TranslateComponentTree(window);
+    toLanguage(window);
     state = saved;
     return missing;
 }
 
+}
+
+QStringList UntranslatedTexts(QWidget *window)
+{
+    return collectUntranslated(window, [](QWidget *walked) { TranslateComponentTree(walked); });
+}
+
 QStringList UntranslatedComposedTexts(QWidget *window)
 {
-    LanguageState &state = LanguageState::instance();
-    const LanguageState saved = state;
-    QStringList missing;
-    {
-        MissingTextCollector collector;
-        state.setLanguageIsEnglish(false);
-        state.setTranslationMode(true);
-        AnnounceLanguageChange(window);
-        missing = collector.missing();
-    }
-    state = saved;
-    AnnounceLanguageChange(window);
-    return missing;
+    return collectUntranslated(window, AnnounceLanguageChange);
 }
