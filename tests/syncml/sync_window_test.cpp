@@ -49,6 +49,15 @@ protected:
             });
     }
 
+    // The optional server's entries for user "ana" of the test server.
+    void enterServer(const QString &url)
+    {
+        m_window.hostEdit()->setText(url);
+        m_window.userEdit()->setText("ana");
+        m_window.passwordEdit()->setText("secret");
+        m_window.databaseEdit()->setText("contacts");
+    }
+
     int contactCount() const { return int(m_contacts.contactCache().size()); }
 
     TempAppFolder m_folder;
@@ -93,10 +102,7 @@ TEST_F(SyncWindowTest, OptionalServerSessionAndStopThroughTheWindow)
         "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Server;Bob;;;\r\nFN:Bob Server\r\nTEL;CELL:555\r\nEND:VCARD\r\n");
     m_contacts.AppendContact({ "Ana", "913", {}, {} }, {});
     attach();
-    m_window.hostEdit()->setText(server.url());
-    m_window.userEdit()->setText("ana");
-    m_window.passwordEdit()->setText("secret");
-    m_window.databaseEdit()->setText("contacts");
+    enterServer(server.url());
 
     // A click during the session only stops it.
     QString captionDuringSession;
@@ -301,10 +307,7 @@ TEST_F(SyncWindowLanguageTest, ASwitchDuringASessionLeavesTheIdleTextsInTheNewLa
     const QString failure = server.start();
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     attach();
-    m_window.hostEdit()->setText(server.url());
-    m_window.userEdit()->setText("ana");
-    m_window.passwordEdit()->setText("secret");
-    m_window.databaseEdit()->setText("contacts");
+    enterServer(server.url());
 
     // Once the session runs: switch, see its texts, and stop it.
     QString captionDuringSession;
