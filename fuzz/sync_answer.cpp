@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QDomElement root = answer->documentElement();
     FUZZ_CHECK(root.tagName() == QLatin1String("SyncML"));
-    const std::optional<QDomDocument> again = SyncAnswer::Parse(rewrittenAsUtf8(answer->cloneNode().toDocument()));
+    const std::optional<QDomDocument> again
+        = SyncAnswer::Parse(rewrittenAsUtf8(answer->cloneNode().toDocument()));
     FUZZ_CHECK(again.has_value());
     for (const QStringList &path : { QStringList { "SyncHdr", "MsgID" }, QStringList { "SyncHdr", "RespURI" },
              QStringList { "SyncHdr", "Source", "LocURI" }, QStringList { "SyncBody", "Status", "Data" } })

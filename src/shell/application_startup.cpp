@@ -154,8 +154,12 @@ void ApplicationStartup::createWindows()
     m_mainWindow = std::make_unique<TFormContactManager>();
     contactStore().setLoadingAtStartup(true);
     m_mainWindow->setCloseHandler([this] {
+        // A SyncML session ends first: it still writes to the contact tables and its store.
+        if (m_syncWindow && m_syncWindow->closeAfterSession(m_mainWindow.get()))
+            return false;
         shutdown();
         QCoreApplication::quit();
+        return true;
     });
     m_splash = std::make_unique<TsplashScreenContacts>(AppFolder::filePath(SettingsFile::fileName));
     m_splash->setDeveloperMode(developerMode());

@@ -294,7 +294,8 @@ void TFormContactManager::BitBtnCopyExeFilesToDirectoryClick()
 
 void TFormContactManager::closeEvent(QCloseEvent *event)
 {
-    if (m_closeHandler)
-        m_closeHandler();
-    event->accept();
+    if (m_closeHandler && !m_closeHandler())
+        event->ignore();
+    else
+        event->accept();
 }

@@ -57,8 +57,9 @@ public:
     // The assistant the tour commands start, and its tours, which go with it.
     void setAssistant(TFormKibbo *kibbo, const WizardTours *tours);
 
-    // Run when the window closes, before it goes (the program's shutdown steps).
-    void setCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
+    // Run when the window is asked to close, before it goes (the program's shutdown steps); the
+    // window stays when the handler says it cannot close yet.
+    void setCloseHandler(std::function<bool()> handler) { m_closeHandler = std::move(handler); }
 
 public Q_SLOTS:
     void Exit1Click();
@@ -94,5 +95,5 @@ private:
     QPointer<TFormSMSsenderHelp> m_helpWindow;
     QPointer<TFormKibbo> m_kibbo;
     const WizardTours *m_tours = nullptr;
-    std::function<void()> m_closeHandler;
+    std::function<bool()> m_closeHandler;
 };

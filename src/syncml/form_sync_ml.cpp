@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "form_sync_ml_settings.h"
+#include "input_gate.h"
 #include "phone_picture.h"
 #include "secure_host.h"
 #include "sync_engine.h"
@@ -286,6 +287,8 @@ void TFormSyncML::RunSyncSession(QPushButton *button)
         return;
     SyncEngine::Hooks &hooks = m_engine->hooks();
     hooks.started = [this, button] {
+        // A contact edit begun in the main window now would meet the server's changes.
+        m_inputGate = std::make_unique<InputGate>(this);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_richEdit1->setPlainText(Translate("Started SyncML operation. Please, wait..."));
         m_timer1->start();
@@ -300,6 +303,7 @@ void TFormSyncML::RunSyncSession(QPushButton *button)
         showIdleBanner();
         m_richEdit1->show();
         QApplication::restoreOverrideCursor();
+        m_inputGate.reset();
     };
     hooks.report = [this](const QString &line) { m_memoSyncMLclient->appendPlainText(line); };
     hooks.focusEntry = [this](SyncEngine::Entry entry) {
@@ -310,6 +314,25 @@ void TFormSyncML::RunSyncSession(QPushButton *button)
     hooks.showGroup = m_showGroup;
     hooks.letInputThrough = [] { QCoreApplication::processEvents(); };
     m_engine->RunSyncSession(m_checkBoxSlowSync->isChecked());
+    Q_EMIT sessionEnded();
+}
+
+void TFormSyncML::reject()
+{
+    if (syncRunning())
+        m_engine->abortSession();
+    QDialog::reject();
+}
+
+bool TFormSyncML::closeAfterSession(QWidget *window)
+{
+    if (!syncRunning())
+        return false;
+    m_engine->abortSession();
+    // Queued: the close runs once the session's calls have returned to the event loop.
+    connect(this, &TFormSyncML::sessionEnded, window, &QWidget::close,
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    return true;
 }
 
 void TFormSyncML::showIdleBanner()

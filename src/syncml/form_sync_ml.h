@@ -15,6 +15,7 @@ class QPushButton;
 class QTextEdit;
 class QTimer;
 class ContactStore;
+class InputGate;
 class SyncEngine;
 class TFormSyncMLsettings;
 
@@ -43,6 +44,9 @@ public:
     // The device number and local-id counter live here between the settings file's load and save.
     SyncSession &session() { return m_session; }
     bool syncRunning() const;
+    // With a session running: ends it at once and closes window once the session has saved what
+    // it learned and returned. Returns false, doing nothing, when no session runs.
+    bool closeAfterSession(QWidget *window);
     QLineEdit *serviceUserEdit() const { return m_edit5; }
     QComboBox *serviceDatabaseBox() const { return m_comboBoxDabaseName; }
 
@@ -71,6 +75,12 @@ public:
     void BitBtn2Click();
     void BitBtn1Click();
     void Timer1Timer();
+    // Closing the window ends a running session at once.
+    void reject() override;
+
+Q_SIGNALS:
+    // A session has ended and returned to the event loop that started it.
+    void sessionEnded();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -109,6 +119,7 @@ private:
     SyncSession m_session;
     ChangeStore m_changeStore;
     std::unique_ptr<SyncEngine> m_engine;
+    std::unique_ptr<InputGate> m_inputGate; // during a session, input reaches this window alone
     ServiceAccess m_service;
     TFormSyncMLsettings *m_phoneSettings = nullptr;
     std::function<void(const QString &, bool)> m_showGroup;

@@ -61,6 +61,14 @@ void SyncEngine::requestCancel()
         m_session.cancelRequested = true;
 }
 
+void SyncEngine::abortSession()
+{
+    if (!m_syncRunning)
+        return;
+    m_session.cancelRequested = true;
+    m_messages.transport().abort();
+}
+
 void SyncEngine::report(const QString &line)
 {
     if (m_hooks.report)
@@ -381,8 +389,8 @@ void SyncEngine::SendLocalChanges()
             m_waiting << LocalChange { QStringLiteral("Add"), contact->Name, contact->PhoneMobile, localId };
         } else if (const QString itemKey = ChangeStore::LocalItemKey(m_session.hostAddress, *known);
                    m_slowSync || changedSinceLastSync(*contact, itemKey)) {
-            m_waiting << LocalChange { QStringLiteral("Replace"), contact->Name, contact->PhoneMobile,
-                *known, serverPartsFor(itemKey, contact->Name) };
+            m_waiting << LocalChange { QStringLiteral("Replace"), contact->Name, contact->PhoneMobile, *known,
+                serverPartsFor(itemKey, contact->Name) };
         }
     }
     if (m_slowSync)

@@ -38,6 +38,9 @@ public:
     bool syncRunning() const { return m_syncRunning; }
     // The session stops once the exchange in progress has ended.
     void requestCancel();
+    // The session stops now: the exchange in progress is given up, what the session has learned
+    // so far is saved.
+    void abortSession();
 
     // A whole session with the server values in the session; slowSyncChosen is the Slow-Sync box.
     // While a session runs, a call only requests cancellation.

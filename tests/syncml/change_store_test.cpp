@@ -1,4 +1,5 @@
 #include "change_store.h"
+#include "qt_printers.h"
 #include "temp_app_folder.h"
 
 #include <QDir>

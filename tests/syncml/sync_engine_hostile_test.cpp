@@ -1,5 +1,6 @@
 #include "change_store.h"
 #include "contact_store.h"
+#include "qt_printers.h"
 #include "sync_engine.h"
 #include "sync_session.h"
 #include "syncml_fixture.h"

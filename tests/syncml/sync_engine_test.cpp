@@ -1,3 +1,4 @@
+#include "qt_printers.h"
 #include "contact_store.h"
 #include "scripted_dialogs.h"
 #include "sync_engine.h"

@@ -1,5 +1,6 @@
 #include "app_folder.h"
 #include "developer_mode.h"
+#include "qt_printers.h"
 #include "self_signed_certificate.h"
 #include "syncml_fixture.h"
 

@@ -1,3 +1,4 @@
+#include "qt_printers.h"
 #include "sync_answer.h"
 #include "sync_xml_writer.h"
 #include "syncml_fixture.h"

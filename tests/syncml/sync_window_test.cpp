@@ -3,8 +3,10 @@
 #include "dictionary.h"
 #include "form_sync_ml.h"
 #include "form_sync_ml_settings.h"
+#include "hostile_server.h"
 #include "language_state.h"
 #include "language_switch.h"
+#include "qt_printers.h"
 #include "real_sync_server.h"
 #include "scripted_dialogs.h"
 #include "temp_app_folder.h"
@@ -13,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -154,6 +157,74 @@ TEST_F(SyncWindowTest, AMissingEntryIsAskedForWithFocus)
     m_window.optionalSyncButton()->click();
     EXPECT_EQ(m_dialogs.shown, QStringList { "Insert password" });
     EXPECT_EQ(m_window.focusWidget(), m_window.passwordEdit());
+}
+
+TEST_F(SyncWindowTest, ClosingTheWindowOrTheProgramEndsASessionAtOnce)
+{
+    // The server never answers: only giving the transfer up ends the session before its deadline.
+    HostileServer server(HostileServer::Behaviour::Silent);
+    ASSERT_TRUE(server.listening());
+    attach();
+    enterServer(server.baseUrl());
+    for (const bool programCloses : { false, true }) {
+        SCOPED_TRACE(programCloses ? "program closes" : "window closes");
+        QWidget mainWindow;
+        mainWindow.show();
+        m_window.show();
+        bool deferred = false;
+        QTimer::singleShot(300, &m_window, [&] {
+            if (programCloses)
+                deferred = m_window.closeAfterSession(&mainWindow);
+            else
+                m_window.close();
+        });
+        QElapsedTimer elapsed;
+        elapsed.start();
+        m_window.optionalSyncButton()->click();
+        EXPECT_LT(elapsed.elapsed(), 5000);
+        EXPECT_EQ(lastReportLine(m_window), "Canceled by the user");
+        EXPECT_TRUE(m_dialogs.shown.isEmpty()) << m_dialogs.shown.join(u'|').toStdString();
+        EXPECT_EQ(m_window.isVisible(), programCloses);
+        // The program's window waits until the session has returned, then closes.
+        EXPECT_EQ(deferred, programCloses);
+        EXPECT_TRUE(mainWindow.isVisible());
+        EXPECT_EQ(QTest::qWaitFor([&] { return !mainWindow.isVisible(); }, 500), programCloses);
+    }
+    EXPECT_FALSE(m_window.closeAfterSession(&m_window));
+}
+
+TEST_F(SyncWindowTest, DuringASessionInputReachesOnlyThisWindow)
+{
+    HostileServer server(HostileServer::Behaviour::Silent);
+    ASSERT_TRUE(server.listening());
+    attach();
+    enterServer(server.baseUrl());
+    m_window.show();
+    QWidget other;
+    auto *edit = new QLineEdit(&other);
+    auto *button = new QPushButton("Delete", &other);
+    int otherClicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++otherClicks; });
+    other.show();
+
+    bool stopReached = false;
+    QTimer::singleShot(300, &m_window, [&] {
+        QTest::keyClicks(edit, "typed");
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(m_window.optionalSyncButton(), Qt::LeftButton);
+        stopReached = m_window.session().cancelRequested;
+        m_window.close();
+    });
+    m_window.optionalSyncButton()->click();
+    EXPECT_TRUE(stopReached);
+    EXPECT_EQ(edit->text(), "");
+    EXPECT_EQ(otherClicks, 0);
+    EXPECT_EQ(lastReportLine(m_window), "Canceled by the user");
+
+    QTest::keyClicks(edit, "typed");
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(edit->text(), "typed");
+    EXPECT_EQ(otherClicks, 1);
 }
 
 TEST_F(SyncWindowTest, ServiceSessionAgainstTheDemoService)

@@ -1,3 +1,4 @@
+#include "qt_printers.h"
 #include "quoted_printable.h"
 #include "vcard_codec.h"
 

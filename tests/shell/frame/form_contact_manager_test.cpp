@@ -221,10 +221,17 @@ TEST_F(MainWindowFrame, AboutTurnsToHelpFromEveryPage)
 TEST_F(MainWindowFrame, ExitClosesTheWindowThroughTheShutdown)
 {
     int shutdowns = 0;
-    window.setCloseHandler([&] { ++shutdowns; });
+    bool mayClose = false;
+    window.setCloseHandler([&] {
+        ++shutdowns;
+        return mayClose;
+    });
+    action("Exit1")->trigger();
+    EXPECT_TRUE(window.isVisible());
+    mayClose = true;
     action("Exit1")->trigger();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(shutdowns, 1);
+    EXPECT_EQ(shutdowns, 2);
 }
 
 TEST_F(MainWindowFrame, HelpMenuShowsTheHelpWindowOnTheChosenPage)

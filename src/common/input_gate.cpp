@@ -1,0 +1,71 @@
+#include "input_gate.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+namespace {
+
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The widget or one of its owners, across window boundaries (a combo box's list is a window of its own).
+bool within(const QWidget *widget, const QWidget *owner)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w == owner)
+            return true;
+    }
+    return false;
+}
+
+}
+
+InputGate::InputGate(QWidget *openWindow)
+    : m_openWindow(openWindow)
+{
+    qApp->installEventFilter(this);
+}
+
+InputGate::~InputGate()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool InputGate::reachable(const QWidget *widget) const
+{
+    if (m_openWindow && within(widget, m_openWindow))
+        return true;
+    const QWidget *modal = QApplication::activeModalWidget();
+    return modal && within(widget, modal);
+}
+
+bool InputGate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!isUserInput(event->type()) || !watched->isWidgetType())
+        return false;
+    return !reachable(static_cast<const QWidget *>(watched));
+}
