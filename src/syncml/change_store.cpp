@@ -180,7 +180,7 @@ QStringList ChangeStore::records()
     return m_records;
 }
 
-bool ChangeStore::SaveChangeStore()
+bool ChangeStore::SaveChangeStore(QString *error)
 {
     if (!m_changed)
         return true;
@@ -193,8 +193,11 @@ bool ChangeStore::SaveChangeStore()
         bytes += "\r\n";
     }
     QSaveFile file(path());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
         return false;
+    }
     m_changed = false;
     return true;
 }

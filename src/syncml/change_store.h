@@ -44,9 +44,11 @@ public:
     QList<std::pair<QString, QString>> UidTable() const;
 
     // Writes the file when something changed since the last save, replacing it whole; false when
-    // that failed (the changes stay to be saved again). Called at the end of every session, not
-    // only at program end: a program killed after a sync must not forget the server's item ids.
-    bool SaveChangeStore();
+    // that failed, with the reason in error when given (the changes stay to be saved again).
+    // Called at the end of every session, not only at program end: a program killed after a sync
+    // must not forget the server's item ids.
+    bool SaveChangeStore(QString *error = nullptr);
+    QString path() const;
     bool changed() const { return m_changed; }
     // The records in list order, for inspection.
     QStringList records();
@@ -61,7 +63,6 @@ private:
 
     void ensureLoaded();
     qsizetype find(const QString &kind, const QString &key) const;
-    QString path() const;
 
     QString m_path;
     QString m_sessionHost;

@@ -237,21 +237,28 @@ void SyncEngine::End()
     if (m_hooks.ended)
         m_hooks.ended();
 
-    if (!m_session.errorText.isEmpty()) {
-        Dialogs::instance().message(m_session.errorText);
-        report(m_session.errorText);
-    } else if (m_session.cancelRequested) {
-        report(Translate(QStringLiteral("Canceled by the user")));
-    } else if (m_nothingApplied) {
+    const bool succeeded = m_session.errorText.isEmpty() && !m_session.cancelRequested && m_nothingApplied;
+    if (succeeded) {
         m_lastSyncTime = DateTimeText(Now());
         m_store.StoreRecord(
             ChangeStore::lastSyncKind, m_session.serverSource + lastSyncSuffix, m_lastSyncTime);
         m_store.StoreRecord(ChangeStore::lastSyncKind, m_session.serverSource + changesTakenSuffix,
             m_changesTakenAt.toString(Qt::ISODateWithMs));
-        report(Translate(QStringLiteral("Synchronization was successful.")));
     }
     // Saved after every session: a program killed later must not forget what the server knows.
-    m_store.SaveChangeStore();
+    // Without the records the next session would take the server's items for new ones.
+    if (QString reason; !m_store.SaveChangeStore(&reason) && m_session.errorText.isEmpty())
+        m_session.errorText = Translate(QStringLiteral("The synchronization records could not be saved to "))
+            + m_store.path() + QStringLiteral(": ") + reason;
+
+    if (!m_session.errorText.isEmpty()) {
+        Dialogs::instance().message(m_session.errorText);
+        report(m_session.errorText);
+    } else if (m_session.cancelRequested) {
+        report(Translate(QStringLiteral("Canceled by the user")));
+    } else if (succeeded) {
+        report(Translate(QStringLiteral("Synchronization was successful.")));
+    }
 }
 
 // Local ids already in the store are never handed out again, even when the counter kept in the

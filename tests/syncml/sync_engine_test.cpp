@@ -1,8 +1,11 @@
-#include "qt_printers.h"
 #include "contact_store.h"
+#include "qt_printers.h"
+#include "read_only_folder.h"
 #include "scripted_dialogs.h"
 #include "sync_engine.h"
 #include "syncml_fixture.h"
+
+#include <deque>
 
 namespace {
 
@@ -62,7 +65,9 @@ TEST_P(SyncEngineHeaderStatusTest, DecidesLoginAndLaterCredentials)
 INSTANTIATE_TEST_SUITE_P(FirstAnswer, SyncEngineHeaderStatusTest,
     ::testing::Values(HeaderStatusCase { "200", false, false }, HeaderStatusCase { "212", true, false },
         HeaderStatusCase { "201", true, true }),
-    [](const ::testing::TestParamInfo<HeaderStatusCase> &info) { return std::string("Status") + info.param.status; });
+    [](const ::testing::TestParamInfo<HeaderStatusCase> &info) {
+        return std::string("Status") + info.param.status;
+    });
 
 TEST_F(SyncEngineTest, AServerSlowSyncAlertInATwoWaySessionResendsEverything)
 {
@@ -95,9 +100,47 @@ TEST_F(SyncEngineTest, AContactBeingEditedKeepsWhatWasTypedAndNothingIsSent)
     contacts.setValue(contacts.fieldIndex(QStringLiteral("Name")), QStringLiteral("Ana Maria, half typed"));
     run();
     EXPECT_TRUE(m_server.requests().isEmpty());
-    EXPECT_EQ(m_dialogs.shown,
-        QStringList { "Validate or cancel the contact you are editing, then synchronize." });
+    EXPECT_EQ(
+        m_dialogs.shown, QStringList { "Validate or cancel the contact you are editing, then synchronize." });
     EXPECT_TRUE(contacts.isEditing());
     EXPECT_EQ(contacts.value(contacts.fieldIndex(QStringLiteral("Name"))).toString(),
         QStringLiteral("Ana Maria, half typed"));
+}
+
+// Without its records the next session would take every server item for a new one: a session
+// whose records cannot be written says so instead of reporting success.
+TEST_F(SyncEngineTest, RecordsThatCannotBeSavedAreReportedNotASuccess)
+{
+    ASSERT_TRUE(m_contacts.AppendContact({ "Ana", "913", {}, {} }, {}).has_value());
+    const QByteArray withItems = syncFixture("server_answer_2.xml", host());
+    QByteArray withoutItems = withItems;
+    withoutItems.remove(
+        withItems.indexOf("<Sync>"), withItems.indexOf("</Sync>") + 7 - withItems.indexOf("<Sync>"));
+    std::deque<QByteArray> answers { syncFixture("server_answer_1.xml", host()), withItems, withoutItems };
+    m_engine.messages().setExchange([&](const QString &, const QByteArray &) {
+        HttpConnection::Response response;
+        response.ok = !answers.empty();
+        response.status = 200;
+        if (response.ok) {
+            response.body = answers.front();
+            answers.pop_front();
+        }
+        return response;
+    });
+    QString reported;
+    m_engine.hooks().report = [&](const QString &line) { reported = line; };
+    {
+        const ReadOnlyFolder readOnly(m_folder.path());
+        ASSERT_TRUE(readOnly.ok());
+        run();
+    }
+    ASSERT_EQ(m_dialogs.shown.size(), 1) << m_dialogs.shown.join('\n').toStdString();
+    EXPECT_TRUE(m_dialogs.shown[0].startsWith(
+        "The synchronization records could not be saved to " + m_store.path() + ": "))
+        << m_dialogs.shown[0].toStdString();
+    EXPECT_EQ(reported, m_dialogs.shown[0]);
+
+    // Once the folder takes the file again, the records the session kept are written.
+    EXPECT_TRUE(m_store.SaveChangeStore());
+    EXPECT_TRUE(QFile::exists(m_store.path()));
 }
