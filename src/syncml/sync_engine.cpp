@@ -498,6 +498,9 @@ void SyncEngine::HandleServerCommand(const QDomElement &command)
             HandleServerCommand(child);
     }
     m_contacts.endBulk();
+    // The contact tables now hold the server's items: their records go to disk with them, so a
+    // program killed before the Map still knows them next time. A failure is reported at the end.
+    m_store.SaveChangeStore();
 }
 
 QString SyncEngine::ApplyServerItem(const QDomElement &command)

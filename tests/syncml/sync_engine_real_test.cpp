@@ -394,3 +394,28 @@ TEST_F(SyncEngineRealTest, AProgramKilledAfterASyncLeavesNothingToDuplicate)
     EXPECT_EQ(localCards(), all);
     EXPECT_EQ(serverCards(), all);
 }
+
+// Killed between applying the server's items and sending the Map for them: the next session must
+// know those contacts as the server's items, not take them (or the server's answer) for new ones.
+TEST_F(SyncEngineRealTest, AProgramKilledBeforeItsMapLeavesNothingToDuplicate)
+{
+    m_server.writeCard("bob.vcf", bobCard);
+    m_contacts.Close();
+    QProcess runner;
+    runner.start(SYNC_RUNNER, { "--kill-before-map", m_folder.path(), m_server.url(), "Ana" });
+    ASSERT_TRUE(runner.waitForFinished(60000));
+    EXPECT_EQ(runner.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(runner.readAllStandardOutput().trimmed(), "");
+
+    m_contacts.OpenContactTables();
+    m_contacts.BuildMembershipCache();
+    m_contacts.BuildContactCache();
+    m_contacts.RefreshList();
+    newProgramRun();
+    sync();
+    EXPECT_EQ(m_report.last(), "Synchronization was successful.") << m_report.join('\n').toStdString();
+    sync();
+    const QStringList all = sorted({ card("Ana", "900"), card("Bob Server", "555") });
+    EXPECT_EQ(localCards(), all);
+    EXPECT_EQ(serverCards(), all);
+}

@@ -7,12 +7,20 @@
 #include <QCoreApplication>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 // A program run that adds the contacts named, synchronises once with the server given and is
-// then killed, without any orderly exit: folder url name...
+// then killed, without any orderly exit: [--kill-before-map] folder url name...
+// With --kill-before-map the kill comes within the session: the server's items are applied, the
+// Map that tells the server our ids for them is not sent yet.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const bool killBeforeMap = argc > 1 && std::strcmp(argv[1], "--kill-before-map") == 0;
+    if (killBeforeMap) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3)
         return 2;
     AppFolder::setPath(QString::fromLocal8Bit(argv[1]));
@@ -32,7 +40,16 @@ int main(int argc, char **argv)
     ChangeStore store;
     SyncEngine engine(session, store, contacts);
     QString last;
-    engine.hooks().report = [&](const QString &line) { last = line; };
+    bool serverItemApplied = false;
+    engine.hooks().report = [&](const QString &line) {
+        last = line;
+        serverItemApplied = serverItemApplied || line.startsWith(QStringLiteral("Added:"));
+    };
+    // Input is let through between two exchanges, once what the last answer brought is applied.
+    engine.hooks().letInputThrough = [&] {
+        if (killBeforeMap && serverItemApplied)
+            std::raise(SIGKILL);
+    };
     engine.RunSyncSession(false);
     std::puts(qPrintable(last));
     std::fflush(stdout);
