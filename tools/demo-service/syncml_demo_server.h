@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class AccountStore;
 class QXmlStreamWriter;
@@ -49,6 +50,8 @@ private:
     Session *startSession(const QDomElement &header, int &headerStatus);
     void handleCommand(Session &session, const QDomElement &command, Outgoing &out);
     void handleAlert(Session &session, const QDomElement &alert, Outgoing &out);
+    void handlePut(Session &session, const QDomElement &put);
+    void keepCardProperties(Session &session);
     void handleSync(Session &session, const QDomElement &sync, Outgoing &out);
     QString applyClientItem(Session &session, const QDomElement &command, QString &serverId);
     QString takeUnpairedCardNamed(Session &session, const QString &formattedName);
