@@ -3,7 +3,11 @@
 #include "device_card_properties.h"
 #include "syncml_demo_server.h"
 
+#include <QDir>
 #include <QDomDocument>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -405,4 +409,80 @@ TEST(SyncMLDemoServerCapabilitiesTest, ReplaceKeepsWhatTheDeviceDoesNotHold)
         EXPECT_EQ(cardOnServer(server, QStringLiteral("Ana Maria")),
             QString(c.expected).remove(u'\r').trimmed().toStdString());
     }
+}
+
+TEST(DeviceCardMergeTest, MergesPropertyByProperty)
+{
+    const struct {
+        const char *name;
+        QString stored;
+        QString sent;
+        QStringList held;
+        QString expected;
+    } cases[] = {
+        { "grouped and lower-case names are the property they name",
+            QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nitem1.TEL:1\r\ntel;home:2\r\nEMAIL:a@"
+                           "b\r\nEND:VCARD\r\n"),
+            QStringLiteral("BEGIN:VCARD\r\nFN:A\r\nTEL:3\r\nEND:VCARD\r\n"), { "FN", "TEL" },
+            QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nTEL:3\r\nEMAIL:a@b\r\nEND:VCARD\r\n") },
+        { "a held property the device left out is removed",
+            QStringLiteral("BEGIN:VCARD\r\nFN:A\r\nNOTE:old\r\nORG:O\r\nEND:VCARD\r\n"),
+            QStringLiteral("BEGIN:VCARD\r\nFN:B\r\nEND:VCARD\r\n"), { "FN", "NOTE" },
+            QStringLiteral("BEGIN:VCARD\r\nFN:B\r\nORG:O\r\nEND:VCARD\r\n") },
+        { "a property sent but not held is taken only where the stored card has none",
+            QStringLiteral("BEGIN:VCARD\r\nFN:A\r\nORG:Old\r\nEND:VCARD\r\n"),
+            QStringLiteral("BEGIN:VCARD\r\nFN:A\r\nORG:New\r\nTITLE:Boss\r\nEND:VCARD\r\n"), { "FN" },
+            QStringLiteral("BEGIN:VCARD\r\nFN:A\r\nTITLE:Boss\r\nORG:Old\r\nEND:VCARD\r\n") },
+        { "folded, soft-broken and base64 lines stay whole; bare line feeds become CR LF",
+            QStringLiteral("BEGIN:VCARD\nFN:A\nNOTE;ENCODING=QUOTED-PRINTABLE:call=\nTEL:1 later\n"
+                           "PHOTO;ENCODING=BASE64:AAAA\n BBBB\n\nTEL:2\nEND:VCARD\n"),
+            QStringLiteral("BEGIN:VCARD\r\nFN:An\r\n a\r\nTEL:3\r\nEND:VCARD\r\n"), { "FN", "TEL" },
+            QStringLiteral("BEGIN:VCARD\r\nFN:An\r\n a\r\nTEL:3\r\nNOTE;ENCODING=QUOTED-PRINTABLE:call=\r\n"
+                           "TEL:1 later\r\nPHOTO;ENCODING=BASE64:AAAA\r\n BBBB\r\n\r\nEND:VCARD\r\n") },
+        { "the frame comes once, from the stored card where it has it",
+            QStringLiteral("BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\n"),
+            QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nBEGIN:VCARD\r\nFN:B\r\nEND:VCARD\r\nEND:VCARD\r\n"),
+            { "BEGIN", "END", "VERSION", "FN" },
+            QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:B\r\nEND:VCARD\r\n") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MergeDeviceCard(c.stored, c.sent, c.held).toStdString(), c.expected.toStdString());
+    }
+}
+
+TEST_F(SyncMLDemoServerTest, HostileDevInfIsKeptWithinBounds)
+{
+    QString capabilities = QStringLiteral("<CTCap><CTType>text/x-vcard</CTType>");
+    capabilities += QStringLiteral("<PropName>%1</PropName>").arg(QString(100000, u'A'));
+    capabilities
+        += QStringLiteral("<PropName>EMAIL:x</PropName><PropName>tel</PropName><PropName>TEL</PropName>");
+    for (int i = 0; i < 5000; ++i)
+        capabilities += QStringLiteral("<PropName>X-P%1</PropName>").arg(i);
+    capabilities += QStringLiteral("</CTCap>");
+
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(QStringLiteral("<DevInf>%1</DevInf>").arg(capabilities)));
+    const QStringList properties = DeviceCardProperties(document.documentElement());
+    ASSERT_EQ(properties.size(), maxDeviceCardProperties);
+    EXPECT_EQ(properties.first(), QStringLiteral("TEL"));
+    EXPECT_EQ(properties.last(), QStringLiteral("X-P%1").arg(maxDeviceCardProperties - 2));
+
+    // The server answers and keeps no more than that with the device.
+    Client desk(server, QStringLiteral("SendalixContactManager:ana"));
+    const Answer answer = desk.alert("201", {}, QStringLiteral("1"), Client::devInf(capabilities));
+    EXPECT_EQ(answer.status(QStringLiteral("Put")), QStringLiteral("200"));
+    EXPECT_EQ(answer.status(QStringLiteral("Alert")), QStringLiteral("200"));
+    desk.send(Client::sync({}));
+    const QDir stores(folder.path() + QStringLiteral("/syncml"));
+    const QStringList files = stores.entryList({ QStringLiteral("*.json") });
+    ASSERT_EQ(files.size(), 1);
+    QFile file(stores.filePath(files.first()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_LT(file.size(), 10000);
+    const QJsonObject devices
+        = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("devices")).toObject();
+    ASSERT_EQ(devices.size(), 1);
+    EXPECT_EQ(devices.begin()->toObject().value(QStringLiteral("properties")).toArray().size(),
+        maxDeviceCardProperties);
 }
