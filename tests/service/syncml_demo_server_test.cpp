@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QDomDocument>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -364,8 +365,8 @@ TEST(SyncMLDemoServerCapabilitiesTest, ReplaceKeepsWhatTheDeviceDoesNotHold)
         "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ana Maria\r\nFN:Ana Maria\r\nTEL;CELL:999\r\nTEL;HOME:210\r\n"
         "EMAIL;INTERNET:ana@example.test\r\nORG:Sendalix\r\nADR;HOME;ENCODING=QUOTED-PRINTABLE:;;Rua das=\r\n"
         " Flores 1;Lisboa;;1000-001;Portugal\r\nNOTE:a note folded\r\n over two lines\r\nEND:VCARD\r\n");
-    const QString whole = QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ana Maria\r\nFN:Ana "
-                                         "Maria\r\nTEL;CELL:999\r\nTEL;HOME:210\r\nEND:VCARD\r\n");
+    const QString whole = QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ana Maria\r\nFN:Ana Maria\r\n"
+                                         "TEL;CELL:999\r\nTEL;HOME:210\r\nEND:VCARD\r\n");
     const struct {
         const char *name;
         QString capabilities;
@@ -421,8 +422,8 @@ TEST(DeviceCardMergeTest, MergesPropertyByProperty)
         QString expected;
     } cases[] = {
         { "grouped and lower-case names are the property they name",
-            QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nitem1.TEL:1\r\ntel;home:2\r\nEMAIL:a@"
-                           "b\r\nEND:VCARD\r\n"),
+            QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nitem1.TEL:1\r\ntel;home:2\r\n"
+                           "EMAIL:a@b\r\nEND:VCARD\r\n"),
             QStringLiteral("BEGIN:VCARD\r\nFN:A\r\nTEL:3\r\nEND:VCARD\r\n"), { "FN", "TEL" },
             QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nTEL:3\r\nEMAIL:a@b\r\nEND:VCARD\r\n") },
         { "a held property the device left out is removed",
