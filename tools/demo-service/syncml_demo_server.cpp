@@ -9,6 +9,7 @@
 #include <QDomDocument>
 #include <QRandomGenerator>
 #include <QXmlStreamWriter>
+#include <optional>
 
 namespace {
 const QString metinf = QStringLiteral("syncml:metinf");

@@ -11,14 +11,14 @@
 #include <QStringList>
 #include <memory>
 #include <mutex>
-#include <optional>
 
 class AccountStore;
 class QXmlStreamWriter;
 
 // A small SyncML 1.1 server for the demo accounts: basic authentication, slow and two-way
 // synchronisation of one address book per user with anchors per device, Add, Replace and Delete
-// both ways, Map, and packages split over several messages within the client's MaxMsgSize.
+// both ways, Map, and packages split over several messages within the client's MaxMsgSize. A device
+// whose DevInf lists the card properties it holds changes only those with its Replace.
 // Independent of the HTTP server: one call per posted message.
 class SyncMLDemoServer {
 public:
