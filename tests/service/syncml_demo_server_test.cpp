@@ -1,7 +1,14 @@
 #include "account_store.h"
+#include "device_card_merge.h"
+#include "device_card_properties.h"
 #include "syncml_demo_server.h"
 
+#include <QDir>
 #include <QDomDocument>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -104,17 +111,31 @@ public:
         return answer;
     }
 
-    Answer alert(const char *code, const QString &last, const QString &next)
+    // before: commands of the first message ahead of the Alert, such as the DevInf Put.
+    Answer alert(const char *code, const QString &last, const QString &next, const QString &before = {})
     {
         m_session.clear();
         m_msgId = 0;
         const QString anchor = (last.isEmpty() ? QString() : QStringLiteral("<Last>%1</Last>").arg(last))
             + QStringLiteral("<Next>%1</Next>").arg(next);
-        return send(QStringLiteral(
-            "<Alert><CmdID>1</CmdID><Data>%1</Data><Item><Target><LocURI>All</LocURI></Target>"
-            "<Source><LocURI>All</LocURI></Source><Meta><Anchor xmlns=\"syncml:metinf\">%2</Anchor>"
-            "</Meta></Item></Alert>")
-                        .arg(QLatin1String(code), anchor));
+        return send(before
+            + QStringLiteral(
+                "<Alert><CmdID>1</CmdID><Data>%1</Data><Item><Target><LocURI>All</LocURI></Target>"
+                "<Source><LocURI>All</LocURI></Source><Meta><Anchor xmlns=\"syncml:metinf\">%2</Anchor>"
+                "</Meta></Item></Alert>")
+                  .arg(QLatin1String(code), anchor));
+    }
+
+    // A DevInf Put whose DevInf holds the given capabilities.
+    static QString devInf(const QString &capabilities)
+    {
+        return QStringLiteral(
+                   "<Put><CmdID>8</CmdID><Meta><Type "
+                   "xmlns=\"syncml:metinf\">application/vnd.syncml-devinf+xml"
+                   "</Type></Meta><Item><Source><LocURI>./devinf11</LocURI></Source><Data><DevInf "
+                   "xmlns=\"syncml:devinf\"><VerDTD>1.1</VerDTD><DevID>7</DevID><DevTyp>workstation</DevTyp>"
+                   "<DataStore><SourceRef>All</SourceRef></DataStore>")
+            + capabilities + QStringLiteral("</DevInf></Data></Item></Put>");
     }
 
     static QString sync(const QString &items)
@@ -307,4 +328,162 @@ TEST_F(SyncMLDemoServerTest, BadInputIsRefusedWithoutASession)
         "<SyncML><SyncHdr><MsgID>1</MsgID></SyncHdr><SyncBody><Final/></SyncBody></SyncML>", {});
     EXPECT_EQ(noLogin.status, 200);
     EXPECT_TRUE(noLogin.body.contains("<Data>407</Data>"));
+}
+
+namespace {
+// What our own client says it carries.
+const QString ourCapabilities = QStringLiteral(
+    "<CTCap><CTType>text/x-vcard</CTType><PropName>BEGIN</PropName><ValEnum>VCARD</ValEnum>"
+    "<PropName>END</PropName><ValEnum>VCARD</ValEnum><PropName>VERSION</PropName><ValEnum>2.1</ValEnum>"
+    "<PropName>N</PropName><PropName>FN</PropName><PropName>TEL</PropName></CTCap>");
+
+// A card from a device that holds more than names and numbers: a grouped number, a
+// quoted-printable address with a soft break and a folded note.
+const QString fullCard = QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ana\r\nFN:Ana\r\n"
+                                        "item2.TEL;CELL:911\r\nEMAIL;INTERNET:ana@example.test\r\n"
+                                        "ORG:Sendalix\r\nADR;HOME;ENCODING=QUOTED-PRINTABLE:;;Rua das=\r\n"
+                                        " Flores 1;Lisboa;;1000-001;Portugal\r\nNOTE:a note folded\r\n"
+                                        " over two lines\r\nEND:VCARD\r\n");
+
+// The card a device that slow-syncs for the first time receives under the given name, with the
+// line ends XML reading leaves, trimmed.
+std::string cardOnServer(SyncMLDemoServer &server, const QString &name)
+{
+    Client reader(server, QStringLiteral("reader-") + name);
+    reader.alert("201", {}, QStringLiteral("r1"));
+    for (const auto &[kind, id, text] : reader.send(Client::sync({})).items()) {
+        if (CardFormattedName(text) == name)
+            return text.trimmed().toStdString();
+    }
+    return {};
+}
+} // namespace
+
+TEST(SyncMLDemoServerCapabilitiesTest, ReplaceKeepsWhatTheDeviceDoesNotHold)
+{
+    const QString merged = QStringLiteral(
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ana Maria\r\nFN:Ana Maria\r\nTEL;CELL:999\r\nTEL;HOME:210\r\n"
+        "EMAIL;INTERNET:ana@example.test\r\nORG:Sendalix\r\nADR;HOME;ENCODING=QUOTED-PRINTABLE:;;Rua das=\r\n"
+        " Flores 1;Lisboa;;1000-001;Portugal\r\nNOTE:a note folded\r\n over two lines\r\nEND:VCARD\r\n");
+    const QString whole = QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ana Maria\r\nFN:Ana Maria\r\n"
+                                         "TEL;CELL:999\r\nTEL;HOME:210\r\nEND:VCARD\r\n");
+    const struct {
+        const char *name;
+        QString capabilities;
+        QString expected;
+    } cases[] = {
+        { "our client's CTCap", ourCapabilities, merged },
+        { "properties nested in the data store",
+            QStringLiteral("<DataStore><SourceRef>All</SourceRef><CTCap><CTType>text/vcard</CTType>"
+                           "<VerCT>3.0</VerCT><Property><PropName>n</PropName></Property><Property>"
+                           "<PropName>FN</PropName></Property><Property><PropName>TEL</PropName>"
+                           "</Property></CTCap></DataStore>"),
+            merged },
+        { "no CTCap", {}, whole },
+        { "a CTCap for another type only",
+            QStringLiteral("<CTCap><CTType>text/x-vcalendar</CTType><PropName>N</PropName></CTCap>"), whole },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        AccountStore accounts(folder.path());
+        ASSERT_TRUE(accounts.set(QStringLiteral("ana"), QStringLiteral("secret")));
+        SyncMLDemoServer server(folder.path(), accounts, baseUrl);
+        Client phone(server, QStringLiteral("phone-1"));
+        phone.alert("201", {}, QStringLiteral("p1"));
+        phone.send(Client::sync(Client::item("Add", 3, QStringLiteral("900"), fullCard)));
+
+        // The desk pairs its Ana with the stored one, then renames her and changes her numbers in
+        // a later session that sends no DevInf.
+        Client desk(server, QStringLiteral("SendalixContactManager:ana"));
+        desk.alert("201", {}, QStringLiteral("1"), Client::devInf(c.capabilities));
+        Answer answer = desk.send(Client::sync(Client::item(
+            "Add", 3, QStringLiteral("10"), card(QStringLiteral("Ana"), QStringLiteral("911")))));
+        EXPECT_EQ(answer.status(QStringLiteral("Add")), QStringLiteral("200"));
+        answer = desk.alert("200", QStringLiteral("1"), QStringLiteral("2"));
+        EXPECT_EQ(answer.status(QStringLiteral("Alert")), QStringLiteral("200"));
+        answer = desk.send(Client::sync(Client::item("Replace", 3, QStringLiteral("10"),
+            QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ana Maria\r\nFN:Ana Maria\r\nTEL;CELL:999\r\n"
+                           "TEL;HOME:210\r\nEND:VCARD\r\n"))));
+        EXPECT_EQ(answer.status(QStringLiteral("Replace")), QStringLiteral("200"));
+
+        EXPECT_EQ(cardOnServer(server, QStringLiteral("Ana Maria")),
+            QString(c.expected).remove(u'\r').trimmed().toStdString());
+    }
+}
+
+TEST(DeviceCardMergeTest, MergesPropertyByProperty)
+{
+    const struct {
+        const char *name;
+        QString stored;
+        QString sent;
+        QStringList held;
+        QString expected;
+    } cases[] = {
+        { "grouped and lower-case names are the property they name",
+            QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nitem1.TEL:1\r\ntel;home:2\r\n"
+                           "EMAIL:a@b\r\nEND:VCARD\r\n"),
+            QStringLiteral("BEGIN:VCARD\r\nFN:A\r\nTEL:3\r\nEND:VCARD\r\n"), { "FN", "TEL" },
+            QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:A\r\nTEL:3\r\nEMAIL:a@b\r\nEND:VCARD\r\n") },
+        { "a held property the device left out is removed",
+            QStringLiteral("BEGIN:VCARD\r\nFN:A\r\nNOTE:old\r\nORG:O\r\nEND:VCARD\r\n"),
+            QStringLiteral("BEGIN:VCARD\r\nFN:B\r\nEND:VCARD\r\n"), { "FN", "NOTE" },
+            QStringLiteral("BEGIN:VCARD\r\nFN:B\r\nORG:O\r\nEND:VCARD\r\n") },
+        { "a property sent but not held is taken only where the stored card has none",
+            QStringLiteral("BEGIN:VCARD\r\nFN:A\r\nORG:Old\r\nEND:VCARD\r\n"),
+            QStringLiteral("BEGIN:VCARD\r\nFN:A\r\nORG:New\r\nTITLE:Boss\r\nEND:VCARD\r\n"), { "FN" },
+            QStringLiteral("BEGIN:VCARD\r\nFN:A\r\nTITLE:Boss\r\nORG:Old\r\nEND:VCARD\r\n") },
+        { "folded, soft-broken and base64 lines stay whole; bare line feeds become CR LF",
+            QStringLiteral("BEGIN:VCARD\nFN:A\nNOTE;ENCODING=QUOTED-PRINTABLE:call=\nTEL:1 later\n"
+                           "PHOTO;ENCODING=BASE64:AAAA\n BBBB\n\nTEL:2\nEND:VCARD\n"),
+            QStringLiteral("BEGIN:VCARD\r\nFN:An\r\n a\r\nTEL:3\r\nEND:VCARD\r\n"), { "FN", "TEL" },
+            QStringLiteral("BEGIN:VCARD\r\nFN:An\r\n a\r\nTEL:3\r\nNOTE;ENCODING=QUOTED-PRINTABLE:call=\r\n"
+                           "TEL:1 later\r\nPHOTO;ENCODING=BASE64:AAAA\r\n BBBB\r\n\r\nEND:VCARD\r\n") },
+        { "the frame comes once, from the stored card where it has it",
+            QStringLiteral("BEGIN:VCARD\r\nFN:A\r\nEND:VCARD\r\n"),
+            QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nBEGIN:VCARD\r\nFN:B\r\nEND:VCARD\r\nEND:VCARD\r\n"),
+            { "BEGIN", "END", "VERSION", "FN" },
+            QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:B\r\nEND:VCARD\r\n") },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MergeDeviceCard(c.stored, c.sent, c.held).toStdString(), c.expected.toStdString());
+    }
+}
+
+TEST_F(SyncMLDemoServerTest, HostileDevInfIsKeptWithinBounds)
+{
+    QString capabilities = QStringLiteral("<CTCap><CTType>text/x-vcard</CTType>");
+    capabilities += QStringLiteral("<PropName>%1</PropName>").arg(QString(100000, u'A'));
+    capabilities
+        += QStringLiteral("<PropName>EMAIL:x</PropName><PropName>tel</PropName><PropName>TEL</PropName>");
+    for (int i = 0; i < 5000; ++i)
+        capabilities += QStringLiteral("<PropName>X-P%1</PropName>").arg(i);
+    capabilities += QStringLiteral("</CTCap>");
+
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(QStringLiteral("<DevInf>%1</DevInf>").arg(capabilities)));
+    const QStringList properties = DeviceCardProperties(document.documentElement());
+    ASSERT_EQ(properties.size(), maxDeviceCardProperties);
+    EXPECT_EQ(properties.first(), QStringLiteral("TEL"));
+    EXPECT_EQ(properties.last(), QStringLiteral("X-P%1").arg(maxDeviceCardProperties - 2));
+
+    // The server answers and keeps no more than that with the device.
+    Client desk(server, QStringLiteral("SendalixContactManager:ana"));
+    const Answer answer = desk.alert("201", {}, QStringLiteral("1"), Client::devInf(capabilities));
+    EXPECT_EQ(answer.status(QStringLiteral("Put")), QStringLiteral("200"));
+    EXPECT_EQ(answer.status(QStringLiteral("Alert")), QStringLiteral("200"));
+    desk.send(Client::sync({}));
+    const QDir stores(folder.path() + QStringLiteral("/syncml"));
+    const QStringList files = stores.entryList({ QStringLiteral("*.json") });
+    ASSERT_EQ(files.size(), 1);
+    QFile file(stores.filePath(files.first()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_LT(file.size(), 10000);
+    const QJsonObject devices
+        = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("devices")).toObject();
+    ASSERT_EQ(devices.size(), 1);
+    EXPECT_EQ(devices.begin()->toObject().value(QStringLiteral("properties")).toArray().size(),
+        maxDeviceCardProperties);
 }

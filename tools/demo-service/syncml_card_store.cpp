@@ -1,5 +1,7 @@
 #include "syncml_card_store.h"
 
+#include "device_card_properties.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -65,6 +67,9 @@ bool SyncMLCardStore::load()
         const QJsonObject seen = object.value(QStringLiteral("seen")).toObject();
         for (auto revision = seen.constBegin(); revision != seen.constEnd(); ++revision)
             device.revisionSeen.insert(revision.key(), qint64(revision.value().toDouble()));
+        const QJsonArray properties = object.value(QStringLiteral("properties")).toArray();
+        for (qsizetype i = 0; i < properties.size() && i < maxDeviceCardProperties; ++i)
+            device.cardProperties.append(properties.at(i).toString());
         m_devices.insert(it.key(), device);
     }
     return true;
@@ -82,7 +87,8 @@ bool SyncMLCardStore::save() const
         devices.insert(it.key(),
             QJsonObject { { QStringLiteral("anchor"), it->anchor },
                 { QStringLiteral("clientIds"), toJson(it->clientIdOf) },
-                { QStringLiteral("seen"), toJson(it->revisionSeen) } });
+                { QStringLiteral("seen"), toJson(it->revisionSeen) },
+                { QStringLiteral("properties"), QJsonArray::fromStringList(it->cardProperties) } });
     }
     const QJsonObject root { { QStringLiteral("nextId"), double(m_nextId) },
         { QStringLiteral("revision"), double(m_revision) }, { QStringLiteral("cards"), cards },

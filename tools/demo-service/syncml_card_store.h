@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // One user's address book on the demo SyncML server, kept in a JSON file of the data folder: the
@@ -22,6 +23,8 @@ public:
         QString anchor; // the client's Next anchor of its last completed session
         QHash<QString, QString> clientIdOf; // server id -> the device's own id
         QHash<QString, qint64> revisionSeen; // server id -> revision the device holds
+        // The vCard properties its DevInf says it holds; empty: its cards replace ours whole.
+        QStringList cardProperties;
     };
 
     explicit SyncMLCardStore(QString path);

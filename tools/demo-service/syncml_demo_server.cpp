@@ -1,12 +1,15 @@
 #include "syncml_demo_server.h"
 
 #include "account_store.h"
+#include "device_card_merge.h"
+#include "device_card_properties.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDomDocument>
 #include <QRandomGenerator>
 #include <QXmlStreamWriter>
+#include <optional>
 
 namespace {
 const QString metinf = QStringLiteral("syncml:metinf");
@@ -41,6 +44,8 @@ struct SyncMLDemoServer::Session {
     QString device; // the client's device id and database, which anchors are kept by
     QString clientDeviceUri;
     QString database;
+    // From this session's DevInf; it comes before the Alert that names the device it belongs to.
+    std::optional<QStringList> cardProperties;
     int clientMaxMsgSize = 20000;
     int serverMsgId = 0;
     bool slow = false;
@@ -264,6 +269,8 @@ void SyncMLDemoServer::handleCommand(Session &session, const QDomElement &comman
     if (name == QLatin1String("Map"))
         return handleMap(session, command, out);
     out.statusFor(command, QStringLiteral("200"));
+    if (name == QLatin1String("Put"))
+        handlePut(session, command);
     if (name == QLatin1String("Get")
         && textAt(command, { "Item", "Target", "LocURI" }) == QLatin1String("./devinf11")) {
         out.beginCommand("Results");
@@ -305,6 +312,7 @@ void SyncMLDemoServer::handleAlert(Session &session, const QDomElement &alert, O
         return;
     }
     session.slow = !twoWayAsked || !anchorsAgree;
+    keepCardProperties(session);
     out.status(textAt(alert, { "CmdID" }), QStringLiteral("Alert"), session.database,
         textAt(alert, { "Item", "Source", "LocURI" }),
         twoWayAsked && !anchorsAgree ? QStringLiteral("508") : QStringLiteral("200"));
@@ -335,6 +343,23 @@ void SyncMLDemoServer::handleAlert(Session &session, const QDomElement &alert, O
     out.writer.writeEndElement();
     out.writer.writeEndElement();
     out.writer.writeEndElement(); // Alert
+}
+
+void SyncMLDemoServer::handlePut(Session &session, const QDomElement &put)
+{
+    const QDomElement devInf
+        = child(child(child(put, QStringLiteral("Item")), QStringLiteral("Data")), QStringLiteral("DevInf"));
+    if (devInf.isNull())
+        return;
+    session.cardProperties = DeviceCardProperties(devInf);
+    keepCardProperties(session);
+}
+
+// Kept with the device, as a device need not send its DevInf every session.
+void SyncMLDemoServer::keepCardProperties(Session &session)
+{
+    if (session.cardProperties && !session.device.isEmpty())
+        storeOf(session.user).device(session.device).cardProperties = *session.cardProperties;
 }
 
 void SyncMLDemoServer::handleSync(Session &session, const QDomElement &sync, Outgoing &out)
@@ -382,7 +407,10 @@ QString SyncMLDemoServer::applyClientItem(Session &session, const QDomElement &c
     serverId = session.slow ? takeUnpairedCardNamed(session, CardFormattedName(card))
                             : store.serverIdFor(session.device, clientId);
     if (!serverId.isEmpty()) {
-        if (!store.replace(serverId, card))
+        const QString merged = device.cardProperties.isEmpty()
+            ? card
+            : MergeDeviceCard(store.cards().value(serverId).text, card, device.cardProperties);
+        if (!store.replace(serverId, merged))
             return QStringLiteral("413");
         device.clientIdOf.insert(serverId, clientId);
         return QStringLiteral("200");

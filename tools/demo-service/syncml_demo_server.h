@@ -17,7 +17,8 @@ class QXmlStreamWriter;
 
 // A small SyncML 1.1 server for the demo accounts: basic authentication, slow and two-way
 // synchronisation of one address book per user with anchors per device, Add, Replace and Delete
-// both ways, Map, and packages split over several messages within the client's MaxMsgSize.
+// both ways, Map, and packages split over several messages within the client's MaxMsgSize. A device
+// whose DevInf lists the card properties it holds changes only those with its Replace.
 // Independent of the HTTP server: one call per posted message.
 class SyncMLDemoServer {
 public:
@@ -49,6 +50,8 @@ private:
     Session *startSession(const QDomElement &header, int &headerStatus);
     void handleCommand(Session &session, const QDomElement &command, Outgoing &out);
     void handleAlert(Session &session, const QDomElement &alert, Outgoing &out);
+    void handlePut(Session &session, const QDomElement &put);
+    void keepCardProperties(Session &session);
     void handleSync(Session &session, const QDomElement &sync, Outgoing &out);
     QString applyClientItem(Session &session, const QDomElement &command, QString &serverId);
     QString takeUnpairedCardNamed(Session &session, const QString &formattedName);
