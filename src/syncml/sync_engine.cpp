@@ -18,6 +18,8 @@ namespace {
 
 const QString receivedAnchor = QStringLiteral("NEXTrecebido=");
 const QString sentAnchorKey = QStringLiteral("NEXTenviado=");
+// Present while a session that began sending changes has not ended well.
+const QString unfinishedKey = QStringLiteral("UNFINISHED=");
 const QString lastSyncSuffix = QStringLiteral("+lastsync=");
 // The same moment to the millisecond: when the session took the list of local changes.
 const QString changesTakenSuffix = QStringLiteral("+changestaken=");
@@ -138,8 +140,11 @@ bool SyncEngine::firstExchange(bool slowSyncChosen)
     m_messages.AddDevInfGet();
     m_messages.AddDevInfPut();
     const QString anchorKey = m_session.hostAddress + m_session.databaseName;
+    // After a session cut short (a kill, a Stop, a failure) the server may hold items of ours
+    // without knowing our ids, or the other way round: only a slow sync pairs them again.
+    m_unfinishedKey = anchorKey + unfinishedKey;
     m_slowSync = m_store.LookupRecord(ChangeStore::anchorKind, anchorKey + receivedAnchor).isEmpty()
-        || slowSyncChosen;
+        || !m_store.LookupRecord(ChangeStore::anchorKind, m_unfinishedKey).isEmpty() || slowSyncChosen;
     m_lastSentAnchor = m_store.LookupRecord(ChangeStore::anchorKind, anchorKey + sentAnchorKey);
     keepLocalIdsFresh();
     m_sentAnchor = m_session.MakeNextAnchor();
@@ -182,6 +187,9 @@ bool SyncEngine::sendLocalPackage()
     m_messages.BeginMessage();
     handleAnswer();
     SendLocalChanges();
+    // Written before the package goes: a kill from now on leaves the mark and the ids just given.
+    m_store.StoreRecord(ChangeStore::anchorKind, m_unfinishedKey, QStringLiteral("1"));
+    m_store.SaveChangeStore();
     bool more = addWaitingChanges();
     for (;;) {
         if (!m_messages.ExchangeMessage(!more))
@@ -244,6 +252,7 @@ void SyncEngine::End()
             ChangeStore::lastSyncKind, m_session.serverSource + lastSyncSuffix, m_lastSyncTime);
         m_store.StoreRecord(ChangeStore::lastSyncKind, m_session.serverSource + changesTakenSuffix,
             m_changesTakenAt.toString(Qt::ISODateWithMs));
+        m_store.RemoveRecord(ChangeStore::anchorKind, m_unfinishedKey);
     }
     // Saved after every session: a program killed later must not forget what the server knows.
     // Without the records the next session would take the server's items for new ones.

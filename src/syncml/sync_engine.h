@@ -99,6 +99,7 @@ private:
     bool m_nothingApplied = false;
     QString m_sentAnchor;
     QString m_lastSentAnchor;
+    QString m_unfinishedKey;
     QString m_lastSyncTime;
     QDateTime m_lastSyncMoment;
     QDateTime m_changesTakenAt;

@@ -419,3 +419,39 @@ TEST_F(SyncEngineRealTest, AProgramKilledBeforeItsMapLeavesNothingToDuplicate)
     EXPECT_EQ(localCards(), all);
     EXPECT_EQ(serverCards(), all);
 }
+
+// Killed while our package is on its way, some of its messages sent: the next session must not
+// add again on the server what the first messages already added.
+TEST_F(SyncEngineRealTest, AProgramKilledWithinItsPackageLeavesNothingToDuplicate)
+{
+    // A first session leaves anchors behind: the killed one is two-way.
+    addLocal("Ana", "900");
+    sync();
+    ASSERT_TRUE(succeeded());
+    nextSecond();
+    m_contacts.Close();
+    QStringList arguments { "--kill-in-package", m_folder.path(), m_server.url() };
+    QStringList local { card("Ana", "900") };
+    for (int i = 0; i < 400; ++i) {
+        arguments << QString::fromUtf8("Contacto n\u00famero %1").arg(i);
+        local << card(arguments.last(), "900");
+    }
+    QProcess runner;
+    runner.start(SYNC_RUNNER, arguments);
+    ASSERT_TRUE(runner.waitForFinished(60000));
+    EXPECT_EQ(runner.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(runner.readAllStandardOutput().trimmed(), "");
+    const int reachedServer = int(serverCards().size());
+    EXPECT_GT(reachedServer, 1);
+    EXPECT_LT(reachedServer, 401);
+
+    m_contacts.OpenContactTables();
+    m_contacts.BuildMembershipCache();
+    m_contacts.BuildContactCache();
+    m_contacts.RefreshList();
+    newProgramRun();
+    sync();
+    EXPECT_TRUE(succeeded()) << m_report.mid(m_report.size() - 3).join('\n').toStdString();
+    EXPECT_EQ(localCards(), sorted(local));
+    EXPECT_EQ(serverCards(), sorted(local));
+}

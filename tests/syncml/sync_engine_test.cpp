@@ -33,9 +33,38 @@ protected:
     void run() { m_engine.RunSyncSession(false); }
     QByteArray request(int index) { return m_server.requests().value(index).body; }
 
+    // The server's answers come from the list instead of HTTP; once it is empty the connection fails.
+    void answerWith(std::deque<QByteArray> answers)
+    {
+        m_answers = std::move(answers);
+        m_sent.clear();
+        m_engine.messages().setExchange([this](const QString &, const QByteArray &body) {
+            m_sent << body;
+            HttpConnection::Response response;
+            response.ok = !m_answers.empty();
+            response.status = response.ok ? 200 : 0;
+            if (response.ok) {
+                response.body = m_answers.front();
+                m_answers.pop_front();
+            }
+            return response;
+        });
+    }
+
+    // The captured answers of a session that brings two server items, and of one that brings none.
+    QByteArray answerWithItems() const { return syncFixture("server_answer_2.xml", host()); }
+    QByteArray answerWithoutItems() const
+    {
+        QByteArray answer = answerWithItems();
+        const qsizetype sync = answer.indexOf("<Sync>");
+        return answer.remove(sync, answer.indexOf("</Sync>") + 7 - sync);
+    }
+
     ScriptedDialogs m_dialogs;
     ContactStore m_contacts;
     SyncEngine m_engine { m_session, m_store, m_contacts };
+    std::deque<QByteArray> m_answers;
+    QList<QByteArray> m_sent;
 };
 
 struct HeaderStatusCase {
@@ -112,21 +141,7 @@ TEST_F(SyncEngineTest, AContactBeingEditedKeepsWhatWasTypedAndNothingIsSent)
 TEST_F(SyncEngineTest, RecordsThatCannotBeSavedAreReportedNotASuccess)
 {
     ASSERT_TRUE(m_contacts.AppendContact({ "Ana", "913", {}, {} }, {}).has_value());
-    const QByteArray withItems = syncFixture("server_answer_2.xml", host());
-    QByteArray withoutItems = withItems;
-    withoutItems.remove(
-        withItems.indexOf("<Sync>"), withItems.indexOf("</Sync>") + 7 - withItems.indexOf("<Sync>"));
-    std::deque<QByteArray> answers { syncFixture("server_answer_1.xml", host()), withItems, withoutItems };
-    m_engine.messages().setExchange([&](const QString &, const QByteArray &) {
-        HttpConnection::Response response;
-        response.ok = !answers.empty();
-        response.status = 200;
-        if (response.ok) {
-            response.body = answers.front();
-            answers.pop_front();
-        }
-        return response;
-    });
+    answerWith({ syncFixture("server_answer_1.xml", host()), answerWithItems(), answerWithoutItems() });
     QString reported;
     m_engine.hooks().report = [&](const QString &line) { reported = line; };
     {
@@ -143,4 +158,30 @@ TEST_F(SyncEngineTest, RecordsThatCannotBeSavedAreReportedNotASuccess)
     // Once the folder takes the file again, the records the session kept are written.
     EXPECT_TRUE(m_store.SaveChangeStore());
     EXPECT_TRUE(QFile::exists(m_store.path()));
+}
+
+// A session cut short once its changes began to go can leave the server holding items of ours it
+// cannot pair with our ids: the next session is slow, and one that ends well makes the next two-way.
+TEST_F(SyncEngineTest, ASessionCutShortMakesTheNextOneSlow)
+{
+    ASSERT_TRUE(m_contacts.AppendContact({ "Ana", "913", {}, {} }, {}).has_value());
+    m_store.StoreRecord(ChangeStore::anchorKind, m_session.hostAddress + "contactsNEXTrecebido=", "x");
+    m_store.StoreRecord(ChangeStore::anchorKind, m_session.hostAddress + "contactsNEXTenviado=", "5");
+    const QByteArray first = syncFixture("server_answer_1.xml", host());
+    const auto alertOfFirstMessage
+        = [this] { return m_sent.value(0).contains("<Data>201</Data>") ? "slow" : "two-way"; };
+
+    answerWith({ first });
+    run();
+    EXPECT_STREQ(alertOfFirstMessage(), "two-way");
+    ASSERT_EQ(m_sent.size(), 2) << "the package went out and its answer never came";
+
+    answerWith({ first, answerWithItems(), answerWithoutItems() });
+    run();
+    EXPECT_STREQ(alertOfFirstMessage(), "slow");
+    EXPECT_EQ(m_dialogs.shown, QStringList { "Connection to server failed" });
+
+    answerWith({ first, answerWithoutItems() });
+    run();
+    EXPECT_STREQ(alertOfFirstMessage(), "two-way");
 }

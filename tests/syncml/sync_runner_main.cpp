@@ -10,14 +10,16 @@
 #include <cstring>
 
 // A program run that adds the contacts named, synchronises once with the server given and is
-// then killed, without any orderly exit: [--kill-before-map] folder url name...
-// With --kill-before-map the kill comes within the session: the server's items are applied, the
-// Map that tells the server our ids for them is not sent yet.
+// then killed, without any orderly exit: [--kill-in-package | --kill-before-map] folder url name...
+// With an option the kill comes within the session: after the first message of our package, when
+// the rest is still to go; or once the server's items are applied, before the Map that tells the
+// server our ids for them.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const bool killInPackage = argc > 1 && std::strcmp(argv[1], "--kill-in-package") == 0;
     const bool killBeforeMap = argc > 1 && std::strcmp(argv[1], "--kill-before-map") == 0;
-    if (killBeforeMap) {
+    if (killInPackage || killBeforeMap) {
         --argc;
         ++argv;
     }
@@ -29,8 +31,10 @@ int main(int argc, char **argv)
     contacts.BuildMembershipCache();
     contacts.BuildContactCache();
     contacts.RefreshList();
+    contacts.beginBulk();
     for (int i = 3; i < argc; ++i)
         contacts.AppendContact({ QString::fromLocal8Bit(argv[i]), QStringLiteral("900"), {}, {} }, {});
+    contacts.endBulk();
 
     SyncSession session;
     session.hostAddress = QString::fromLocal8Bit(argv[2]);
@@ -47,7 +51,7 @@ int main(int argc, char **argv)
     };
     // Input is let through between two exchanges, once what the last answer brought is applied.
     engine.hooks().letInputThrough = [&] {
-        if (killBeforeMap && serverItemApplied)
+        if (killInPackage || (killBeforeMap && serverItemApplied))
             std::raise(SIGKILL);
     };
     engine.RunSyncSession(false);
