@@ -3,13 +3,24 @@
 
 namespace {
 
-// The answer's text as UTF-8 without its declaration: whatever encoding the server declared
-// was decoded at the first read, and Qt cannot write every encoding it reads.
+void removeProcessingInstructions(QDomNode node)
+{
+    for (QDomNode child = node.firstChild(); !child.isNull();) {
+        const QDomNode next = child.nextSibling();
+        if (child.isProcessingInstruction())
+            node.removeChild(child);
+        else
+            removeProcessingInstructions(child);
+        child = next;
+    }
+}
+
+// The answer's text as UTF-8 without processing instructions: they carry nothing the program
+// reads, whatever encoding the server declared was decoded at the first read, and Qt writes
+// some instructions it read in a form it then refuses.
 QByteArray rewrittenAsUtf8(QDomDocument document)
 {
-    const QDomNode first = document.firstChild();
-    if (first.isProcessingInstruction() && first.nodeName() == QLatin1String("xml"))
-        document.removeChild(first);
+    removeProcessingInstructions(document);
     return document.toString(-1).toUtf8();
 }
 
