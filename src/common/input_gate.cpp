@@ -1,36 +1,11 @@
 #include "input_gate.h"
 
+#include "user_input.h"
+
 #include <QApplication>
-#include <QEvent>
 #include <QWidget>
 
 namespace {
-
-bool isUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The widget or one of its owners, across window boundaries (a combo box's list is a window of its own).
 bool within(const QWidget *widget, const QWidget *owner)
@@ -65,7 +40,7 @@ bool InputGate::reachable(const QWidget *widget) const
 
 bool InputGate::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!isUserInput(event->type()) || !watched->isWidgetType())
+    if (!IsUserInput(event->type()) || !watched->isWidgetType())
         return false;
     return !reachable(static_cast<const QWidget *>(watched));
 }

@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "language_state.h"
 #include "service_settings.h"
+#include "user_input.h"
 #include "win1252.h"
 
 #include <QCoreApplication>
@@ -24,28 +25,7 @@ public:
     ~UserInputDrop() override { QCoreApplication::instance()->removeEventFilter(this); }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-            return true;
-        default:
-            return false;
-        }
-    }
+    bool eventFilter(QObject *, QEvent *event) override { return IsUserInput(event->type()); }
 };
 }
 
