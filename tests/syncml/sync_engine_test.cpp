@@ -128,7 +128,7 @@ TEST_F(SyncEngineTest, RecordsThatCannotBeSavedAreReportedNotASuccess)
         return response;
     });
     QString reported;
-    m_engine.hooks().report = [&](const QString &line) { reported = line; };
+    m_engine.hooks().report = [&](const SyncReportLine &line) { reported = line.text(); };
     {
         const ReadOnlyFolder readOnly(m_folder.path());
         ASSERT_TRUE(readOnly.ok());
