@@ -439,9 +439,9 @@ bool SyncEngine::addWaitingChanges()
         if (change.kind == u"Delete") {
             report(QStringLiteral("Sent order to delete LocURI: "), change.localId);
         } else {
-            const QString line = change.kind == u"Add" ? QStringLiteral("Sent to be added: ")
-                                                       : QStringLiteral("Sent to be replaced: ");
-            report(line,
+            const QString key = change.kind == u"Add" ? QStringLiteral("Sent to be added: ")
+                                                      : QStringLiteral("Sent to be replaced: ");
+            report(key,
                 QString(change.name).remove(QStringLiteral(" (subcode)")) + QStringLiteral(" (LocURI=")
                     + change.localId + u')');
         }
