@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -126,7 +127,7 @@ TFormSyncML::TFormSyncML(QWidget *parent)
     , m_bitBtn3(new QPushButton("Easy access!", this))
     , m_richEdit1(newBanner("RichEdit1", this))
     , m_richEdit2(newBanner("RichEdit2", this))
-    , m_memoSyncMLclient(new QPlainTextEdit("Report", this))
+    , m_memoSyncMLclient(new QPlainTextEdit(this))
     , m_timer1(new QTimer(this))
 {
     setObjectName("FormSyncML");
@@ -142,6 +143,7 @@ TFormSyncML::TFormSyncML(QWidget *parent)
     m_timer1->setInterval(500);
     showIdleBanner();
     showWebAccessText();
+    showReport();
 
     QPalette bannerColors = m_richEdit1->palette();
     bannerColors.setColor(QPalette::Base, teal);
@@ -292,6 +294,7 @@ void TFormSyncML::RunSyncSession(QPushButton *button)
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_richEdit1->setPlainText(Translate("Started SyncML operation. Please, wait..."));
         m_timer1->start();
+        m_reportLines.clear();
         m_memoSyncMLclient->clear();
         button->setText(Translate("Stop"));
         repaint();
@@ -305,7 +308,10 @@ void TFormSyncML::RunSyncSession(QPushButton *button)
         QApplication::restoreOverrideCursor();
         m_inputGate.reset();
     };
-    hooks.report = [this](const QString &line) { m_memoSyncMLclient->appendPlainText(line); };
+    hooks.report = [this](const SyncReportLine &line) {
+        m_reportLines << line;
+        m_memoSyncMLclient->appendPlainText(line.text());
+    };
     hooks.focusEntry = [this](SyncEngine::Entry entry) {
         QLineEdit *const fields[]
             = { m_editSyncMLhost, m_editSyncMLuser, m_editSyncMLpassword, m_editSyncMLdatabase };
@@ -345,11 +351,26 @@ void TFormSyncML::showWebAccessText()
     m_richEdit2->setPlainText(translatedLines(webAccessLines, m_service.webUrl));
 }
 
-// The web address ends a line, so the walk of a language switch cannot translate that line.
+// In the language in force; a reader keeps their place in a long report.
+void TFormSyncML::showReport()
+{
+    QStringList texts;
+    for (const SyncReportLine &line : std::as_const(m_reportLines))
+        texts << line.text();
+    QScrollBar *scroll = m_memoSyncMLclient->verticalScrollBar();
+    const int position = scroll->value();
+    m_memoSyncMLclient->setPlainText(texts.join(u'\n'));
+    scroll->setValue(position);
+}
+
+// The web address ends a line and names or ids end report lines, so the walk of a language
+// switch cannot translate those lines.
 void TFormSyncML::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         showWebAccessText();
+        showReport();
+    }
     QDialog::changeEvent(event);
 }
 
@@ -449,6 +470,7 @@ QWidget *TFormSyncML::newReportPanel()
     QFrame *panel = newPanel("Panel3", moneyGreen, this);
     m_memoSyncMLclient->setObjectName("MemoSyncMLclient");
     m_memoSyncMLclient->setReadOnly(true);
+    m_memoSyncMLclient->setProperty("Composed", true);
     m_memoSyncMLclient->setParent(panel);
     auto *layout = new QVBoxLayout(panel);
     layout->addWidget(NewNamedLabel("Label7", "Sendalix Contact Manager", panel, true));

@@ -89,6 +89,7 @@ private:
     void RunSyncSession(QPushButton *button);
     void showIdleBanner();
     void showWebAccessText();
+    void showReport();
     void showServiceFields();
     QWidget *newOptionalServerColumn();
     QWidget *newServiceServerColumn();
@@ -114,6 +115,8 @@ private:
     QLineEdit *m_edit7 = nullptr;
     QComboBox *m_comboBoxDabaseName = nullptr;
     QList<QWidget *> m_hiddenServiceFields;
+    // The memo's lines, composed again in the language in force after a switch.
+    QList<SyncReportLine> m_reportLines { { QStringLiteral("Report"), {} } };
 
     bool m_adjustingSecure = false; // the host's change handler is setting the Secure box
     SyncSession m_session;

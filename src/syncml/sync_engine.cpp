@@ -71,10 +71,10 @@ void SyncEngine::abortSession()
     m_messages.transport().abort();
 }
 
-void SyncEngine::report(const QString &line)
+void SyncEngine::report(const QString &key, const QString &tail)
 {
     if (m_hooks.report)
-        m_hooks.report(line);
+        m_hooks.report({ key, tail });
 }
 
 void SyncEngine::RunSyncSession(bool slowSyncChosen)
@@ -163,7 +163,7 @@ bool SyncEngine::firstExchange(bool slowSyncChosen)
     const QString status = FindNodeText(
         root, { QStringLiteral("SyncBody"), QStringLiteral("Status"), QStringLiteral("Data") });
     if (status != u"212" && status != u"201") {
-        m_session.errorText = Translate(QStringLiteral("Error from server (check user and password)"));
+        m_session.setError({ QStringLiteral("Error from server (check user and password)") });
         return false;
     }
     m_session.authenticatedAs = m_session.hostAddress + u':' + m_session.userName;
@@ -221,7 +221,7 @@ void SyncEngine::exchangeLoop()
         // A package that never ends, empty or not, would keep the session going for ever.
         idleExchanges = m_nothingApplied && !serverDone ? idleExchanges + 1 : 0;
         if (idleExchanges > maxIdleExchanges || exchanges >= maxExchanges) {
-            m_session.errorText = Translate(QStringLiteral("SyncML protocol error"));
+            m_session.setError({ QStringLiteral("SyncML protocol error") });
             return;
         }
         if (m_hooks.letInputThrough)
@@ -257,16 +257,16 @@ void SyncEngine::End()
     // Saved after every session: a program killed later must not forget what the server knows.
     // Without the records the next session would take the server's items for new ones.
     if (QString reason; !m_store.SaveChangeStore(&reason) && m_session.errorText.isEmpty())
-        m_session.errorText = Translate(QStringLiteral("The synchronization records could not be saved to "))
-            + m_store.path() + QStringLiteral(": ") + reason;
+        m_session.setError({ QStringLiteral("The synchronization records could not be saved to "),
+            m_store.path() + QStringLiteral(": ") + reason });
 
     if (!m_session.errorText.isEmpty()) {
         Dialogs::instance().message(m_session.errorText);
-        report(m_session.errorText);
+        report(m_session.errorLine.key, m_session.errorLine.tail);
     } else if (m_session.cancelRequested) {
-        report(Translate(QStringLiteral("Canceled by the user")));
+        report(QStringLiteral("Canceled by the user"));
     } else if (succeeded) {
-        report(Translate(QStringLiteral("Synchronization was successful.")));
+        report(QStringLiteral("Synchronization was successful."));
     }
 }
 
@@ -446,12 +446,13 @@ bool SyncEngine::addWaitingChanges()
         first = false;
         ++m_nextWaiting;
         if (change.kind == u"Delete") {
-            report(Translate(QStringLiteral("Sent order to delete LocURI: ")) + change.localId);
+            report(QStringLiteral("Sent order to delete LocURI: "), change.localId);
         } else {
-            const QString line = change.kind == u"Add" ? QStringLiteral("Sent to be added: ")
-                                                       : QStringLiteral("Sent to be replaced: ");
-            report(Translate(line) + QString(change.name).remove(QStringLiteral(" (subcode)"))
-                + QStringLiteral(" (LocURI=") + change.localId + u')');
+            const QString key = change.kind == u"Add" ? QStringLiteral("Sent to be added: ")
+                                                      : QStringLiteral("Sent to be replaced: ");
+            report(key,
+                QString(change.name).remove(QStringLiteral(" (subcode)")) + QStringLiteral(" (LocURI=")
+                    + change.localId + u')');
         }
     }
     return false;
@@ -466,12 +467,12 @@ void SyncEngine::HandleServerCommand(const QDomElement &command)
         const QString cmd = FindNodeText(command, { QStringLiteral("Cmd") });
         const QString code = FindNodeText(command, { QStringLiteral("Data") });
         if (cmd == u"SyncHdr" && code == u"500") {
-            m_session.errorText = Translate(QStringLiteral("SyncML protocol error"));
+            m_session.setError({ QStringLiteral("SyncML protocol error") });
         } else if (cmd == u"Alert" && code == u"508") {
             // The server lost track of our last session: everything goes again.
             m_slowSync = true;
         } else if (cmd == u"Alert" && !code.startsWith(u'2')) {
-            m_session.errorText = Translate(QStringLiteral("The server refused the database"));
+            m_session.setError({ QStringLiteral("The server refused the database") });
         }
         return;
     }
@@ -569,8 +570,8 @@ QString SyncEngine::ApplyServerItem(const QDomElement &command)
     }
     if (!newItem)
         status = QStringLiteral("200");
-    report(Translate(newItem ? QStringLiteral("Added:") : QStringLiteral("Replaced:")) + card->name
-        + QStringLiteral(" (LocURI=") + localId + u')');
+    report(newItem ? QStringLiteral("Added:") : QStringLiteral("Replaced:"),
+        card->name + QStringLiteral(" (LocURI=") + localId + u')');
     return status;
 }
 
@@ -588,7 +589,7 @@ QString SyncEngine::ApplyServerDelete(const QDomElement &command)
     if (!contact)
         return status;
     if (!findMembershipRow(*contact)) {
-        report(Translate(QStringLiteral("Failed to delete unkown LocURI: ")) + localId);
+        report(QStringLiteral("Failed to delete unkown LocURI: "), localId);
         return status;
     }
     status = QStringLiteral("200");
@@ -600,6 +601,6 @@ QString SyncEngine::ApplyServerDelete(const QDomElement &command)
     const bool wholeContact = !(m_session.groupLimited && m_session.databaseName != allGroups);
     while (deleted && wholeContact && m_contacts.FindMembership(*contact))
         deleted = m_contacts.DeleteCurrentRow();
-    report(Translate(deleted ? QStringLiteral("Deleted:") : QStringLiteral("Failed to delete:")) + name);
+    report(deleted ? QStringLiteral("Deleted:") : QStringLiteral("Failed to delete:"), name);
     return status;
 }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class ChangeStore;
+struct SyncReportLine;
 struct SyncSession;
 
 // One synchronisation of the contact tables with a SyncML server, from the entry checks to the
@@ -23,7 +24,7 @@ public:
     struct Hooks {
         std::function<void()> started; // banner blinks, button reads "Stop", wait cursor
         std::function<void()> ended; // all of that undone
-        std::function<void(const QString &)> report; // one line of the report, translated
+        std::function<void(const SyncReportLine &)> report; // one line of the report
         std::function<void(Entry)> focusEntry;
         // The main list's group picker text and its "Show selected group" box.
         std::function<void(const QString &group, bool showGroup)> showGroup;
@@ -82,7 +83,7 @@ private:
     std::optional<qint64> contactByUid(const QString &uid) const;
     bool findMembershipRow(qint64 contact);
     int messageLimit() const;
-    void report(const QString &line);
+    void report(const QString &key, const QString &tail = {});
     void keepLocalIdsFresh();
     void rememberServerCard(const QString &itemKey, const ServerCardParts &parts, qint64 contact);
     ServerCardParts serverPartsFor(const QString &itemKey, const QString &contactName);

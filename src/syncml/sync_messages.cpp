@@ -7,7 +7,6 @@
 #include "sync_answer.h"
 #include "sync_session.h"
 #include "sync_xml_writer.h"
-#include "translator.h"
 #include "vcard_codec.h"
 
 #include <QDir>
@@ -309,16 +308,16 @@ void SyncMessages::readAnswerHeader()
         = FindNodeText(root, { header, QStringLiteral("Meta"), QStringLiteral("MaxMsgSize") }).toInt();
 }
 
-QString SyncMessages::failureText(long status) const
+SyncReportLine SyncMessages::failureLine(long status) const
 {
     if (status == 0)
-        return Translate(QStringLiteral("Connection to server failed"));
+        return { QStringLiteral("Connection to server failed") };
     if (status == 500) {
-        return m_session.isAuthenticated()
-            ? Translate(QStringLiteral("Error from server"))
-            : Translate(QStringLiteral("Error from server (check user and password)"));
+        return { m_session.isAuthenticated()
+                ? QStringLiteral("Error from server")
+                : QStringLiteral("Error from server (check user and password)") };
     }
-    return Translate(QStringLiteral("Error from server")) + QStringLiteral(" (HTTP %1)").arg(status);
+    return { QStringLiteral("Error from server"), QStringLiteral(" (HTTP %1)").arg(status) };
 }
 
 void SyncMessages::writeDeveloperCopy(const char *name, const QByteArray &bytes) const
@@ -344,7 +343,7 @@ bool SyncMessages::ExchangeMessage(bool final)
 
     const std::optional<QString> address = PostAddress();
     if (!address) {
-        m_session.errorText = Translate(QStringLiteral("Error from server"));
+        m_session.setError({ QStringLiteral("Error from server") });
         return false;
     }
     if (developerMode()) {
@@ -362,16 +361,16 @@ bool SyncMessages::ExchangeMessage(bool final)
     if (!response.ok) {
         // A transfer the user stopped is a cancellation, not a failure.
         if (!(m_session.cancelRequested && response.status == 0))
-            m_session.errorText = failureText(response.status);
+            m_session.setError(failureLine(response.status));
         return false;
     }
     if (response.body.trimmed().isEmpty()) {
-        m_session.errorText = Translate(QStringLiteral("Empty answer from server"));
+        m_session.setError({ QStringLiteral("Empty answer from server") });
         return false;
     }
     std::optional<QDomDocument> answer = SyncAnswer::Parse(response.body);
     if (!answer) {
-        m_session.errorText = Translate(QStringLiteral("Invalid answer from server"));
+        m_session.setError({ QStringLiteral("Invalid answer from server") });
         return false;
     }
     m_answer = std::move(*answer);

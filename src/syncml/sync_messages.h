@@ -10,6 +10,7 @@
 #include <optional>
 
 class ChangeStore;
+struct SyncReportLine;
 struct SyncSession;
 
 // The message layer of a SyncML 1.1 client: builds each outgoing message as a document, sends
@@ -66,7 +67,7 @@ private:
     void appendLocUri(QDomElement parent, const QString &name, const QString &uri);
     QByteArray credentials() const;
     void readAnswerHeader();
-    QString failureText(long status) const;
+    SyncReportLine failureLine(long status) const;
     void writeDeveloperCopy(const char *name, const QByteArray &bytes) const;
 
     SyncSession &m_session;

@@ -1,5 +1,12 @@
 #include "sync_session.h"
 
+#include "translator.h"
+
+QString SyncReportLine::text() const
+{
+    return Translate(key) + tail;
+}
+
 void SyncSession::StartSession()
 {
     ++sessionNumber;
@@ -14,8 +21,15 @@ void SyncSession::StartSession()
     serverSource.clear();
     serverMaxMsgSize = 0;
     errorText.clear();
+    errorLine = {};
     cancelRequested = false;
     mapEntries.clear();
+}
+
+void SyncSession::setError(const SyncReportLine &line)
+{
+    errorLine = line;
+    errorText = line.text();
 }
 
 QString SyncSession::TakeLocalId()

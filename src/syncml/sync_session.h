@@ -4,6 +4,18 @@
 #include <QString>
 #include <utility>
 
+// A line of the report as the program composes it: its own words, kept untranslated so the line
+// can follow a language switch, then what follows them (a name, an id, a server's status or a
+// system's reason), which no language touches.
+struct SyncReportLine {
+    QString key;
+    QString tail = {};
+
+    // The line in the language in force.
+    QString text() const;
+    bool operator==(const SyncReportLine &) const = default;
+};
+
 // The state of the synchronisation that runs or last ran; one per program run.
 struct SyncSession {
     static inline const QString version = QStringLiteral("1.1");
@@ -37,6 +49,7 @@ struct SyncSession {
     int serverMaxMsgSize = 0; // from the last answer's header; 0 when it gave none
     // Why the session ends, as the user reads it (already translated); empty while none.
     QString errorText;
+    SyncReportLine errorLine; // the same, untranslated
     bool cancelRequested = false;
     QList<std::pair<QString, QString>> mapEntries; // (server item id, local id)
 
@@ -45,6 +58,8 @@ struct SyncSession {
     // A new session: the next session number, message counters at 0, credentials on, target
     // the host, and nothing left of the last session's answer, failure or cancellation.
     void StartSession();
+    // The session fails for this reason: errorLine, and errorText in the language in force.
+    void setError(const SyncReportLine &line);
     // The counter's current value as a local id; the counter then advances.
     QString TakeLocalId();
     // The counter advances; its new value is the anchor.

@@ -63,10 +63,10 @@ protected:
         m_session->databaseName = QStringLiteral("contacts");
         m_session->deviceNumber = QStringLiteral("12345678");
         m_engine = std::make_unique<SyncEngine>(*m_session, *m_store, m_contacts);
-        m_engine->hooks().report = [this](const QString &line) {
-            m_report << line;
+        m_engine->hooks().report = [this](const SyncReportLine &line) {
+            m_report << line.text();
             if (onReport)
-                onReport(line);
+                onReport(m_report.last());
         };
     }
 

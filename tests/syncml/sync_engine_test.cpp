@@ -143,7 +143,7 @@ TEST_F(SyncEngineTest, RecordsThatCannotBeSavedAreReportedNotASuccess)
     ASSERT_TRUE(m_contacts.AppendContact({ "Ana", "913", {}, {} }, {}).has_value());
     answerWith({ syncFixture("server_answer_1.xml", host()), answerWithItems(), answerWithoutItems() });
     QString reported;
-    m_engine.hooks().report = [&](const QString &line) { reported = line; };
+    m_engine.hooks().report = [&](const SyncReportLine &line) { reported = line.text(); };
     {
         const ReadOnlyFolder readOnly(m_folder.path());
         ASSERT_TRUE(readOnly.ok());

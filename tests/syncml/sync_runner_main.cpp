@@ -45,9 +45,9 @@ int main(int argc, char **argv)
     SyncEngine engine(session, store, contacts);
     QString last;
     bool serverItemApplied = false;
-    engine.hooks().report = [&](const QString &line) {
-        last = line;
-        serverItemApplied = serverItemApplied || line.startsWith(QStringLiteral("Added:"));
+    engine.hooks().report = [&](const SyncReportLine &line) {
+        last = line.text();
+        serverItemApplied = serverItemApplied || line.key == u"Added:";
     };
     // Input is let through between two exchanges, once what the last answer brought is applied.
     engine.hooks().letInputThrough = [&] {

@@ -1,3 +1,4 @@
+#include "capture_server.h"
 #include "contact_store.h"
 #include "demo_service_process.h"
 #include "dictionary.h"
@@ -288,7 +289,9 @@ protected:
                 "Há muitos dispositivos no mercado. Envie-nos um e-mail para",
                 "Started SyncML operation. Please, wait...",
                 "Operação SyncML iniciada. Por favor, aguarde...", "Canceled by the user",
-                "Cancelado pelo utilizador" }));
+                "Cancelado pelo utilizador", "Sent to be added:", "Enviado para adicionar:", "Added:",
+                "Adicionado:", "Synchronization was successful.", "A sincronização foi bem-sucedida.",
+                "Error from server", "Erro do servidor" }));
         LoadDictionary();
         m_languageSwitch.setWindows({ &m_window, &m_phoneSettings });
     }
@@ -299,6 +302,18 @@ protected:
     }
 
     QStringList bannerLines() const { return m_window.banner()->toPlainText().split(u'\n'); }
+    QString report() const { return m_window.reportMemo()->toPlainText(); }
+    // The server holds a card named "Stop" and the list a contact named "Report": names that are
+    // also words of the dictionary.
+    void enterServerWithWordNames(RealSyncServer &server)
+    {
+        const QString failure = server.start();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        server.writeCard("stop.vcf", "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Stop;;;;\r\nFN:Stop\r\nEND:VCARD\r\n");
+        m_contacts.AppendContact({ "Report", "913", {}, {} }, {});
+        attach();
+        enterServer(server.url());
+    }
     QString settingsField(const char *name) const
     {
         return m_phoneSettings.findChild<QLineEdit *>(name)->text();
@@ -404,4 +419,70 @@ TEST_F(SyncWindowLanguageTest, ASwitchDuringASessionLeavesTheIdleTextsInTheNewLa
     EXPECT_EQ(lastReportLine(m_window), "Cancelado pelo utilizador");
     EXPECT_EQ(m_window.optionalSyncButton()->text(), "Sincronizar");
     EXPECT_EQ(bannerLines().first(), "Hoje, a maioria dos telemóveis tem capacidades SyncML.");
+}
+
+namespace {
+
+const QString englishReport = "Sent to be added: Report (LocURI=1)\nAdded:Stop (LocURI=2)\n"
+                              "Synchronization was successful.";
+const QString portugueseReport = "Enviado para adicionar: Report (LocURI=1)\nAdicionado:Stop (LocURI=2)\n"
+                                 "A sincronização foi bem-sucedida.";
+
+}
+
+// Only the report's own words change: names, even those the dictionary knows, stay as they are.
+TEST_F(SyncWindowLanguageTest, TheReportOfTheLastSessionFollowsTheSwitchBothWays)
+{
+    RealSyncServer server;
+    enterServerWithWordNames(server);
+    m_window.optionalSyncButton()->click();
+    ASSERT_EQ(report(), englishReport);
+
+    m_languageSwitch.SwitchToPortuguese();
+    EXPECT_EQ(report(), portugueseReport);
+    m_languageSwitch.SwitchToEnglish();
+    EXPECT_EQ(report(), englishReport);
+}
+
+TEST_F(SyncWindowLanguageTest, LinesWrittenBeforeASwitchDuringTheSessionFollowIt)
+{
+    RealSyncServer server;
+    enterServerWithWordNames(server);
+    // Switched once our own card has been reported and before the server's card is.
+    QString reportAtSwitch;
+    QTimer poll;
+    int tries = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (report().startsWith("Sent to be added: ")) {
+            poll.stop();
+            m_languageSwitch.SwitchToPortuguese();
+            reportAtSwitch = report();
+        } else if (++tries > 1000) {
+            poll.stop();
+        }
+    });
+    poll.start(5);
+    m_window.optionalSyncButton()->click();
+
+    EXPECT_EQ(reportAtSwitch, "Enviado para adicionar: Report (LocURI=1)");
+    EXPECT_EQ(report(), portugueseReport);
+    m_languageSwitch.SwitchToEnglish();
+    EXPECT_EQ(report(), englishReport);
+}
+
+// The error ends the report and is shown in a message; the server's status keeps its place.
+TEST_F(SyncWindowLanguageTest, AnErrorLineFollowsTheSwitchWithItsStatus)
+{
+    CaptureServer server;
+    server.queue({ 401, "", {}, {} });
+    attach();
+    enterServer(server.url());
+    m_window.optionalSyncButton()->click();
+    EXPECT_EQ(m_dialogs.shown, QStringList { "Error from server (HTTP 401)" });
+    EXPECT_EQ(report(), "Error from server (HTTP 401)");
+
+    m_languageSwitch.SwitchToPortuguese();
+    EXPECT_EQ(report(), "Erro do servidor (HTTP 401)");
+    m_languageSwitch.SwitchToEnglish();
+    EXPECT_EQ(report(), "Error from server (HTTP 401)");
 }
