@@ -19,9 +19,10 @@ bool within(const QWidget *widget, const QWidget *owner)
 
 }
 
-InputGate::InputGate(QWidget *openWindow)
-    : m_openWindow(openWindow)
+InputGate::InputGate(const QList<QWidget *> &openWindows)
 {
+    for (QWidget *window : openWindows)
+        m_openWindows << window;
     qApp->installEventFilter(this);
 }
 
@@ -32,8 +33,10 @@ InputGate::~InputGate()
 
 bool InputGate::reachable(const QWidget *widget) const
 {
-    if (m_openWindow && within(widget, m_openWindow))
-        return true;
+    for (const QPointer<QWidget> &window : m_openWindows) {
+        if (window && within(widget, window))
+            return true;
+    }
     const QWidget *modal = QApplication::activeModalWidget();
     return modal && within(widget, modal);
 }

@@ -289,8 +289,9 @@ void TFormSyncML::RunSyncSession(QPushButton *button)
         return;
     SyncEngine::Hooks &hooks = m_engine->hooks();
     hooks.started = [this, button] {
-        // A contact edit begun in the main window now would meet the server's changes.
-        m_inputGate = std::make_unique<InputGate>(this);
+        // A contact edit begun in the main window now would meet the server's changes; the phone
+        // settings opened from here touch no contact.
+        m_inputGate = std::make_unique<InputGate>(QList<QWidget *> { this, m_phoneSettings });
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_richEdit1->setPlainText(Translate("Started SyncML operation. Please, wait..."));
         m_timer1->start();

@@ -208,16 +208,21 @@ TEST_F(SyncWindowTest, DuringASessionInputReachesOnlyThisWindow)
     QObject::connect(button, &QPushButton::clicked, [&] { ++otherClicks; });
     other.show();
 
+    m_phoneSettings.show();
+    const bool secure = m_phoneSettings.secureCheckBox()->isChecked();
     bool stopReached = false;
     QTimer::singleShot(300, &m_window, [&] {
         QTest::keyClicks(edit, "typed");
         QTest::mouseClick(button, Qt::LeftButton);
+        // The phone settings opened from the window touch no contact: they take input.
+        QTest::mouseClick(m_phoneSettings.secureCheckBox(), Qt::LeftButton);
         QTest::mouseClick(m_window.optionalSyncButton(), Qt::LeftButton);
         stopReached = m_window.session().cancelRequested;
         m_window.close();
     });
     m_window.optionalSyncButton()->click();
     EXPECT_TRUE(stopReached);
+    EXPECT_NE(m_phoneSettings.secureCheckBox()->isChecked(), secure);
     EXPECT_EQ(edit->text(), "");
     EXPECT_EQ(otherClicks, 0);
     EXPECT_EQ(lastReportLine(m_window), "Canceled by the user");
