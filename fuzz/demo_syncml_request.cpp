@@ -19,7 +19,6 @@
 // and what the server keeps on disk stays within its caps.
 namespace {
 
-const QByteArray messageSeparator = "\n@@@\n";
 constexpr qsizetype maxMessages = 12;
 const QString baseUrl = QStringLiteral("https://127.0.0.1:8443");
 
@@ -47,19 +46,6 @@ const AccountStore &accounts()
     }();
     FUZZ_CHECK(loaded);
     return store;
-}
-
-QList<QByteArray> splitMessages(const QByteArray &bytes)
-{
-    QList<QByteArray> messages;
-    for (qsizetype from = 0; messages.size() < maxMessages;) {
-        const qsizetype cut = bytes.indexOf(messageSeparator, from);
-        messages << bytes.mid(from, cut < 0 ? -1 : cut - from);
-        if (cut < 0)
-            break;
-        from = cut + messageSeparator.size();
-    }
-    return messages;
 }
 
 // The session the reply names, checking the reply is a SyncML message or a refusal.
@@ -109,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     folder.clear();
     SyncMLDemoServer server(folder.path(QStringLiteral("data")), accounts(), baseUrl);
     QString session;
-    for (const QByteArray &message : splitMessages(FuzzBytes(data, size))) {
+    for (const QByteArray &message : FuzzMessages(FuzzBytes(data, size), maxMessages)) {
         if (message.contains("<Cred>"))
             session.clear();
         const QString named = checkReply(server.handle(message, session));

@@ -55,3 +55,17 @@ void FuzzFail(const char *property, const char *file, int line)
     std::fprintf(stderr, "fuzz: property failed at %s:%d: %s\n", file, line, property);
     std::abort();
 }
+
+QList<QByteArray> FuzzMessages(const QByteArray &bytes, qsizetype maxParts)
+{
+    static const QByteArray separator = "\n@@@\n";
+    QList<QByteArray> parts;
+    for (qsizetype from = 0; parts.size() < maxParts;) {
+        const qsizetype cut = bytes.indexOf(separator, from);
+        parts << bytes.mid(from, cut < 0 ? -1 : cut - from);
+        if (cut < 0)
+            break;
+        from = cut + separator.size();
+    }
+    return parts;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <cstddef>
@@ -22,6 +23,8 @@ private:
 };
 
 QByteArray FuzzBytes(const uint8_t *data, size_t size);
+// An input that stands for several messages: its parts between "\n@@@\n" lines, at most maxParts.
+QList<QByteArray> FuzzMessages(const QByteArray &bytes, qsizetype maxParts);
 QByteArray ReadFileBytes(const QString &path);
 
 [[noreturn]] void FuzzFail(const char *property, const char *file, int line);

@@ -20,7 +20,6 @@
 // store and the contact tables is on disk.
 namespace {
 
-const QByteArray replySeparator = "\n@@@\n";
 constexpr qsizetype maxReplies = 12;
 constexpr int sessions = 2;
 constexpr size_t maxInput = 256 * 1024;
@@ -72,19 +71,6 @@ void addEarlierSession(ChangeStore &store, const ContactStore &contacts, const Q
             contacts.contactCache().find(known[i])->UID);
 }
 
-QList<QByteArray> splitReplies(const QByteArray &bytes)
-{
-    QList<QByteArray> replies;
-    for (qsizetype from = 0; replies.size() < maxReplies;) {
-        const qsizetype cut = bytes.indexOf(replySeparator, from);
-        replies << bytes.mid(from, cut < 0 ? -1 : cut - from);
-        if (cut < 0)
-            break;
-        from = cut + replySeparator.size();
-    }
-    return replies;
-}
-
 // Every Map pairs a server item with an id from our counter, never with text the server chose.
 bool mapsOnlyOurIds(const QDomDocument &message)
 {
@@ -120,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     folder.clear();
     AppFolder::setPath(folder.path(QString()));
     const uint8_t options = data[0];
-    const QList<QByteArray> replies = splitReplies(FuzzBytes(data + 1, size - 1));
+    const QList<QByteArray> replies = FuzzMessages(FuzzBytes(data + 1, size - 1), maxReplies);
 
     const QString storePath = folder.path(QString::fromLatin1(ChangeStore::fileName));
     QStringList before;
