@@ -283,6 +283,10 @@ void SyncEngine::keepLocalIdsFresh()
         if (number && id < std::numeric_limits<int>::max() / 2)
             highest = std::max(highest, id);
     }
+    // A counter beyond the ids we hand out comes from a damaged settings file: counting on from it
+    // would run past the end of its range.
+    if (m_session.localIdCounter >= std::numeric_limits<int>::max() / 2)
+        m_session.localIdCounter = 0;
     if (m_session.localIdCounter <= highest)
         m_session.localIdCounter = int(highest + 1);
 }

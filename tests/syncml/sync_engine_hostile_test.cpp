@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <deque>
+#include <limits>
 
 namespace {
 
@@ -98,11 +99,13 @@ TEST_F(SyncEngineHostileTest, IdsOutsideTheCountersRangeDoNotMoveIt)
     const struct {
         const char *what;
         QStringList storedIds;
+        int counter = 0; // as the settings file gave it
     } cases[] = {
         { "the counter's last value", { "12", "2147483646" } },
         { "past the counter's range", { "12", "2147483648" } },
         { "the largest 64-bit number", { "12", "9223372036854775807" } },
         { "not numbers", { "12", "x1", "" } },
+        { "a damaged settings file's counter", { "12" }, std::numeric_limits<int>::max() },
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.what);
@@ -111,7 +114,7 @@ TEST_F(SyncEngineHostileTest, IdsOutsideTheCountersRangeDoNotMoveIt)
             store.StoreRecord(ChangeStore::localItemKind, ChangeStore::LocalItemKey(host, test.storedIds[i]),
                 QStringLiteral("uid-%1").arg(i));
         SyncSession session = m_session;
-        session.localIdCounter = 0;
+        session.localIdCounter = test.counter;
         SyncEngine engine(session, store, m_contacts);
         QByteArray first;
         engine.messages().setExchange([&first](const QString &, const QByteArray &body) {
