@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
@@ -78,6 +79,17 @@ QByteArray SyncMessages::credentials() const
     return (m_session.userName + u':' + m_session.password).toUtf8().toBase64();
 }
 
+// Our answer to a server's message carries a status for each of its commands, which can take
+// more room than the commands did (a Delete's status is larger than the Delete): once the server
+// has named its limit, its messages are asked to stay well within it.
+int SyncMessages::maxMsgSizeToAnnounce() const
+{
+    if (m_session.serverMaxMsgSize <= 0)
+        return announcedMaxMsgSize;
+    return int(std::clamp<qint64>(
+        qint64(m_session.serverMaxMsgSize) * 6 / 10, smallestAnnouncedMaxMsgSize, announcedMaxMsgSize));
+}
+
 void SyncMessages::BeginMessage()
 {
     m_session.mapEntries.clear();
@@ -105,7 +117,7 @@ void SyncMessages::BeginMessage()
         append(cred, QStringLiteral("Data"), QString::fromLatin1(credentials()));
     }
     appendMetinf(append(header, QStringLiteral("Meta")), QStringLiteral("MaxMsgSize"),
-        QString::number(announcedMaxMsgSize));
+        QString::number(maxMsgSizeToAnnounce()));
 
     m_body = append(root, QStringLiteral("SyncBody"));
     if (m_session.messagesBegun > 1) {
@@ -153,9 +165,9 @@ void SyncMessages::AddDevInfPut()
     // The properties our cards carry: a server keeps the others of its cards when we replace them.
     QDomElement ctCap = append(devInf, QStringLiteral("CTCap"));
     append(ctCap, QStringLiteral("CTType"), QStringLiteral("text/x-vcard"));
-    for (const auto &[property, value] : { std::pair { "BEGIN", "VCARD" }, std::pair { "END", "VCARD" },
-             std::pair { "VERSION", "2.1" }, std::pair { "N", "" }, std::pair { "FN", "" },
-             std::pair { "TEL", "" } }) {
+    for (const auto &[property, value] :
+        { std::pair { "BEGIN", "VCARD" }, std::pair { "END", "VCARD" }, std::pair { "VERSION", "2.1" },
+            std::pair { "N", "" }, std::pair { "FN", "" }, std::pair { "TEL", "" } }) {
         append(ctCap, QStringLiteral("PropName"), QString::fromLatin1(property));
         if (*value)
             append(ctCap, QStringLiteral("ValEnum"), QString::fromLatin1(value));

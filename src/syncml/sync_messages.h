@@ -20,6 +20,7 @@ public:
     static constexpr const char *sentCopyName = "xmlSentByContactManager2.xml";
     static constexpr const char *receivedCopyName = "xmlReceivedByContactManager.xml";
     static constexpr int announcedMaxMsgSize = 20000;
+    static constexpr int smallestAnnouncedMaxMsgSize = 2000;
 
     SyncMessages(SyncSession &session, ChangeStore &store);
 
@@ -66,6 +67,7 @@ private:
     QDomElement appendMetinf(QDomElement parent, const QString &name, const QString &text);
     void appendLocUri(QDomElement parent, const QString &name, const QString &uri);
     QByteArray credentials() const;
+    int maxMsgSizeToAnnounce() const;
     void readAnswerHeader();
     SyncReportLine failureLine(long status) const;
     void writeDeveloperCopy(const char *name, const QByteArray &bytes) const;

@@ -149,6 +149,30 @@ TEST_F(SyncEngineHostileTest, AHugeServerMessageSizeKeepsOurPackageWhole)
     }
 }
 
+// Our answers carry a status for each command of the server's message and can be larger than it:
+// a server with a small limit of its own is asked for messages well within it.
+TEST_F(SyncEngineHostileTest, AServersSmallLimitIsAskedOfItsMessages)
+{
+    const struct {
+        const char *serverLimit;
+        const char *asked;
+    } cases[] = { { "150000", "20000" }, { "10000", "6000" }, { "1", "2000" }, { "-5", "20000" } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.serverLimit);
+        QByteArray first = syncFixture("server_answer_1.xml");
+        first.replace("<MaxMsgSize xmlns='syncml:metinf'>150000</MaxMsgSize>",
+            QByteArray("<MaxMsgSize xmlns='syncml:metinf'>") + c.serverLimit + "</MaxMsgSize>");
+        m_answers = { first };
+        m_requests.clear();
+        m_engine.RunSyncSession(false);
+        ASSERT_EQ(m_requests.size(), 2);
+        EXPECT_TRUE(m_requests[0].contains("<MaxMsgSize xmlns=\"syncml:metinf\">20000</MaxMsgSize>"));
+        EXPECT_TRUE(m_requests[1].contains(
+            QByteArray("<MaxMsgSize xmlns=\"syncml:metinf\">") + c.asked + "</MaxMsgSize>"))
+            << m_requests[1].constData();
+    }
+}
+
 // Server item ids may hold blanks (file names). One that starts another up to a blank is another
 // item: each gets an id of our own, and the Map pairs each with its own.
 TEST_F(SyncEngineHostileTest, ServerIdsOneStartingAnotherUpToABlankAreDistinctItems)
