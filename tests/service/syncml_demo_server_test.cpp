@@ -229,7 +229,8 @@ TEST_F(SyncMLDemoServerTest, SlowThenTwoWaySyncExchangesChangesBothWays)
     ASSERT_EQ(answer.items().size(), 1);
     const auto [kind, serverId, text] = answer.items().first();
     EXPECT_EQ(kind, QStringLiteral("Add"));
-    EXPECT_TRUE(text.contains(QStringLiteral("FN:Rui")));
+    // As the phone wrote it: the XML it travelled in does not change its line ends.
+    EXPECT_EQ(text, card(QStringLiteral("Rui"), QStringLiteral("911")));
     EXPECT_TRUE(answer.final());
     answer = desk.send(Client::map({ { serverId, QStringLiteral("12") } }));
     EXPECT_EQ(answer.status(QStringLiteral("Map")), QStringLiteral("200"));
@@ -345,15 +346,14 @@ const QString fullCard = QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Ana\r\n
                                         " Flores 1;Lisboa;;1000-001;Portugal\r\nNOTE:a note folded\r\n"
                                         " over two lines\r\nEND:VCARD\r\n");
 
-// The card a device that slow-syncs for the first time receives under the given name, with the
-// line ends XML reading leaves, trimmed.
+// The card a device that slow-syncs for the first time receives under the given name.
 std::string cardOnServer(SyncMLDemoServer &server, const QString &name)
 {
     Client reader(server, QStringLiteral("reader-") + name);
     reader.alert("201", {}, QStringLiteral("r1"));
     for (const auto &[kind, id, text] : reader.send(Client::sync({})).items()) {
         if (CardFormattedName(text) == name)
-            return text.trimmed().toStdString();
+            return text.toStdString();
     }
     return {};
 }
@@ -407,8 +407,7 @@ TEST(SyncMLDemoServerCapabilitiesTest, ReplaceKeepsWhatTheDeviceDoesNotHold)
                            "TEL;HOME:210\r\nEND:VCARD\r\n"))));
         EXPECT_EQ(answer.status(QStringLiteral("Replace")), QStringLiteral("200"));
 
-        EXPECT_EQ(cardOnServer(server, QStringLiteral("Ana Maria")),
-            QString(c.expected).remove(u'\r').trimmed().toStdString());
+        EXPECT_EQ(cardOnServer(server, QStringLiteral("Ana Maria")), c.expected.toStdString());
     }
 }
 

@@ -28,6 +28,26 @@ QString textAt(const QDomElement &element, std::initializer_list<const char *> p
     return node.isNull() ? QString() : node.text().trimmed();
 }
 
+// A card as vCard writes it, lines ending in CR LF: the XML it came in turned them into LF.
+QString withCrLf(const QString &card)
+{
+    QString text = card;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    return text.replace(u'\n', QLatin1String("\r\n")) + QLatin1String("\r\n");
+}
+
+// Written as text with its CRs as character references: a parser turns a raw CR LF, even in
+// CDATA, into LF, and the card would reach the client with other line ends than it has.
+void writeCard(QXmlStreamWriter &writer, const QString &card)
+{
+    const QStringList pieces = card.split(u'\r');
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            writer.writeEntityReference(QStringLiteral("#13"));
+        writer.writeCharacters(pieces[i]);
+    }
+}
+
 // Which of our commands a queued server change becomes.
 enum class ChangeKind { Add, Replace, Delete };
 
@@ -401,9 +421,10 @@ QString SyncMLDemoServer::applyClientItem(Session &session, const QDomElement &c
         return QStringLiteral("200");
     }
     const QString clientId = textAt(command, { "Item", "Source", "LocURI" });
-    const QString card = textAt(command, { "Item", "Data" });
-    if (clientId.isEmpty() || card.isEmpty())
+    const QString data = textAt(command, { "Item", "Data" });
+    if (clientId.isEmpty() || data.isEmpty())
         return QStringLiteral("400");
+    const QString card = withCrLf(data);
     serverId = session.slow ? takeUnpairedCardNamed(session, CardFormattedName(card))
                             : store.serverIdFor(session.device, clientId);
     if (!serverId.isEmpty()) {
@@ -519,7 +540,7 @@ void SyncMLDemoServer::writeServerChanges(Session &session, Outgoing &out, bool 
             else
                 out.locUri("Target", change.clientId);
             out.writer.writeStartElement(QStringLiteral("Data"));
-            out.writer.writeCDATA(card->text);
+            writeCard(out.writer, card->text);
             out.writer.writeEndElement();
             out.writer.writeEndElement();
             out.writer.writeEndElement();
