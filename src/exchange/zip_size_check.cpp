@@ -41,11 +41,17 @@ ZipSizeCheck::Result ZipSizeCheck::check(const QByteArray &zip)
     for (quint16 i = 0; i < entries; ++i) {
         if (!reader.fits(at, entrySize) || reader.u32(at) != entrySignature)
             return Result::Unreadable;
-        // The entry's own header declares the size again; either may be the one unpacked to.
+        // The entry's own header declares the sizes again; either may be the one used.
         quint32 size = reader.u32(at + 24);
+        quint32 packed = reader.u32(at + 20);
         const qsizetype local = reader.u32(at + 42);
-        if (reader.fits(local, localSize) && reader.u32(local) == localSignature)
+        if (reader.fits(local, localSize) && reader.u32(local) == localSignature) {
             size = qMax(size, reader.u32(local + 22));
+            packed = qMax(packed, reader.u32(local + 18));
+        }
+        // liborcus sets aside room for the packed entry too: one larger than the archive is a lie.
+        if (packed > zip.size())
+            return Result::Unreadable;
         total += size;
         if (total > maxUnpackedBytes)
             return Result::TooLarge;

@@ -99,6 +99,9 @@ TEST(ImportSourceTest, BadFilesGiveAReasonAndNothingHalfRead)
     QByteArray bomb = xlsx;
     const qsizetype directoryEntry = bomb.indexOf(QByteArray("PK\x01\x02", 4));
     bomb.replace(directoryEntry + 24, 4, QByteArray("\x00\x00\x00\x30", 4));
+    // One declaring a packed size of 4 GiB: liborcus would set that much aside to read it.
+    QByteArray packedLie = xlsx;
+    packedLie.replace(directoryEntry + 20, 4, QByteArray("\xED\xFF\xFF\xFF", 4));
     // An encrypted workbook is a compound file holding an encrypted package stream.
     QByteArray encrypted("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     encrypted += QByteArray(504, '\0') + QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
@@ -113,6 +116,7 @@ TEST(ImportSourceTest, BadFilesGiveAReasonAndNothingHalfRead)
         { "binary.csv", binary, ReadFailure::NotText },
         { "half.xlsx", xlsx.left(xlsx.size() / 2), ReadFailure::Damaged },
         { "bomb.xlsx", bomb, ReadFailure::TooLarge },
+        { "packed.xlsx", packedLie, ReadFailure::Damaged },
         // liborcus asserts when a document it stopped reading inside a formatted string goes.
         { "rich.xlsx", fixtureBytes("rich_text_cut_short.xlsx"), ReadFailure::Damaged },
         // liborcus aborts on a row's properties inside a column style.
