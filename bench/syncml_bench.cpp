@@ -53,7 +53,8 @@ void RunSyncMLBench()
     ChangeStore store;
     SyncEngine engine(session, store, contacts);
     bool ok = false;
-    engine.hooks().report = [&](const QString &line) { ok = line == u"Synchronization was successful."; };
+    engine.hooks().report
+        = [&](const SyncReportLine &line) { ok = line.key == u"Synchronization was successful."; };
 
     const double cpuBefore = CpuSeconds();
     const double slow = SecondsOf([&] { engine.RunSyncSession(false); });
