@@ -44,11 +44,17 @@ protected:
     {
         const QString failure = m_server.start();
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        openContacts();
+        newProgramRun();
+    }
+
+    // The contact tables as a program run opens them.
+    void openContacts()
+    {
         m_contacts.OpenContactTables();
         m_contacts.BuildMembershipCache();
         m_contacts.BuildContactCache();
         m_contacts.RefreshList();
-        newProgramRun();
     }
 
     // A restart that lost the settings file's counter, as a killed program does.
@@ -377,10 +383,7 @@ TEST_F(SyncEngineRealTest, AProgramKilledAfterASyncLeavesNothingToDuplicate)
     EXPECT_EQ(runner.exitStatus(), QProcess::CrashExit);
     ASSERT_EQ(runner.readAllStandardOutput().trimmed(), "Synchronization was successful.");
 
-    m_contacts.OpenContactTables();
-    m_contacts.BuildMembershipCache();
-    m_contacts.BuildContactCache();
-    m_contacts.RefreshList();
+    openContacts();
     // The settings file's local-id counter died with the program: a new contact still gets an
     // id of its own.
     newProgramRun();
@@ -407,10 +410,7 @@ TEST_F(SyncEngineRealTest, AProgramKilledBeforeItsMapLeavesNothingToDuplicate)
     EXPECT_EQ(runner.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(runner.readAllStandardOutput().trimmed(), "");
 
-    m_contacts.OpenContactTables();
-    m_contacts.BuildMembershipCache();
-    m_contacts.BuildContactCache();
-    m_contacts.RefreshList();
+    openContacts();
     newProgramRun();
     sync();
     EXPECT_EQ(m_report.last(), "Synchronization was successful.") << m_report.join('\n').toStdString();
@@ -445,10 +445,7 @@ TEST_F(SyncEngineRealTest, AProgramKilledWithinItsPackageLeavesNothingToDuplicat
     EXPECT_GT(reachedServer, 1);
     EXPECT_LT(reachedServer, 401);
 
-    m_contacts.OpenContactTables();
-    m_contacts.BuildMembershipCache();
-    m_contacts.BuildContactCache();
-    m_contacts.RefreshList();
+    openContacts();
     newProgramRun();
     sync();
     EXPECT_TRUE(succeeded()) << m_report.mid(m_report.size() - 3).join('\n').toStdString();
