@@ -319,6 +319,35 @@ TEST_F(SyncMLDemoServerTest, LargePackageComesInMessagesWithinTheClientsSize)
     EXPECT_EQ(names.size(), 40);
 }
 
+// The client's size counts bytes: cards of many multi-byte characters fill a message sooner than
+// their length in characters says.
+TEST_F(SyncMLDemoServerTest, CardsOfMultiByteTextStayWithinTheClientsSize)
+{
+    Client phone(server, QStringLiteral("phone-1"));
+    phone.alert("201", {}, QStringLiteral("p1"));
+    const QString note(4000, QChar(0x4E2D));
+    QString items;
+    for (int i = 0; i < 3; ++i) {
+        QString text = card(QStringLiteral("Person %1").arg(i), QStringLiteral("91%1").arg(i));
+        text.insert(text.indexOf(QStringLiteral("END:VCARD")),
+            QStringLiteral("NOTE:") + note + QStringLiteral("\r\n"));
+        items += Client::item("Add", i + 3, QString::number(100 + i), text);
+    }
+    phone.send(Client::sync(items));
+
+    Client desk(server, QStringLiteral("SendalixContactManager:ana"));
+    desk.alert("201", {}, QStringLiteral("1"));
+    Answer answer = desk.send(Client::sync({}));
+    int cards = int(answer.items().size());
+    for (int messages = 1; !answer.final() && messages < 10; ++messages) {
+        EXPECT_LE(answer.bytes, 20000);
+        answer = desk.send(Client::nextMessage());
+        cards += int(answer.items().size());
+    }
+    EXPECT_LE(answer.bytes, 20000);
+    EXPECT_EQ(cards, 3);
+}
+
 TEST_F(SyncMLDemoServerTest, BadInputIsRefusedWithoutASession)
 {
     EXPECT_EQ(server.handle("not xml at all", {}).status, 400);

@@ -518,9 +518,10 @@ void SyncMLDemoServer::writeServerChanges(Session &session, Outgoing &out, bool 
     while (!session.pending.isEmpty()) {
         const ServerChange change = session.pending.first();
         const auto card = store.cards().constFind(change.serverId);
+        // In bytes as written: UTF-8, each CR as a five-byte reference.
         const qsizetype size = change.kind == ChangeKind::Delete || card == store.cards().cend()
             ? 200
-            : card->text.size() + 300;
+            : card->text.toUtf8().size() + 4 * card->text.count(u'\r') + 300;
         if (written > 0 && out.commands.size() - start + size > budget)
             break;
         session.pending.removeFirst();
