@@ -7,6 +7,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <array>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -15,6 +16,11 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
+
+namespace {
+// What a refused client may still send before its connection closes.
+constexpr std::size_t maxDrainBytes = 8 * 1024 * 1024;
+}
 
 struct HttpServer::State {
     asio::io_context context;
@@ -105,6 +111,7 @@ private:
     void refuse(int status, const char *text)
     {
         m_keepAlive = false;
+        m_drainBeforeClose = true;
         send({ status, "text/plain; charset=utf-8", QByteArray(text) + '\n' });
     }
 
@@ -128,8 +135,26 @@ private:
                 if (error)
                     return;
                 if (!self->m_keepAlive)
-                    return self->close();
+                    return self->m_drainBeforeClose ? self->drainThenClose() : self->close();
                 self->read();
+            });
+    }
+
+    // A client still sending a refused request would be reset by the close, and the reset can
+    // overtake the refusal: what it sends meanwhile is read and dropped, within bounds.
+    void drainThenClose()
+    {
+        beast::get_lowest_layer(m_stream).expires_after(std::chrono::seconds(2));
+        drain(maxDrainBytes);
+    }
+
+    void drain(std::size_t left)
+    {
+        m_stream.async_read_some(
+            asio::buffer(m_drain), [self = shared_from_this(), left](beast::error_code error, size_t read) {
+                if (error || read >= left)
+                    return self->close();
+                self->drain(left - read);
             });
     }
 
@@ -146,7 +171,9 @@ private:
     beast::ssl_stream<beast::tcp_stream> m_stream;
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
+    std::array<char, 16 * 1024> m_drain {};
     bool m_keepAlive = false;
+    bool m_drainBeforeClose = false;
     bool m_replying = false;
     int m_served = 0;
 };
