@@ -2,6 +2,7 @@
 
 #include "cell_text.h"
 #include "ods_style_check.h"
+#include "zip_xml_check.h"
 
 #include <exception>
 #include <ixion/address.hpp>
@@ -111,7 +112,8 @@ void OrcusWorkbook::closeOpenString()
 std::unique_ptr<OrcusWorkbook> OrcusWorkbook::open(
     const QByteArray &bytes, Format format, ReadFailure &failure)
 {
-    if (format == Format::Ods && !OdsStyleCheck::stylesAreSound(bytes)) {
+    if (!ZipXmlCheck::partsAreWellFormed(bytes)
+        || (format == Format::Ods && !OdsStyleCheck::stylesAreSound(bytes))) {
         failure = ReadFailure::Damaged;
         return nullptr;
     }

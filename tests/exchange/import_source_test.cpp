@@ -119,6 +119,8 @@ TEST(ImportSourceTest, BadFilesGiveAReasonAndNothingHalfRead)
         { "packed.xlsx", packedLie, ReadFailure::Damaged },
         // liborcus asserts when a document it stopped reading inside a formatted string goes.
         { "rich.xlsx", fixtureBytes("rich_text_cut_short.xlsx"), ReadFailure::Damaged },
+        // liborcus asserts on an "&" that starts no reference inside an attribute.
+        { "attribute.xlsx", fixtureBytes("ampersand_in_attribute.xlsx"), ReadFailure::Damaged },
         // liborcus aborts on a row's properties inside a column style.
         { "styles.ods", fixtureBytes("row_properties_in_column_style.ods"), ReadFailure::Damaged },
         { "garbage.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(2000, 'x'),
