@@ -1,12 +1,10 @@
 #include "ods_style_check.h"
 
+#include "zip_xml_check.h"
+
 #include <QStack>
 #include <QString>
 #include <QXmlStreamReader>
-#include <exception>
-#include <orcus/zip_archive.hpp>
-#include <orcus/zip_archive_stream.hpp>
-#include <vector>
 
 namespace {
 
@@ -22,13 +20,8 @@ QStringView familyNeeded(QStringView name)
     return {};
 }
 
-bool partIsSound(const std::vector<unsigned char> &part)
+bool partIsSound(QXmlStreamReader &xml)
 {
-    // liborcus ends what it unpacks with a zero byte of its own.
-    qsizetype size = qsizetype(part.size());
-    if (size > 0 && part.back() == 0)
-        --size;
-    QXmlStreamReader xml(QByteArray::fromRawData(reinterpret_cast<const char *>(part.data()), size));
     // The family of the style each open element sits in, innermost last.
     QStack<QString> families;
     while (!xml.atEnd()) {
@@ -59,18 +52,5 @@ bool partIsSound(const std::vector<unsigned char> &part)
 
 bool OdsStyleCheck::stylesAreSound(const QByteArray &workbook)
 {
-    try {
-        orcus::zip_archive_stream_blob stream(
-            reinterpret_cast<const uint8_t *>(workbook.constData()), size_t(workbook.size()));
-        orcus::zip_archive archive(&stream);
-        archive.load();
-        for (const char *name : { "styles.xml", "content.xml" }) {
-            std::vector<unsigned char> part;
-            if (archive.read_file_entry(name, part) && !partIsSound(part))
-                return false;
-        }
-    } catch (const std::exception &) {
-        return true;
-    }
-    return true;
+    return ZipXmlCheck::partsAreSound(workbook, partIsSound, { "styles.xml", "content.xml" });
 }

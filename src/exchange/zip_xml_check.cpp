@@ -1,10 +1,10 @@
 #include "zip_xml_check.h"
 
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <exception>
 #include <orcus/zip_archive.hpp>
 #include <orcus/zip_archive_stream.hpp>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -14,21 +14,20 @@ bool holdsXml(std::string_view name)
     return name.ends_with(".xml") || name.ends_with(".rels");
 }
 
-bool wellFormed(const std::vector<unsigned char> &part)
+bool partIsSound(const std::vector<unsigned char> &part, const std::function<bool(QXmlStreamReader &)> &sound)
 {
     // liborcus ends what it unpacks with a zero byte of its own.
     qsizetype size = qsizetype(part.size());
     if (size > 0 && part.back() == 0)
         --size;
     QXmlStreamReader xml(QByteArray::fromRawData(reinterpret_cast<const char *>(part.data()), size));
-    while (!xml.atEnd())
-        xml.readNext();
-    return !xml.hasError();
+    return sound(xml);
 }
 
 } // namespace
 
-bool ZipXmlCheck::partsAreWellFormed(const QByteArray &zip)
+bool ZipXmlCheck::partsAreSound(const QByteArray &zip, const std::function<bool(QXmlStreamReader &)> &sound,
+    std::initializer_list<std::string_view> names)
 {
     try {
         orcus::zip_archive_stream_blob stream(
@@ -38,11 +37,23 @@ bool ZipXmlCheck::partsAreWellFormed(const QByteArray &zip)
         std::vector<unsigned char> part;
         for (size_t i = 0; i < archive.get_file_entry_count(); ++i) {
             const std::string_view name = archive.get_file_entry_name(i);
-            if (holdsXml(name) && archive.read_file_entry(name, part) && !wellFormed(part))
+            const bool wanted = names.size() == 0
+                ? holdsXml(name)
+                : std::find(names.begin(), names.end(), name) != names.end();
+            if (wanted && archive.read_file_entry(name, part) && !partIsSound(part, sound))
                 return false;
         }
     } catch (const std::exception &) {
         return true;
     }
     return true;
+}
+
+bool ZipXmlCheck::partsAreWellFormed(const QByteArray &zip)
+{
+    return partsAreSound(zip, [](QXmlStreamReader &xml) {
+        while (!xml.atEnd())
+            xml.readNext();
+        return !xml.hasError();
+    });
 }
