@@ -34,6 +34,33 @@ bool addCertificates(X509_STORE *store, const QByteArray &path)
     return added > 0;
 }
 
+HttpConnection::Failure failureOf(CURLcode result)
+{
+    using Failure = HttpConnection::Failure;
+    switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return Failure::NameNotFound;
+    case CURLE_COULDNT_CONNECT:
+        return Failure::Refused;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return Failure::Certificate;
+    case CURLE_OPERATION_TIMEDOUT:
+        return Failure::TimedOut;
+    case CURLE_FILESIZE_EXCEEDED:
+        return Failure::TooLarge;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return Failure::Stopped;
+    default:
+        return Failure::Connection;
+    }
+}
+
 }
 
 HttpConnection::HttpConnection()
@@ -122,6 +149,7 @@ HttpConnection::Response HttpConnection::post(const QString &url, const QByteArr
     Response response;
     if (m_aborted || !m_curl || !m_multi) {
         response.error = QStringLiteral("connection stopped");
+        response.failure = Failure::Stopped;
         return response;
     }
     const auto started = std::chrono::steady_clock::now();
@@ -195,6 +223,11 @@ HttpConnection::Response HttpConnection::post(const QString &url, const QByteArr
         response.error = QStringLiteral("HTTP status %1").arg(response.status);
     else
         response.ok = true;
+    response.failure = response.tooLarge ? Failure::TooLarge
+        : m_aborted && result != CURLE_OK ? Failure::Stopped
+        : result != CURLE_OK            ? failureOf(result)
+        : response.ok                   ? Failure::None
+                                        : Failure::HttpStatus;
     if (response.ok)
         response.body = m_received;
     m_received = QByteArray();

@@ -20,8 +20,22 @@ public:
     static constexpr int defaultMaxIdleSeconds = 4;
     static constexpr int defaultTransferTimeoutMs = 60000;
 
+    // Why a transfer gave no usable reply, so that callers can tell the user what to fix.
+    enum class Failure {
+        None, // a 2xx reply arrived whole
+        Stopped, // abort() ended it
+        NameNotFound, // the host name did not resolve
+        Refused, // nothing listens at the address, or it cannot be reached
+        Certificate, // TLS failed: the server's certificate is untrusted, expired or for another host
+        TimedOut, // the whole-transfer deadline or the read time-out ran out
+        TooLarge, // the reply passed the size cap
+        Connection, // the connection broke or the server sent nothing usable
+        HttpStatus, // a reply arrived with a status outside 2xx
+    };
+
     struct Response {
         bool ok = false; // a 2xx reply arrived whole
+        Failure failure = Failure::None;
         long status = 0; // the HTTP status, 0 when none arrived
         QByteArray body;
         QString contentType;
