@@ -20,9 +20,10 @@ QString failureReason(const DeliveryReport &report)
     case DeliveryReport::Outcome::NoServers:
         return Translate("No mail server takes mail for %1.").arg(report.domain);
     case DeliveryReport::Outcome::Cancelled:
-        return Translate(report.maybeSent ? "Sending was cancelled while the message was going out to the mail "
-                                            "server: it may have arrived."
-                                          : "Sending was cancelled.");
+        return Translate(report.maybeSent
+                ? "Sending was cancelled while the message was going out to the mail "
+                  "server: it may have arrived."
+                : "Sending was cancelled.");
     default:
         if (!report.refused.isEmpty())
             return Translate("The mail server refused every recipient:") + lines(report.refused);

@@ -329,8 +329,9 @@ TEST_F(MailDeliveryTest, TheWindowReportsAFailedOrCancelledDeliveryWithItsReason
         { "nowhere.test", 1000, false,
             QStringLiteral("ERROR: message was not sent.\nNo mail server takes mail for nowhere.test.") },
         { "good.test", 40 * 1024 * 1024, true,
-            QStringLiteral("ERROR: message was not sent.\nSending was cancelled while the message was going out to "
-                           "the mail server: it may have arrived.") },
+            QStringLiteral(
+                "ERROR: message was not sent.\nSending was cancelled while the message was going out to "
+                "the mail server: it may have arrived.") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.domain);
