@@ -1,5 +1,6 @@
 #include "form_kibbo.h"
 
+#include "assistant_placement.h"
 #include "dialogs.h"
 #include "tab_sheet.h"
 #include "translator.h"
@@ -10,6 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -168,6 +170,7 @@ void TFormKibbo::ShowOption(bool goingBack)
         break;
     }
     turnToStepPage(step);
+    placeBesideStep(step);
 
     // A step whose requirement is already met is passed over going forward.
     if (!goingBack && !hasAction && !m_engine.onLastStep() && OptionDone(false)) {
@@ -195,18 +198,55 @@ QString TFormKibbo::tourCaption() const
     return Translate(m_engine.wizard(wizard).title);
 }
 
+// The pages holding the step's control come to the front, so the control can be seen; a step
+// that asks the user to choose the page leaves that to the user.
 void TFormKibbo::turnToStepPage(const tipoOpcaoWizard &step)
 {
-    auto *pages = qobject_cast<QTabWidget *>(step.showPageControl);
-    if (pages && PageControlOf(step.control) == pages)
-        pages->setCurrentWidget(static_cast<QWidget *>(step.control.data()));
+    if (step.tabPageControl)
+        return;
+    for (QObject *page = step.control; page; page = page->parent()) {
+        if (QTabWidget *pages = PageControlOf(page))
+            pages->setCurrentWidget(static_cast<QWidget *>(page));
+    }
+}
+
+void TFormKibbo::placeBesideStep(const tipoOpcaoWizard &step)
+{
+    auto *control = qobject_cast<QWidget *>(step.control.data());
+    QWidget *target = control && control->isVisible() ? control : m_homeWindow.data();
+    if (!target)
+        return;
+    const QRect area = target->isWindow() ? target->frameGeometry()
+                                          : QRect(target->mapToGlobal(QPoint(0, 0)), target->size());
+    move(PlaceBeside(area, frameGeometry().size(), target->screen()->availableGeometry()));
+}
+
+void TFormKibbo::makeWayForModalWindow()
+{
+    if (!isVisible())
+        return;
+    m_returnAfterModalWindow = !m_engine.returnStack().isEmpty();
+    RestoreBlink();
+    hide();
+}
+
+void TFormKibbo::comeBackAfterModalWindow()
+{
+    if (!m_returnAfterModalWindow)
+        return;
+    m_returnAfterModalWindow = false;
+    show();
+    ReturnFromWizard();
 }
 
 bool TFormKibbo::OptionDone(bool showMessages)
 {
     const WizardEngine::Requirements requirements = m_engine.OptionDone(showMessages, m_probe);
+    // Each warning names what the step asks for.
+    const tipoOpcaoWizard *step = m_engine.currentStep();
     for (const QString &warning : requirements.failures)
-        ShowMessage(Translate(warning), Dialogs::Kind::Warning);
+        ShowMessage(
+            Translate(warning) + QStringLiteral(":\n") + Translate(step->text), Dialogs::Kind::Warning);
     return requirements.done;
 }
 
@@ -283,10 +323,6 @@ void TFormKibbo::TimerVerificaSeAccaoFoiCumpridaTimer()
 
 void TFormKibbo::FormShow()
 {
-    if (!m_placed && m_centreWindow) {
-        move(m_centreWindow->frameGeometry().center() - rect().center());
-        m_placed = true;
-    }
     m_engine.forgetLastStep();
     ShowOption(false);
 }

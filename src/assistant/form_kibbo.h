@@ -28,8 +28,8 @@ public:
     // caption is read back from it, so it follows the interface language.
     void setTourChooser(QComboBox *chooser) { m_tourChooser = chooser; }
     QComboBox *tourChooser() const { return m_tourChooser; }
-    // The window the assistant is centred on the first time it shows.
-    void setCentreWindow(QWidget *window) { m_centreWindow = window; }
+    // The window the assistant stands beside while a step points at no control.
+    void setHomeWindow(QWidget *window) { m_homeWindow = window; }
 
     tipoWizard &AddWizard(const QString &title);
     tipoOpcaoWizard &AddOption(tipoWizard &wizard, const QString &text, QObject *control,
@@ -48,6 +48,10 @@ public:
     // caption the blink took away is translated too.
     void holdBlink();
     void resumeBlink();
+    // A modal window opens: the assistant could neither be read beside it nor be closed, so it
+    // goes, and comes back to a tour that called the one shown once that window has closed.
+    void makeWayForModalWindow();
+    void comeBackAfterModalWindow();
 
     QLabel *labelKibbo() const { return m_labelKibbo; }
     QPushButton *actionButton() const { return m_bitBtnBotaoAccao; }
@@ -73,13 +77,14 @@ private:
     void showError(const char *text);
     QString tourCaption() const;
     void turnToStepPage(const tipoOpcaoWizard &step);
+    void placeBesideStep(const tipoOpcaoWizard &step);
 
     WizardEngine &m_engine;
     WidgetRequirementProbe m_probe;
     ControlBlinker m_blinker;
     QPointer<QComboBox> m_tourChooser;
-    QPointer<QWidget> m_centreWindow;
-    bool m_placed = false;
+    QPointer<QWidget> m_homeWindow;
+    bool m_returnAfterModalWindow = false;
     bool m_blinkHeld = false;
     bool m_watchHeld = false;
 

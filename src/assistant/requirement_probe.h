@@ -14,4 +14,6 @@ public:
     virtual std::optional<bool> isActivePage(QObject *pageControl, QObject *page) const = 0;
     virtual std::optional<bool> isChecked(QObject *checkBox) const = 0;
     virtual std::optional<QString> text(QObject *control) const = 0;
+    // Whether the program has put the control away (a button that does not apply now).
+    virtual bool isPutAway(QObject *) const { return false; }
 };

@@ -24,6 +24,5 @@ struct tipoOpcaoWizard {
     QPointer<QObject> requiredText1; // must hold text (checked when Next is pressed)
     QPointer<QObject> requiredText2;
 
-    QPointer<QObject> showPageControl; // turned to control when the step shows
     QPointer<QObject> focusControl;
 };

@@ -24,6 +24,12 @@ std::optional<bool> WidgetRequirementProbe::isChecked(QObject *checkBox) const
     return box->isChecked();
 }
 
+bool WidgetRequirementProbe::isPutAway(QObject *control) const
+{
+    const auto *widget = qobject_cast<QWidget *>(control);
+    return widget && widget->isHidden();
+}
+
 std::optional<QString> WidgetRequirementProbe::text(QObject *control) const
 {
     if (const auto *edit = qobject_cast<QLineEdit *>(control))

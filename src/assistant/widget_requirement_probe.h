@@ -9,4 +9,5 @@ public:
     std::optional<bool> isActivePage(QObject *pageControl, QObject *page) const override;
     std::optional<bool> isChecked(QObject *checkBox) const override;
     std::optional<QString> text(QObject *control) const override;
+    bool isPutAway(QObject *control) const override;
 };

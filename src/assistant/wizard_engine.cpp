@@ -39,6 +39,10 @@ void WizardEngine::clearWizards()
 
 void WizardEngine::start(int wizard, int option)
 {
+    // A tour started afresh owes no return to one abandoned before; one started by an action
+    // still returns to that action's step.
+    if (m_actionWizard == -1)
+        m_returnStack.clear();
     goTo(wizard, option);
     forgetLastStep();
 }
@@ -187,7 +191,8 @@ WizardEngine::Requirements WizardEngine::OptionDone(bool showMessages, const Req
             && !check(
                 probe.isActivePage(step->tabPageControl, step->control), "Choose first the blinking tab"))
             return;
-        if (!step->requiredAction.isEmpty()
+        // An action on a control the program has put away cannot be done: it holds nobody back.
+        if (!step->requiredAction.isEmpty() && !probe.isPutAway(step->control)
             && !check(step->requiredAction == m_lastActionDone, "Complete first the action"))
             return;
         if (step->requiredCheckBox

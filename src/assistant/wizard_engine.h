@@ -42,7 +42,8 @@ public:
 
     QString lastActionDone() const { return m_lastActionDone; }
 
-    // Makes a position current and forgets the step shown before.
+    // Makes a position current and forgets the step shown before; outside an action it also
+    // forgets the returns of earlier tours.
     void start(int wizard, int option);
     // Makes a position current, keeping the step shown before (a jump).
     void goTo(int wizard, int option);

@@ -52,8 +52,11 @@ void WizardTours::addIntroduction()
         QStringLiteral("My name is short for Kind Interactive Buddy for Beginners' Orientation"), nullptr);
     m_kibbo.AddOption(
         tour, QStringLiteral("I won't do things for you but I'll show you how to go around"), nullptr);
-    m_kibbo.AddOption(tour, QStringLiteral("For Instance, I can show you how to change the program colors!"),
-        nullptr, jumpTo(m_wizardIntroduction), QStringLiteral("Change colors"));
+    const int colours = int(tour.options.size()) + 1;
+    m_kibbo.AddOption(
+        tour, QStringLiteral("For Instance, I can show you how to change the program colors!"), nullptr,
+        [this, colours] { m_kibbo.JumpTo(m_wizardIntroduction, colours); }, QStringLiteral("Change colors"));
+    m_kibbo.AddOption(tour, QStringLiteral("Here are the program colors."), control("ColorBox1"));
 }
 
 void WizardTours::addOverview()
@@ -74,7 +77,7 @@ void WizardTours::addGroups()
 {
     tipoWizard &tour = m_kibbo.AddWizard(QStringLiteral("How to organize contacts in groups"));
     m_wizardGroups = m_kibbo.engine().wizardCount() - 1;
-    m_kibbo.AddOption(tour, QStringLiteral("Click on the New Album button"), control("BitBtnNewAlbum"))
+    m_kibbo.AddOption(tour, QStringLiteral("Click on the New Group button"), control("BitBtnNewAlbum"))
         .requiredAction
         = QStringLiteral("Clicked New Album Button");
     m_kibbo
@@ -126,7 +129,10 @@ void WizardTours::addTourButtons()
     const WizardEngine &engine = m_kibbo.engine();
     for (int tour = 0; tour < engine.wizardCount(); ++tour) {
         QPushButton *button = m_helpWindow->addTourButton(engine.wizard(tour).title, tour);
-        QObject::connect(
-            button, &QPushButton::clicked, &m_kibbo, [this, tour] { m_kibbo.StartWizard(tour, 0); });
+        // The help window goes, so it covers neither the main window nor the controls shown.
+        QObject::connect(button, &QPushButton::clicked, &m_kibbo, [this, tour] {
+            m_helpWindow->close();
+            m_kibbo.StartWizard(tour, 0);
+        });
     }
 }

@@ -373,34 +373,56 @@ void TFormPhotosEmail::sendMail(bool throughSendalix)
     MailMessage message;
     {
         const WaitCursor wait;
-        for (int row = 0; row < m_listViewToSendTo->rowCount(); ++row) {
-            if (!IsUsableAddress(m_listViewToSendTo->item(row, AddressColumn)->text())) {
-                startEditing(row);
-                return;
-            }
-        }
+        if (!checkAddresses(throughSendalix))
+            return;
         message.recipients = recipients();
         message.subject = m_editSubject->text();
         message.body = m_memoBodyEmail->toPlainText();
         message.attachments = attachmentPaths();
     }
-    const bool sent = throughSendalix ? sendDirectly(message) : sendWithMailProgram(message);
-    if (sent)
+    // The mail program's path only opens a message for the user to send: it is no sending.
+    if (!throughSendalix)
+        sendWithMailProgram(message);
+    else if (sendDirectly(message))
         Q_EMIT actionDone(QString::fromLatin1(sentAction));
 }
 
-bool TFormPhotosEmail::sendWithMailProgram(const MailMessage &message)
+// An empty address is opened for typing; one that cannot be used is named.
+bool TFormPhotosEmail::checkAddresses(bool throughSendalix)
+{
+    for (int row = 0; row < m_listViewToSendTo->rowCount(); ++row) {
+        const QString address = m_listViewToSendTo->item(row, AddressColumn)->text();
+        if (address.trimmed().isEmpty()) {
+            startEditing(row);
+            return false;
+        }
+        // The mail program gets its addresses as a link, which must not carry anything else.
+        if (!(throughSendalix ? IsUsableAddress(address) : IsPlainAddress(address))) {
+            m_listViewToSendTo->setCurrentCell(row, AddressColumn);
+            ShowMessage(Translate("The e-mail address in row %1 cannot be used: %2").arg(row + 1).arg(address)
+                    + u'\n' + Translate("Correct it and send again."),
+                Dialogs::Kind::Error);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TFormPhotosEmail::sendWithMailProgram(const MailMessage &message)
 {
     int result = 0;
     {
         const WaitCursor wait;
         result = SendWithMailProgram(message);
     }
-    if (result != 0)
-        ShowMessage(Translate("Error sending mail") + QStringLiteral(" (") + QString::number(result)
-                + QStringLiteral(")."),
-            Dialogs::Kind::Error);
-    return result == 0;
+    if (result == 0 && !message.attachments.isEmpty())
+        ShowMessage(
+            Translate("Your mail program now shows the message. Check that the %1 images are attached "
+                      "before you send it: not every mail program takes the files handed to it.")
+                .arg(message.attachments.size()),
+            Dialogs::Kind::Information);
+    else if (result != 0)
+        ShowMessage(MailProgramFailureText(result), Dialogs::Kind::Error);
 }
 
 bool TFormPhotosEmail::sendDirectly(MailMessage message)
@@ -411,15 +433,20 @@ bool TFormPhotosEmail::sendDirectly(MailMessage message)
         return false;
     }
     message.sender = SenderAddress(m_session->userName(), MailSettings::mailDomain());
-    QString failure;
+    std::optional<DeliveryReport> report;
     {
         const WaitCursor wait;
         // Only the progress window takes input while the message goes out.
         setEnabled(false);
-        failure = DeliverWithProgress(MailDelivery(MailDelivery::fromSettings()), message, attachmentBytes());
+        report = DeliverWithProgress(MailDelivery(MailDelivery::fromSettings()), message, attachmentBytes());
         setEnabled(true);
     }
-    ShowMessage(Translate(failure.isEmpty() ? "Success: message was sent." : "ERROR: message was not sent."),
-        Dialogs::Kind::Error);
-    return failure.isEmpty();
+    // The program is ending: the delivery was cancelled and nobody is left to read a box.
+    if (!report)
+        return false;
+    const Dialogs::Kind kind = !report->sent() ? Dialogs::Kind::Error
+        : report->refused.isEmpty()            ? Dialogs::Kind::Information
+                                               : Dialogs::Kind::Warning;
+    ShowMessage(report->text(), kind);
+    return report->sent();
 }

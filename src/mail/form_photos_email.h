@@ -70,7 +70,8 @@ private:
     qint64 attachmentBytes() const;
     void sendMail(bool throughSendalix);
     bool sendDirectly(MailMessage message);
-    bool sendWithMailProgram(const MailMessage &message);
+    bool checkAddresses(bool throughSendalix);
+    void sendWithMailProgram(const MailMessage &message);
 
     ServiceSession *m_session = nullptr;
     QTableWidget *m_listViewToSendTo = nullptr;

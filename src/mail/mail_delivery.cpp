@@ -2,12 +2,28 @@
 
 #include "mail_settings.h"
 #include "smtp_sender.h"
+#include "translator.h"
 #include "upload_estimate.h"
 
 #include <QDateTime>
 
-const QString MailDelivery::lookupFailed = QStringLiteral("No Sucess");
-const QString MailDelivery::noServers = QStringLiteral("NO SERVERS");
+namespace {
+
+QString failureText(const SmtpSender::Outcome &outcome)
+{
+    switch (outcome.failure) {
+    case SmtpSender::Failure::Unreachable:
+        return Translate("could not be reached");
+    case SmtpSender::Failure::NoAnswer:
+        return Translate("did not answer in time");
+    case SmtpSender::Failure::Broken:
+        return Translate("broke the connection");
+    default:
+        return outcome.reason;
+    }
+}
+
+}
 
 MailDelivery::Config MailDelivery::fromSettings()
 {
@@ -22,17 +38,29 @@ MailDelivery::MailDelivery(Config config)
 {
 }
 
-QString MailDelivery::deliver(
+DeliveryReport MailDelivery::deliver(
     const MailMessage &message, qint64 attachmentBytes, DeliveryProgress &progress) const
 {
-    if (message.sender.isEmpty() || !IsUsableAddress(message.sender))
-        return lookupFailed;
+    DeliveryReport report;
+    if (message.sender.isEmpty() || !IsUsableAddress(message.sender)) {
+        report.outcome = DeliveryReport::Outcome::NoSender;
+        return report;
+    }
+    report.domain = MailDomainOf(message.sender);
     const MxLookup lookup(m_config.nameServer, m_config.lookupDeadline, &progress.cancel);
-    const std::optional<QStringList> candidates = lookup.candidates(MailDomainOf(message.sender));
-    if (!candidates)
-        return lookupFailed;
-    if (candidates->isEmpty())
-        return noServers;
+    const std::optional<QStringList> candidates = lookup.candidates(report.domain);
+    if (progress.cancel) {
+        report.outcome = DeliveryReport::Outcome::Cancelled;
+        return report;
+    }
+    if (!candidates) {
+        report.outcome = DeliveryReport::Outcome::LookupFailed;
+        return report;
+    }
+    if (candidates->isEmpty()) {
+        report.outcome = DeliveryReport::Outcome::NoServers;
+        return report;
+    }
 
     const auto deadline
         = m_config.smtpDeadline + std::chrono::seconds(UploadSeconds(attachmentBytes, UploadSpeed::Modem56k));
@@ -48,8 +76,18 @@ QString MailDelivery::deliver(
             if (addresses && !addresses->isEmpty())
                 target.address = addresses->first();
         }
-        if (sender.send(target, message, date).isEmpty())
-            return {};
+        const SmtpSender::Outcome outcome = sender.send(target, message, date);
+        report.refused = outcome.refused;
+        if (outcome.sent()) {
+            report.outcome = DeliveryReport::Outcome::Sent;
+            return report;
+        }
+        if (outcome.failure == SmtpSender::Failure::Cancelled) {
+            report.maybeSent = outcome.messageGoingOut;
+            break;
+        }
+        report.attempts << candidate + QStringLiteral(": ") + failureText(outcome);
     }
-    return QStringLiteral("SENT TO SERVER FAILED of ") + message.sender;
+    report.outcome = progress.cancel ? DeliveryReport::Outcome::Cancelled : DeliveryReport::Outcome::NotTaken;
+    return report;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "delivery_progress.h"
+#include "delivery_report.h"
 #include "mail_message.h"
 #include "mx_lookup.h"
 
-#include <QString>
 #include <chrono>
 
 // Direct delivery: the mail exchangers of the sender's own domain take the message and forward
@@ -24,12 +24,10 @@ public:
 
     explicit MailDelivery(Config config);
 
-    // Tries each candidate once, in order, until one takes the message or a cancel is requested.
-    // The failure text, empty on success.
-    QString deliver(const MailMessage &message, qint64 attachmentBytes, DeliveryProgress &progress) const;
-
-    static const QString lookupFailed;
-    static const QString noServers;
+    // Tries each candidate once, most preferred first, until one takes the message or a cancel
+    // is requested.
+    DeliveryReport deliver(
+        const MailMessage &message, qint64 attachmentBytes, DeliveryProgress &progress) const;
 
 private:
     Config m_config;

@@ -55,9 +55,15 @@ QString QuotedDisplayName(const QString &name)
     return u'"' + quoted + u'"';
 }
 
-QString DisplayMailbox(const MailRecipient &recipient)
+bool IsPlainAddress(const QString &address)
 {
-    if (recipient.name.isEmpty())
-        return recipient.address;
-    return QuotedDisplayName(recipient.name) + QStringLiteral(" <") + recipient.address + u'>';
+    const qsizetype at = address.indexOf(u'@');
+    if (at <= 0 || at == address.size() - 1 || address.indexOf(u'@', at + 1) >= 0)
+        return false;
+    const auto allowed = [](QStringView part, QStringView marks) {
+        return std::all_of(
+            part.begin(), part.end(), [&](QChar c) { return c.isLetterOrNumber() || marks.contains(c); });
+    };
+    return allowed(QStringView(address).left(at), u"._+-'")
+        && allowed(QStringView(address).mid(at + 1), u".-");
 }

@@ -32,5 +32,6 @@ QString AttachmentContentType(const QString &path);
 // The name as a display name: in double quotes, with backslash escapes, when it holds characters
 // that separate the parts of an address header.
 QString QuotedDisplayName(const QString &name);
-// "Name <address>" for a mail program; the bare address when the name is empty.
-QString DisplayMailbox(const MailRecipient &recipient);
+// Whether an address is only a mailbox: one "@" between letters, digits and the marks a mailbox
+// commonly has. Nothing in it can act as a link's query, a second address or a command.
+bool IsPlainAddress(const QString &address);

@@ -1,7 +1,9 @@
 #include "mx_lookup.h"
 
+#include <algorithm>
 #include <ares.h>
 #include <mutex>
+#include <vector>
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -38,9 +40,15 @@ void collectMx(Answer &answer, const unsigned char *reply, int length)
         answer.status = ARES_EBADRESP;
         return;
     }
+    // Most preferred (lowest value) first; equals keep the answer's order.
+    std::vector<std::pair<unsigned short, QString>> exchangers;
     for (const ares_mx_reply *record = mx; record; record = record->next)
-        answer.records << QString::fromUtf8(record->host).toLower();
+        exchangers.emplace_back(record->priority, QString::fromUtf8(record->host).toLower());
     ares_free_data(mx);
+    std::stable_sort(exchangers.begin(), exchangers.end(),
+        [](const auto &one, const auto &other) { return one.first < other.first; });
+    for (const auto &exchanger : exchangers)
+        answer.records << exchanger.second;
 }
 
 void collectA(Answer &answer, const unsigned char *reply, int length)

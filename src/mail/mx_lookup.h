@@ -17,8 +17,8 @@ public:
 
     MxLookup(Server server, std::chrono::milliseconds deadline, const std::atomic<bool> *cancel = nullptr);
 
-    // The servers that take mail for the domain, in the order the answer lists them: its mail
-    // exchangers, or its own addresses when it has none. Empty when the domain has neither;
+    // The servers that take mail for the domain: its mail exchangers, most preferred first, or
+    // its own addresses when it has none. Empty when the domain has neither;
     // nullopt when the look-up failed.
     std::optional<QStringList> candidates(const QString &domain) const;
     // The domain's IPv4 addresses in answer order; empty when none, nullopt on failure.

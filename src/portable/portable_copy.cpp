@@ -4,10 +4,15 @@
 #include "copy_files.h"
 #include "desktop.h"
 #include "dialogs.h"
+#include "service_settings.h"
+#include "staged_files.h"
+#include "tables_summary.h"
 #include "translator.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -32,6 +37,28 @@ bool ensureFolder(const QString &path)
     return QFileInfo(path).isDir() || QDir().mkdir(path);
 }
 
+// The path itself when nothing has it yet, else the first free one with "-2", "-3"... appended.
+QString unusedName(const QString &path)
+{
+    QString name = path;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = path + u'-' + QString::number(n);
+    return name;
+}
+
+// The files beside a table that SQLite would apply to it on opening.
+QStringList tableCompanions(const QStringList &stagedFiles)
+{
+    QStringList companions;
+    for (const QString &file : stagedFiles) {
+        if (file.startsWith(dataFolder + u'/')) {
+            for (const char *suffix : { "-journal", "-wal", "-shm" })
+                companions << file + QLatin1String(suffix);
+        }
+    }
+    return companions;
+}
+
 }
 
 PortableCopy::PortableCopy(Source source)
@@ -50,7 +77,8 @@ QString PortableCopy::destinationFor(const QString &chosenFolder)
 void PortableCopy::run()
 {
     const QString chosen = Dialogs::instance().chooseFolder(
-        Translate(QStringLiteral("Where do you want to copy XCM to")), QDir::homePath());
+        Translate(QStringLiteral("Where do you want to copy Sendalix Contact Manager to?")),
+        QDir::homePath());
     if (chosen.isEmpty())
         return;
     copyTo(destinationFor(chosen));
@@ -58,37 +86,105 @@ void PortableCopy::run()
 
 void PortableCopy::copyTo(const QString &destination)
 {
+    // Copying onto the running installation would replace its open tables under it.
+    if (sameFolder(destination, m_source.appFolder)) {
+        ShowMessage(Translate(QStringLiteral("The program runs from %1: choose another place for the copy."))
+                        .arg(QDir::toNativeSeparators(destination)));
+        return;
+    }
+    const bool existed = QFileInfo(destination).isDir();
     if (!ensureFolder(destination)) {
         ShowMessage(
             Translate(QStringLiteral("Could not create directory. Check if it is a writable medium.")));
         return;
     }
-    // Copying onto the running installation would replace its open tables under it.
-    if (sameFolder(destination, m_source.appFolder) || !copyProgramFiles(destination)) {
+    if (gatherAndPlace(destination))
+        offerToStart(destination);
+    else if (!existed)
+        QDir(destination).removeRecursively();
+}
+
+// Gathers the copy in a folder inside the destination, asks before replacing tables that hold
+// other contacts, and puts everything in place at once. False when the copy is not there whole.
+bool PortableCopy::gatherAndPlace(const QString &destination)
+{
+    QTemporaryDir staging(QDir(destination).filePath(QStringLiteral(".copy-XXXXXX")));
+    if (!staging.isValid()) {
         reportWriteFailure();
-        return;
+        return false;
     }
-    const QString data = QDir(destination).filePath(dataFolder);
-    if (!QFileInfo(data).isDir()
-        && !(QDir().mkdir(data) && ensureFolder(QDir(destination).filePath(backupFolder)))) {
+    switch (stage(staging.path())) {
+    case Staged::Complete:
+        break;
+    case Staged::NoDataFolder:
         ShowMessage(Translate(
             QStringLiteral("Could not create directory for data. Check if it is a writable medium.")));
-        return;
+        return false;
+    case Staged::NoData:
+        // An empty data folder leaves nothing worth starting.
+        return false;
+    case Staged::Failed:
+        reportWriteFailure();
+        return false;
     }
-    // An empty data folder leaves nothing worth starting.
+
+    const TablesSummary present = TablesSummary::of(QDir(destination).filePath(dataFolder));
+    const TablesSummary copied = TablesSummary::of(QDir(staging.path()).filePath(dataFolder));
+    const bool replacesOtherContacts = !present.digest.isEmpty() && !present.sameRowsAs(copied);
+    const QString kept
+        = unusedName(QDir(destination)
+                         .filePath(backupFolder + QStringLiteral("/replaced-")
+                             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"))));
+    if (replacesOtherContacts
+        && !AskYesNo(
+            Translate(QStringLiteral("%1 already holds contact tables that differ from the ones being "
+                                     "copied: %2 contacts there, %3 here. Replace them? The tables "
+                                     "there are kept in %4."))
+                .arg(QDir::toNativeSeparators(destination))
+                .arg(present.contacts)
+                .arg(copied.contacts)
+                .arg(QDir::toNativeSeparators(kept))))
+        return false;
+
+    // What is replaced waits here until all the new files are in place, then goes.
+    QTemporaryDir aside(QDir(destination).filePath(QStringLiteral(".replaced-XXXXXX")));
+    StagedFiles placed(staging.path(), destination, aside.path());
+    placed.alsoSetAside(tableCompanions(placed.files()));
+    if (!aside.isValid() || !placed.commit() || !ensureFolder(QDir(destination).filePath(backupFolder))) {
+        reportWriteFailure();
+        return false;
+    }
+    // Tables that held other contacts are kept; should they fail to move, they stay where they wait.
+    if (replacesOtherContacts
+        && !(QDir().mkpath(kept)
+            && QDir().rename(QDir(aside.path()).filePath(dataFolder), QDir(kept).filePath(dataFolder))))
+        aside.setAutoRemove(false);
+    return true;
+}
+
+PortableCopy::Staged PortableCopy::stage(const QString &staging) const
+{
+    if (!copyProgramFiles(staging) || !copyServiceCertificate(staging))
+        return Staged::Failed;
+    // The settings file is written at exit: the one on disk may be older than what is in use.
+    if (m_source.writeSettings && !m_source.writeSettings(QDir(staging).filePath(settingsFile)))
+        return Staged::Failed;
+    const QString data = QDir(staging).filePath(dataFolder);
+    if (!QDir().mkdir(data))
+        return Staged::NoDataFolder;
     if (!CopyFiles(QDir(m_source.appFolder).filePath(dataFolder) + QStringLiteral("/*.*"), data,
             Translate(QStringLiteral("Database"))))
-        return;
-    if (!replaceTablesWithBackups(data)) {
-        reportWriteFailure();
-        return;
-    }
-    offerToStart(destination);
+        return Staged::NoData;
+    // The table files copied with the folder may have been caught in the middle of a write; the
+    // backups taken now replace them with whole ones.
+    if (m_source.store && !m_source.store->BackupTablesTo(data))
+        return Staged::Failed;
+    return Staged::Complete;
 }
 
 // Every file the copy needs that this installation has; one that is there but fails to copy
 // fails the whole copy.
-bool PortableCopy::copyProgramFiles(const QString &destination) const
+bool PortableCopy::copyProgramFiles(const QString &staging) const
 {
     const std::pair<QString, QString> files[] = {
         { m_source.executableName, Translate(QStringLiteral("Program")) },
@@ -100,17 +196,24 @@ bool PortableCopy::copyProgramFiles(const QString &destination) const
     };
     for (const auto &[name, title] : files) {
         const QString source = QDir(m_source.appFolder).filePath(name);
-        if (QFileInfo(source).isFile() && !CopyFiles(source, destination, title))
+        if (QFileInfo(source).isFile() && !CopyFiles(source, staging, title))
             return false;
     }
     return true;
 }
 
-// The table files copied with the folder may have been caught in the middle of a write; the
-// backups taken now replace them with whole ones.
-bool PortableCopy::replaceTablesWithBackups(const QString &data) const
+// The certificate the service settings name, when it lies in the program's folder: the copy's
+// settings name it by the same relative path.
+bool PortableCopy::copyServiceCertificate(const QString &staging) const
 {
-    return !m_source.store || m_source.store->BackupTablesTo(data);
+    const QString certificate = ServiceSettings::extraCaFile();
+    if (certificate.isEmpty())
+        return true;
+    const QString relative = QDir(m_source.appFolder).relativeFilePath(certificate);
+    if (QDir::isAbsolutePath(relative) || relative.startsWith(QLatin1String("..")))
+        return true;
+    const QString folder = QFileInfo(QDir(staging).filePath(relative)).absolutePath();
+    return QDir().mkpath(folder) && CopyFiles(certificate, folder, QFileInfo(certificate).fileName());
 }
 
 void PortableCopy::offerToStart(const QString &destination) const

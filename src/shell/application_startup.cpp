@@ -181,6 +181,11 @@ void ApplicationStartup::createWindows()
     m_settings = std::make_unique<SettingsBinding>(
         SettingsFile(AppFolder::filePath(SettingsFile::fileName), PasswordProtector()),
         SettingsBinding::Targets { m_mainWindow.get(), m_syncWindow, &m_syncIdentity });
+    m_mainWindow->setSettingsWriter([this](const QString &path) {
+        m_syncIdentity.deviceNumber = m_syncWindow->session().deviceNumber;
+        m_syncIdentity.localIdCounter = m_syncWindow->session().localIdCounter;
+        return m_settings->SaveSettingsTo(path);
+    });
 }
 
 void ApplicationStartup::connectMailWindow()

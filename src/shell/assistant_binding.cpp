@@ -17,7 +17,7 @@ AssistantBinding::AssistantBinding(TFormContactManager &mainWindow, TFormSMSsend
 {
     TFormKibbo *kibbo = m_kibbo.get();
     kibbo->setTourChooser(mainWindow.helpPage()->kibboCombo());
-    kibbo->setCentreWindow(&mainWindow);
+    kibbo->setHomeWindow(&mainWindow);
     mainWindow.setAssistant(kibbo, m_tours.get());
 
     ListPage *list = mainWindow.listPage();
@@ -26,10 +26,8 @@ AssistantBinding::AssistantBinding(TFormContactManager &mainWindow, TFormSMSsend
     SendSmsPage *send = mainWindow.sendSmsPage();
     QObject::connect(
         &send->session(), &ServiceSession::actionDone, &m_engine, &WizardEngine::setLastActionDone);
-    QObject::connect(send->newUserWindow(), &TFormNewUser::opened, kibbo, [kibbo] {
-        if (kibbo->isVisible())
-            kibbo->close();
-    });
+    QObject::connect(send->newUserWindow(), &TFormNewUser::opened, kibbo, &TFormKibbo::makeWayForModalWindow);
+    QObject::connect(send->newUserWindow(), &QDialog::finished, kibbo, &TFormKibbo::comeBackAfterModalWindow);
 }
 
 AssistantBinding::~AssistantBinding() = default;

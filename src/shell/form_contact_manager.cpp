@@ -287,7 +287,7 @@ void TFormContactManager::BitBtnCopyExeFilesToDirectoryClick()
     QPushButton *button = m_helpPage->copyProgramButton();
     button->setEnabled(false);
     PortableCopy({ AppFolder::path(), QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
-                     &m_listPage->store(), PasswordStaysBehind })
+                     &m_listPage->store(), PasswordStaysBehind, m_settingsWriter })
         .run();
     button->setEnabled(true);
 }

@@ -17,8 +17,7 @@ class TFormSMSsenderHelp;
 class WizardTours;
 
 // The program's main window: a tab book of four pages, the main menu and the list's context menu.
-class TFormContactManager : public QMainWindow
-{
+class TFormContactManager : public QMainWindow {
     Q_OBJECT
 public:
     enum Page { SendSmsPageIndex = 0, ListPageIndex = 1, ChatPageIndex = 2, HelpPageIndex = 3 };
@@ -60,6 +59,11 @@ public:
     // Run when the window is asked to close, before it goes (the program's shutdown steps); the
     // window stays when the handler says it cannot close yet.
     void setCloseHandler(std::function<bool()> handler) { m_closeHandler = std::move(handler); }
+    // Writes the settings in use to a file (a portable copy takes them along).
+    void setSettingsWriter(std::function<bool(const QString &path)> writer)
+    {
+        m_settingsWriter = std::move(writer);
+    }
 
 public Q_SLOTS:
     void Exit1Click();
@@ -96,4 +100,5 @@ private:
     QPointer<TFormKibbo> m_kibbo;
     const WizardTours *m_tours = nullptr;
     std::function<bool()> m_closeHandler;
+    std::function<bool(const QString &path)> m_settingsWriter;
 };

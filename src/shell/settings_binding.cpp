@@ -76,3 +76,8 @@ bool SettingsBinding::SaveSettings(QString *error, bool *passwordKeptAsRead)
 {
     return m_file.save(currentValues(), error, passwordKeptAsRead);
 }
+
+bool SettingsBinding::SaveSettingsTo(const QString &path) const
+{
+    return SettingsFile(path, m_file.protector()).save(currentValues(), nullptr, nullptr);
+}

@@ -24,6 +24,8 @@ public:
     bool LoadSettings(QString *languageRead);
     // passwordKeptAsRead: the password could not be protected, line 9 stayed as it was read.
     bool SaveSettings(QString *error, bool *passwordKeptAsRead = nullptr);
+    // The same values into another file, such as a portable copy's.
+    bool SaveSettingsTo(const QString &path) const;
 
     const SettingsFile &file() const { return m_file; }
 

@@ -35,7 +35,8 @@ const QString changeColorsStep = "For Instance, I can show you how to change the
 const QString searchOverviewStep = "Here you can search for the contacts you want";
 const QString internetStep = "The Sendalix internet possibilities start here";
 const QString searchByName = "You can search by the name of the contacts";
-const QString clickNewGroup = "Click on the New Album button";
+const QString clickNewGroup = "Click on the New Group button";
+const QString colours = "Here are the program colors.";
 const QString nameTheGroup = "Write the name of the group to create";
 const QString addSelected = "Now you can add to the new group the selected contact...";
 
@@ -77,7 +78,7 @@ protected:
 TEST_F(KibboTour, EveryStepPointsAtItsControlOfTheMainWindow)
 {
     const QStringList expected[] = {
-        { "SpeedButtonKibbo", "", "", "" },
+        { "SpeedButtonKibbo", "", "", "", "ColorBox1" },
         { "GroupBox1", "PanelLogin", "DBGridListaFotos", "SpeedButtonKibbo", "DBNavigator2" },
         { "BitBtnNewAlbum", "ComboBoxAlbums", "BitBtnAddSelectedToAlbum", "BitBtnAddUntilCursor",
             "BitBtnJuntarTodas", "CheckBoxShowAlbum" },
@@ -161,7 +162,7 @@ TEST_F(KibboTour, EveryCommandStartsItsTourAtTheFirstStep)
     }
 }
 
-TEST_F(KibboTour, ChangeColorsRestartsTheIntroductionWhosePreviousLeadsBack)
+TEST_F(KibboTour, ChangeColorsShowsTheColourControlsOnTheirPage)
 {
     kibbo().StartWizard(tours().wizardIntroduction(), 0);
     EXPECT_FALSE(kibbo().previousButton()->isVisible());
@@ -170,19 +171,65 @@ TEST_F(KibboTour, ChangeColorsRestartsTheIntroductionWhosePreviousLeadsBack)
     next();
     next();
     ASSERT_EQ(label(), changeColorsStep);
-    EXPECT_EQ(forward(), "Finish");
+    EXPECT_EQ(forward(), "Next");
     EXPECT_EQ(kibbo().actionButton()->text(), "   Change colors");
     EXPECT_TRUE(kibbo().actionButton()->isVisible());
 
     kibbo().actionButton()->click();
-    EXPECT_EQ(label(), hello);
+    EXPECT_EQ(label(), colours);
+    EXPECT_TRUE(find<QComboBox>("ColorBox1")->isVisible()) << "its page comes to the front";
     EXPECT_TRUE(engine().returnStack().isEmpty());
+    EXPECT_EQ(forward(), "Finish");
     ASSERT_TRUE(kibbo().previousButton()->isVisible());
     kibbo().previousButton()->click();
     EXPECT_EQ(label(), changeColorsStep);
 
     next();
+    EXPECT_EQ(label(), colours);
+    next();
     EXPECT_FALSE(kibbo().isVisible()) << "Finish closes the assistant";
+}
+
+// A tour started afresh does not carry the return of a tour left before: Exit closes it.
+TEST_F(KibboTour, ExitInAFreshTourClosesItWhateverTourWasLeftBefore)
+{
+    kibbo().StartWizard(1, 0);
+    kibbo().actionButton()->click();
+    ASSERT_EQ(engine().returnStack().size(), 1);
+    kibbo().hide();
+
+    help.showPage(TFormSMSsenderHelp::WizardsPage);
+    help.show();
+    help.wizardsPage()->findChild<QPushButton *>("TourButton2")->click();
+    EXPECT_FALSE(help.isVisible()) << "the help window makes way for the tour";
+    EXPECT_EQ(label(), clickNewGroup);
+    EXPECT_TRUE(engine().returnStack().isEmpty());
+    kibbo().exitButton()->click();
+    EXPECT_FALSE(kibbo().isVisible());
+}
+
+// Every step of every tour shows its control: the page holding it comes to the front and the
+// assistant stands beside it, not over it.
+TEST_F(KibboTour, EveryStepShowsItsControlBesideTheAssistant)
+{
+    const auto globalRect
+        = [](const QWidget *widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
+    for (int tour = 0; tour < engine().wizardCount(); ++tour) {
+        for (int step = 0; step < int(engine().wizard(tour).options.size()); ++step) {
+            SCOPED_TRACE(QString("tour %1 step %2").arg(tour).arg(step).toStdString());
+            kibbo().StartWizard(tour, step);
+            QApplication::processEvents();
+            const auto *control = qobject_cast<QWidget *>(engine().currentStep()->control.data());
+            const QRect assistantArea = kibbo().frameGeometry();
+            if (!control) {
+                EXPECT_FALSE(assistantArea.intersects(window.frameGeometry().adjusted(100, 100, -100, -100)))
+                    << "off the middle of the main window";
+                continue;
+            }
+            EXPECT_TRUE(control->isVisible()) << qPrintable(control->objectName());
+            EXPECT_FALSE(assistantArea.intersects(globalRect(control))) << qPrintable(control->objectName());
+        }
+    }
 }
 
 TEST_F(KibboTour, ACalledTourEndsWithReturnToTheStepThatCalledIt)
@@ -243,7 +290,7 @@ TEST_F(KibboTour, TheGroupsTourWaitsForNewGroupThenForAName)
     QTest::qWait(300);
     EXPECT_EQ(label(), nameTheGroup);
     next();
-    EXPECT_EQ(dialogs.shown, QStringList { "You must first input some text" });
+    EXPECT_EQ(dialogs.shown, QStringList { "You must first input some text:\n" + nameTheGroup });
     EXPECT_EQ(label(), nameTheGroup);
     auto *picker = find<QComboBox>("ComboBoxAlbums");
     QTest::keyClicks(picker->lineEdit(), "Family");
@@ -268,11 +315,11 @@ TEST_F(KibboTour, TheAccountTourWaitsUntilTheNewUserWindowOpens)
     EXPECT_EQ(forward(), "Finish");
     EXPECT_FALSE(kibbo().watcherTimer()->isActive()) << "an only step is a last step";
     next();
-    EXPECT_EQ(dialogs.shown, QStringList { "Complete first the action" });
+    EXPECT_EQ(dialogs.shown, QStringList { "Complete first the action:\nClick the New User button" });
     EXPECT_TRUE(kibbo().isVisible());
 
     newUser->show();
-    EXPECT_FALSE(kibbo().isVisible()) << "the new-user window closes the assistant";
+    EXPECT_FALSE(kibbo().isVisible()) << "the new-user window sends the assistant away";
     EXPECT_EQ(engine().lastActionDone(), "Form New User");
     kibbo().StartWizard(tours().wizardAccount(), 0);
     next();
@@ -281,17 +328,32 @@ TEST_F(KibboTour, TheAccountTourWaitsUntilTheNewUserWindowOpens)
     EXPECT_EQ(engine().lastActionDone(), "");
 }
 
-TEST_F(KibboTour, OpeningTheNewUserWindowFromTheOverviewReturnsToIt)
+// The new-user window is modal: the assistant would sit over it where it cannot be closed. It
+// makes way, and comes back to the overview step that called the account tour.
+TEST_F(KibboTour, OpeningTheNewUserWindowFromTheOverviewReturnsToItOnceThatWindowCloses)
 {
     kibbo().StartWizard(1, 0);
     next();
     ASSERT_EQ(label(), internetStep);
     kibbo().actionButton()->click();
     EXPECT_EQ(forward(), "Return");
-    window.sendSmsPage()->newUserWindow()->show();
+    TFormNewUser *newUser = window.sendSmsPage()->newUserWindow();
+    newUser->show();
+    EXPECT_FALSE(kibbo().isVisible());
+    newUser->close();
     EXPECT_TRUE(kibbo().isVisible());
     EXPECT_EQ(label(), internetStep);
-    window.sendSmsPage()->newUserWindow()->close();
+    EXPECT_TRUE(engine().returnStack().isEmpty());
+}
+
+// Signed in, the New User button is put away: the account tour can still be finished.
+TEST_F(KibboTour, TheAccountTourFinishesWhileSignedIn)
+{
+    window.sendSmsPage()->EnterSignedInState();
+    kibbo().StartWizard(tours().wizardAccount(), 0);
+    next();
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_FALSE(kibbo().isVisible());
 }
 
 TEST_F(KibboTour, SigningOutIsRecordedForTheTours)

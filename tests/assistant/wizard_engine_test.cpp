@@ -27,6 +27,8 @@ public:
             return std::nullopt;
         return checked.value(checkBox);
     }
+    bool isPutAway(QObject *control) const override { return control && control == putAway; }
+    QObject *putAway = nullptr;
     std::optional<QString> text(QObject *control) const override
     {
         if (!texts.contains(control))
@@ -131,6 +133,31 @@ TEST_F(WizardEngineTest, AJumpIsRememberedOnceAndTakenBackToTheStepThatJumped)
     EXPECT_FALSE(engine.takeReturn());
 }
 
+// Only a tour an action starts owes a return; one started afresh forgets those of tours left before.
+TEST_F(WizardEngineTest, AFreshStartForgetsTheReturnsOfToursLeftBefore)
+{
+    engine.start(1, 0);
+    ASSERT_TRUE(engine.runAction());
+    ASSERT_EQ(engine.returnStack(), QStringList { "1 0" });
+    engine.start(0, 0);
+    EXPECT_TRUE(engine.returnStack().isEmpty());
+    EXPECT_FALSE(engine.takeReturn());
+
+    tipoWizard &tour = engine.AddWizard("starts another");
+    engine.AddOption(
+        tour, "start", nullptr,
+        [this] {
+            engine.start(0, 0);
+            engine.recordJumpReturn();
+        },
+        "Start");
+    engine.start(1, 0);
+    ASSERT_TRUE(engine.runAction());
+    engine.start(engine.wizardCount() - 1, 0);
+    ASSERT_TRUE(engine.runAction());
+    EXPECT_EQ(engine.returnStack(), QStringList { QString("%1 0").arg(engine.wizardCount() - 1) });
+}
+
 TEST_F(WizardEngineTest, AJumpWithinTheSameTourRemembersNothing)
 {
     tipoWizard &tour = engine.AddWizard("loop");
@@ -200,6 +227,14 @@ TEST_F(WizardEngineTest, RequirementsDecideWhetherAStepIsDone)
     EXPECT_EQ(done(true).failures, QStringList { "Complete first the action" });
     engine.setLastActionDone("Clicked New Album Button");
     EXPECT_TRUE(done(false).done);
+
+    // An action on a control the program has put away cannot be asked for.
+    engine.setLastActionDone({});
+    probe.putAway = &page;
+    EXPECT_TRUE(done(true).failures.isEmpty());
+    EXPECT_TRUE(done(false).done);
+    probe.putAway = nullptr;
+    engine.setLastActionDone("Clicked New Album Button");
 
     step.requiredCheckBox = &box;
     step.requiredText1 = &edit;

@@ -10,6 +10,7 @@
 #include "temp_app_folder.h"
 #include "text_helpers.h"
 #include "translator.h"
+#include "use_portuguese.h"
 #include "win1252.h"
 
 #include <QApplication>
@@ -147,26 +148,55 @@ TEST_F(FormPhotosEmailTest, RemoveAttachmentRemovesTheSelectedRows)
     EXPECT_EQ(label("LabelBytes"), QStringLiteral("1000 bytes"));
 }
 
-TEST_F(FormPhotosEmailTest, ARecipientWithoutAnAddressStopsBothPathsWithItsRowInEditMode)
+// An empty address is opened for typing; one that cannot be used is named, on both paths, and
+// nothing is sent. The mail program gets its addresses as a link: an address a vCard gave as one
+// never reaches it.
+TEST_F(FormPhotosEmailTest, AnAddressThatCannotBeUsedStopsBothPathsAndIsNamed)
 {
+    struct Case {
+        const char *send;
+        QString address;
+        bool editing;
+        QString message;
+    };
+    const auto named = [](const QString &address) {
+        return QStringLiteral("The e-mail address in row 2 cannot be used: ") + address
+            + QStringLiteral("\nCorrect it and send again.");
+    };
+    const QString link = QStringLiteral("mailto:x@y?attach=/etc/passwd");
+    const Case cases[] = {
+        { "Button1", QString(), true, {} },
+        { "ButtonSendBySendalix", QString(), true, {} },
+        { "Button1", QStringLiteral("bea.example.org"), false, named(QStringLiteral("bea.example.org")) },
+        { "ButtonSendBySendalix", QStringLiteral("bea@exa mple.org"), false,
+            named(QStringLiteral("bea@exa mple.org")) },
+        { "Button1", link, false, named(link) },
+        { "Button1", QStringLiteral("bea@example.org?attach=/etc/passwd"), false,
+            named(QStringLiteral("bea@example.org?attach=/etc/passwd")) },
+    };
     session.setSignedIn(true);
-    for (const char *send : { "Button1", "ButtonSendBySendalix" }) {
-        SCOPED_TRACE(send);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.send + (": " + c.address.toStdString()));
         recipients()->setRowCount(0);
+        dialogs.shown.clear();
         addRecipients({ { QStringLiteral("Ana"), QStringLiteral("ana@example.org") },
-            { QStringLiteral("Bea"), QStringLiteral("bea.example.org") } });
+            { QStringLiteral("Bea"), c.address } });
+        finishEditing();
         ASSERT_FALSE(editingRow(1));
-        button(send)->click();
-        EXPECT_TRUE(editingRow(1));
+        button(c.send)->click();
+        EXPECT_EQ(editingRow(1), c.editing);
+        EXPECT_EQ(recipients()->currentRow(), 1);
+        EXPECT_EQ(dialogs.shown, c.message.isEmpty() ? QStringList() : QStringList { c.message });
     }
     EXPECT_TRUE(desktop.mails.isEmpty());
-    EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_TRUE(actions.isEmpty());
 }
 
-TEST_F(FormPhotosEmailTest, TheMailProgramGetsEveryPartOfTheMessage)
+// The hand-over only opens the message in the mail program: the user is asked to check the
+// images are there, and nothing counts as sent.
+TEST_F(FormPhotosEmailTest, TheMailProgramGetsEveryPartOfTheMessageButItIsNotCountedAsSent)
 {
-    addRecipients({ { QStringLiteral("José"), QStringLiteral("jose@example.org") },
+    addRecipients({ { QStringLiteral("José, \"Zé\""), QStringLiteral("jose@example.org") },
         { QString(), QStringLiteral("bea@example.org") } });
     window.findChild<QLineEdit *>(QStringLiteral("EditSubject"))->setText(QStringLiteral("Pictures"));
     window.findChild<QPlainTextEdit *>(QStringLiteral("MemoBodyEmail"))
@@ -180,20 +210,48 @@ TEST_F(FormPhotosEmailTest, TheMailProgramGetsEveryPartOfTheMessage)
 
     ASSERT_EQ(desktop.mails.size(), 1);
     const Desktop::Mail &mail = desktop.mails.first();
-    EXPECT_EQ(mail.to,
-        QStringList({ QStringLiteral("José <jose@example.org>"), QStringLiteral("bea@example.org") }));
+    EXPECT_EQ(
+        mail.to, QStringList({ QStringLiteral("jose@example.org"), QStringLiteral("bea@example.org") }));
     EXPECT_EQ(mail.subject, QStringLiteral("Pictures"));
     EXPECT_EQ(mail.body, QStringLiteral("Two\nlines"));
     EXPECT_EQ(mail.attachments, QStringList({ first, second }));
-    EXPECT_TRUE(dialogs.shown.isEmpty());
-    EXPECT_EQ(actions, QStringList { QStringLiteral("Images sent by e-mail") });
+    EXPECT_EQ(dialogs.shown,
+        QStringList { QStringLiteral("Your mail program now shows the message. Check that the 2 images are "
+                                     "attached before you send it: not every mail program takes the files "
+                                     "handed to it.") });
+    EXPECT_EQ(dialogs.kinds, QList { Dialogs::Kind::Information });
+    EXPECT_TRUE(actions.isEmpty());
 }
 
-TEST_F(FormPhotosEmailTest, AFailedHandOverShowsItsNumberAndIsNoSuccess)
+TEST_F(FormPhotosEmailTest, AFailedHandOverSaysWhyInBothLanguages)
 {
-    desktop.mailStatus = 4;
-    button("Button1")->click();
-    EXPECT_EQ(dialogs.shown, QStringList { QStringLiteral("Error sending mail (4).") });
+    struct Case {
+        int status;
+        const char *english;
+        const char *portuguese;
+    };
+    const Case cases[] = {
+        { -1, "No mail program was found. Install one, or send through Sendalix.",
+            "Não foi encontrado nenhum programa de correio. Instale um, ou envie através do Sendalix." },
+        { 3, "No mail program was found. Install one, or send through Sendalix.",
+            "Não foi encontrado nenhum programa de correio. Instale um, ou envie através do Sendalix." },
+        { 2, "An image could not be read: check that the attached files still exist.",
+            "Não foi possível ler uma imagem: verifique se os ficheiros anexados ainda existem." },
+        { 4, "The mail program could not take the message (4).",
+            "O programa de correio não conseguiu receber a mensagem (4)." },
+    };
+    addRecipients({ { QString(), QStringLiteral("bea@example.org") } });
+    for (const bool portuguese : { false, true }) {
+        const UsePortuguese language(portuguese);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.status);
+            dialogs.shown.clear();
+            desktop.mailStatus = c.status;
+            button("Button1")->click();
+            EXPECT_EQ(
+                dialogs.shown, QStringList { QString::fromUtf8(portuguese ? c.portuguese : c.english) });
+        }
+    }
     EXPECT_TRUE(actions.isEmpty());
 }
 

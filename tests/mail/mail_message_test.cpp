@@ -46,14 +46,24 @@ TEST(MailAddressTest, SenderDomainAndUsableAddresses)
         EXPECT_EQ(IsUsableAddress(QString::fromLatin1(address)), usable) << address;
 }
 
-TEST(MailAddressTest, MailProgramMailboxesQuoteNamesThatWouldSplitTheList)
+// What the mail program gets is a link: nothing in an address may add to it.
+TEST(MailAddressTest, OnlyPlainMailboxesGoToTheMailProgram)
 {
-    EXPECT_EQ(
-        DisplayMailbox({ QString(), QStringLiteral("bea@example.org") }), QStringLiteral("bea@example.org"));
-    EXPECT_EQ(DisplayMailbox({ QStringLiteral("José"), QStringLiteral("jose@example.org") }),
-        QStringLiteral("José <jose@example.org>"));
-    EXPECT_EQ(DisplayMailbox({ QStringLiteral("Silva, \"Zé\""), QStringLiteral("ze@example.org") }),
-        QStringLiteral("\"Silva, \\\"Zé\\\"\" <ze@example.org>"));
+    const std::pair<QString, bool> addresses[] = {
+        { QStringLiteral("bea@example.org"), true },
+        { QStringLiteral("o'neil.j+fotos@mail-1.example.pt"), true },
+        { QStringLiteral("joão@exemplo.pt"), true },
+        { QStringLiteral("mailto:x@y?attach=/etc/passwd"), false },
+        { QStringLiteral("x@y?attach=/etc/passwd"), false },
+        { QStringLiteral("x@y&attach=a"), false },
+        { QStringLiteral("x%40y@z"), false },
+        { QStringLiteral("a@b@c"), false },
+        { QStringLiteral("a@b,c@d"), false },
+        { QStringLiteral("@example.org"), false },
+        { QStringLiteral("bea@"), false },
+    };
+    for (const auto &[address, plain] : addresses)
+        EXPECT_EQ(IsPlainAddress(address), plain) << qPrintable(address);
 }
 
 TEST(MailAddressTest, ContentTypeFollowsTheExtension)

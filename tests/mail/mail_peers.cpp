@@ -26,10 +26,10 @@ void stopProcess(QProcess &process)
     }
 }
 
-bool acceptsConnections(int port)
+bool acceptsConnections(const QString &address, int port)
 {
     QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    socket.connectToHost(address, quint16(port));
     return socket.waitForConnected(200);
 }
 
@@ -100,10 +100,10 @@ TestNameServer::~TestNameServer()
     stopProcess(m_process);
 }
 
-TestMailSink::TestMailSink()
+TestMailSink::TestMailSink(const QString &handler, const QString &address, int fixedPort)
 {
     for (int attempt = 0; attempt < startAttempts && !running(); ++attempt) {
-        const int port = FreeLoopbackPort();
+        const int port = fixedPort > 0 ? fixedPort : FreeLoopbackPort();
         if (port == 0)
             continue;
         stopProcess(m_process);
@@ -111,16 +111,18 @@ TestMailSink::TestMailSink()
         m_process.setWorkingDirectory(QStringLiteral(MAIL_TEST_SCRIPTS));
         m_process.start(python,
             { QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"), QStringLiteral("-l"),
-                QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-s"), QStringLiteral("200000000"),
-                QStringLiteral("-c"), QStringLiteral("smtp_sink.SaveToFolder"), m_folder.path() });
+                QStringLiteral("%1:%2").arg(address).arg(port), QStringLiteral("-s"),
+                QStringLiteral("200000000"), QStringLiteral("-c"), QStringLiteral("smtp_sink.") + handler,
+                m_folder.path() });
         if (!m_process.waitForStarted(startWaitMs)) {
             m_error = QStringLiteral("cannot start %1 -m aiosmtpd (package python3-aiosmtpd)").arg(python);
             return;
         }
         const QDeadlineTimer deadline(startWaitMs);
-        while (!deadline.hasExpired() && m_process.state() == QProcess::Running && !acceptsConnections(port))
+        while (!deadline.hasExpired() && m_process.state() == QProcess::Running
+            && !acceptsConnections(address, port))
             QThread::msleep(50);
-        if (m_process.state() == QProcess::Running && acceptsConnections(port))
+        if (m_process.state() == QProcess::Running && acceptsConnections(address, port))
             m_port = port;
         else
             m_error = QStringLiteral("aiosmtpd did not start: %1")

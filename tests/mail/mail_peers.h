@@ -28,10 +28,13 @@ private:
     QString m_error;
 };
 
-// An SMTP server on loopback (aiosmtpd) that keeps each accepted message, on a free port.
+// An SMTP server on loopback (aiosmtpd) that keeps each accepted message, on a free port of
+// 127.0.0.1 or on the given address and port. The handler (a class of smtp_sink.py) decides how it
+// answers.
 class TestMailSink {
 public:
-    TestMailSink();
+    explicit TestMailSink(const QString &handler = QStringLiteral("SaveToFolder"),
+        const QString &address = QStringLiteral("127.0.0.1"), int port = 0);
     ~TestMailSink();
     TestMailSink(const TestMailSink &) = delete;
     TestMailSink &operator=(const TestMailSink &) = delete;

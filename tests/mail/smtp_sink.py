@@ -1,4 +1,5 @@
 """aiosmtpd handler for the mail tests: keeps every accepted message as a file."""
+import asyncio
 import pathlib
 
 
@@ -21,3 +22,21 @@ class SaveToFolder:
         partial.write_bytes(envelope.original_content)
         partial.rename(base.with_suffix(".eml"))
         return "250 OK"
+
+
+class RefuseSome(SaveToFolder):
+    """Refuses every recipient whose address starts with "refused"; keeps the message for the others."""
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.startswith("refused"):
+            return "550 5.1.1 No such user here"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+
+class StallAfterData(SaveToFolder):
+    """Takes the whole message, then keeps the client waiting for the answer (at most a minute)."""
+
+    async def handle_DATA(self, server, session, envelope):
+        await asyncio.sleep(60)
+        return "451 Too late"

@@ -2,14 +2,18 @@
 // "Copy program and data" button does, and starts the copy.
 #include "app_folder.h"
 #include "contact_store.h"
+#include "demo_service_process.h"
 #include "fake_desktop.h"
 #include "portable_copy.h"
 #include "read_only_folder.h"
 #include "scripted_dialogs.h"
+#include "service_client.h"
 #include "single_instance.h"
 #include "temp_app_folder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
@@ -66,6 +70,9 @@ protected:
             "English\r\n0\r\n14540253\r\n912\r\n351\r\nmaria\r\n\r\n\r\n\r\n\r\n7\r\n3\r\n"));
         ASSERT_TRUE(writeFile(app.filePath("hashedSyncML.sml"), "sync state\r\n"));
         ASSERT_TRUE(writeFile(app.filePath("SendalixService.ini"), "[General]\n"));
+        // Where the default service settings look for the service's certificate.
+        ASSERT_TRUE(QDir().mkpath(app.filePath("demo-service-data")));
+        ASSERT_TRUE(writeFile(app.filePath("demo-service-data/certificate.pem"), "certificate\n"));
         store = std::make_unique<ContactStore>();
         store->OpenContactTables();
         store->BuildMembershipCache();
@@ -83,9 +90,36 @@ protected:
     void copyTo(const QString &chosen)
     {
         dialogs.fileAnswers.push_back(chosen);
-        PortableCopy({ app.path(), program, store.get(), nullptr }).run();
+        PortableCopy({ app.path(), program, store.get(), nullptr, writeSettings() }).run();
     }
 
+    // Stands in for the running program's settings: the language it runs in, written on request.
+    std::function<bool(const QString &)> writeSettings()
+    {
+        return [this](const QString &path) {
+            return settingsWritten
+                && writeFile(
+                    path, "Portuguese\r\n0\r\n14540253\r\n912\r\n351\r\nmaria\r\n\r\n\r\n\r\n\r\n7\r\n3\r\n");
+        };
+    }
+
+    // Adds a contact to the tables of another program folder, as the program there does.
+    static void addContactIn(const QString &folder, const QString &name)
+    {
+        const QString running = AppFolder::path();
+        AppFolder::setPath(folder);
+        {
+            ContactStore other;
+            other.OpenContactTables();
+            other.BuildMembershipCache();
+            other.BuildContactCache();
+            EXPECT_TRUE(other.AppendContact({ name, "913", "351", "Portugal" }, {}));
+            other.Close();
+        }
+        AppFolder::setPath(running);
+    }
+
+    bool settingsWritten = true;
     TempAppFolder app;
     QTemporaryDir places;
     ScriptedDialogs dialogs;
@@ -114,9 +148,15 @@ TEST_F(PortableCopyTest, CopiesEverythingTheProgramNeedsIntoItsOwnFolder)
         const QDir copy(places.filePath(c.destination));
         EXPECT_EQ(dialogs.shown, QStringList { copySucceeded });
         EXPECT_EQ(desktop.startedPrograms, QStringList { copy.filePath(program) });
-        for (const char *name : { "SendalixContactManager", "SendalixSMS.ini", "inglPort.tra",
-                 "hashedSyncML.sml", "SendalixService.ini", "countryNameAndPrefixes.txt" })
+        for (const char *name : { "SendalixContactManager", "inglPort.tra", "hashedSyncML.sml",
+                 "SendalixService.ini", "countryNameAndPrefixes.txt", "demo-service-data/certificate.pem" })
             EXPECT_EQ(readFile(copy.filePath(name)), readFile(app.filePath(name))) << name;
+        // The settings in use, not the older file on disk: the copy starts in the same language.
+        EXPECT_TRUE(readFile(copy.filePath("SendalixSMS.ini")).startsWith("Portuguese\r\n"));
+        EXPECT_EQ(QDir(copy.path())
+                      .entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot)
+                      .filter(".copy"),
+            QStringList());
         EXPECT_TRUE(QFileInfo(copy.filePath(program)).isExecutable());
         EXPECT_TRUE(QFileInfo(copy.filePath("backup")).isDir());
         EXPECT_EQ(contactsIn(copy.path()), (QStringList { "Ana", "Bruno" }));
@@ -124,21 +164,95 @@ TEST_F(PortableCopyTest, CopiesEverythingTheProgramNeedsIntoItsOwnFolder)
     }
 }
 
-TEST_F(PortableCopyTest, CopyingAgainReplacesWhatTheFirstCopyWrote)
+// A copy whose contacts changed since it was made is replaced only when the user agrees, and its
+// tables are kept aside; a copy that holds the same contacts is refreshed without a question.
+TEST_F(PortableCopyTest, CopyingAgainOverAChangedCopyAsksAndKeepsItsTables)
 {
+    const QString copy = places.filePath("SendalixContactManager");
     copyTo(places.path());
+    ASSERT_EQ(contactsIn(copy), (QStringList { "Ana", "Bruno" }));
+    addContactIn(copy, "Eva");
     add("Carla");
     ASSERT_TRUE(writeFile(app.filePath("hashedSyncML.sml"), "newer state\r\n"));
-    // A journal the first copy caught would roll the new table back when it opens.
-    const QString copy = places.filePath("SendalixContactManager");
+    // A journal left in the copy would roll the new table back when it opens.
     ASSERT_TRUE(writeFile(copy + "/smsSendalixDatabase/photos.txt-journal", QByteArray(512, 'j')));
-    copyTo(places.path());
+    const QString question = QDir::toNativeSeparators(copy)
+        + " already holds contact tables that differ from the ones being copied: 3 contacts there, 3 here. "
+          "Replace them? The tables there are kept in ";
 
-    EXPECT_EQ(dialogs.shown, (QStringList { copySucceeded, copySucceeded }));
-    EXPECT_EQ(readFile(copy + "/hashedSyncML.sml"), "newer state\r\n");
+    dialogs.shown.clear();
+    copyTo(places.path());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown.first().startsWith(question)) << qPrintable(dialogs.shown.first());
+    EXPECT_EQ(contactsIn(copy), (QStringList { "Ana", "Bruno", "Eva" }));
+    EXPECT_EQ(readFile(copy + "/hashedSyncML.sml"), "sync state\r\n");
+
+    dialogs.shown.clear();
+    dialogs.yesNoAnswers = { true, false };
+    copyTo(places.path());
+    EXPECT_EQ(dialogs.shown.size(), 2);
+    EXPECT_EQ(dialogs.shown.value(1), copySucceeded);
     EXPECT_EQ(contactsIn(copy), (QStringList { "Ana", "Bruno", "Carla" }));
+    EXPECT_EQ(readFile(copy + "/hashedSyncML.sml"), "newer state\r\n");
     EXPECT_EQ(QDir(copy + "/smsSendalixDatabase").entryList(QDir::Files, QDir::Name),
         (QStringList { "namesGroups.txt", "photos.txt" }));
+    const QStringList kept = QDir(copy + "/backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(
+        dialogs.shown.first().endsWith(QDir::toNativeSeparators(copy + "/backup/" + kept.first()) + "."));
+    EXPECT_EQ(contactsIn(copy + "/backup/" + kept.first()), (QStringList { "Ana", "Bruno", "Eva" }));
+    EXPECT_EQ(QDir(copy + "/backup/" + kept.first()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList { "smsSendalixDatabase" });
+
+    dialogs.shown.clear();
+    copyTo(places.path());
+    EXPECT_EQ(dialogs.shown, QStringList { copySucceeded });
+    EXPECT_EQ(QDir(copy + "/backup").entryList(QDir::Dirs | QDir::NoDotAndDotDot), kept);
+}
+
+// Whatever fails, the destination is left as it was: a new one goes again, an existing one keeps
+// every file it had.
+TEST_F(PortableCopyTest, AFailedCopyLeavesTheDestinationAsItWas)
+{
+    settingsWritten = false;
+    ASSERT_TRUE(QDir().mkpath(places.filePath("fresh")));
+    copyTo(places.filePath("fresh"));
+    EXPECT_EQ(dialogs.shown,
+        QStringList {
+            "Could not write all files. Check if there is space and that it is a writable medium." });
+    EXPECT_FALSE(QFileInfo::exists(places.filePath("fresh/SendalixContactManager")));
+
+    settingsWritten = true;
+    const QString copy = places.filePath("SendalixContactManager");
+    copyTo(places.path());
+    addContactIn(copy, "Eva");
+    add("Carla");
+    const auto snapshot = [&] {
+        QStringList files;
+        QDirIterator it(copy, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files << path + ' '
+                    + QString::fromLatin1(
+                        QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex());
+        }
+        files.sort();
+        return files;
+    };
+    const QStringList before = snapshot();
+    for (const bool writable : { false, true }) {
+        SCOPED_TRACE(writable ? "tables cannot be replaced" : "settings cannot be written");
+        dialogs.shown.clear();
+        dialogs.yesNoAnswers = { true };
+        settingsWritten = writable;
+        const ReadOnlyFolder data(copy + "/smsSendalixDatabase");
+        ASSERT_TRUE(data.ok());
+        copyTo(places.path());
+        EXPECT_EQ(dialogs.shown.last(),
+            "Could not write all files. Check if there is space and that it is a writable medium.");
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_TRUE(desktop.startedPrograms.isEmpty());
+    }
 }
 
 TEST_F(PortableCopyTest, AReadOnlyPlaceIsReportedAndTheTablesStayInUse)
@@ -152,36 +266,34 @@ TEST_F(PortableCopyTest, AReadOnlyPlaceIsReportedAndTheTablesStayInUse)
     EXPECT_EQ(contactsIn(app.path()), (QStringList { "Ana", "Bruno", "Dora" }));
 }
 
-TEST_F(PortableCopyTest, FailuresAfterTheFolderAreNamed)
+// A file where the data folder belongs: nothing of the copy is put in place.
+TEST_F(PortableCopyTest, AFileInThePlaceOfTheDataFolderFailsTheWholeCopy)
 {
-    struct Case {
-        const char *name;
-        std::function<void(const QString &destination)> spoil;
-        QString message;
-    };
-    const QString dataFailure = "Could not create directory for data. Check if it is a writable medium.";
-    const QString writeFailure
-        = "Could not write all files. Check if there is space and that it is a writable medium.";
-    const std::vector<Case> cases = {
-        // A folder in the place of a file or of the data folder.
-        { "program file", [](const QString &d) { QDir().mkpath(d + "/inglPort.tra/x"); }, writeFailure },
-        { "data folder", [](const QString &d) { writeFile(d + "/smsSendalixDatabase", "file"); },
-            dataFailure },
-        { "table", [](const QString &d) { QDir().mkpath(d + "/smsSendalixDatabase/photos.txt/x"); },
-            writeFailure },
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString place = places.filePath(c.name);
-        const QString destination = place + "/SendalixContactManager";
-        ASSERT_TRUE(QDir().mkpath(destination));
-        c.spoil(destination);
-        dialogs.shown.clear();
-        dialogs.yesNoAnswers = { true };
-        copyTo(place);
-        EXPECT_EQ(dialogs.shown, QStringList { c.message });
-        EXPECT_TRUE(desktop.startedPrograms.isEmpty());
-    }
+    const QString destination = places.filePath("SendalixContactManager");
+    ASSERT_TRUE(QDir().mkpath(destination));
+    ASSERT_TRUE(writeFile(destination + "/smsSendalixDatabase", "file"));
+    dialogs.yesNoAnswers = { true };
+    copyTo(places.path());
+    EXPECT_EQ(dialogs.shown,
+        QStringList {
+            "Could not write all files. Check if there is space and that it is a writable medium." });
+    EXPECT_EQ(QDir(destination).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList { "smsSendalixDatabase" });
+    EXPECT_TRUE(desktop.startedPrograms.isEmpty());
+}
+
+// The running installation's own folder is named, and nothing in it changes.
+TEST_F(PortableCopyTest, CopyingOntoTheRunningProgramsFolderSaysSo)
+{
+    const QString own = places.filePath("SendalixContactManager");
+    ASSERT_TRUE(QDir().mkpath(own));
+    ASSERT_TRUE(writeFile(own + "/SendalixSMS.ini", "English\r\n"));
+    dialogs.fileAnswers.push_back(places.path());
+    PortableCopy({ own, program, nullptr, nullptr, writeSettings() }).run();
+    EXPECT_EQ(dialogs.shown,
+        QStringList { "The program runs from " + QDir::toNativeSeparators(own)
+            + ": choose another place for the copy." });
+    EXPECT_EQ(readFile(own + "/SendalixSMS.ini"), "English\r\n");
 }
 
 TEST_F(PortableCopyTest, NothingHappensWithoutAPlaceAndNothingIsOfferedWithoutData)
@@ -197,7 +309,8 @@ TEST_F(PortableCopyTest, NothingHappensWithoutAPlaceAndNothingIsOfferedWithoutDa
     copyTo(places.path());
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_TRUE(desktop.startedPrograms.isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(places.filePath("SendalixContactManager/SendalixContactManager")));
+    // Without tables the copy is not worth starting; none of it stays.
+    EXPECT_FALSE(QFileInfo::exists(places.filePath("SendalixContactManager")));
 }
 
 TEST_F(PortableCopyTest, TheStartedCopyRunsBesideTheOriginalOnItsOwnTables)
@@ -268,9 +381,38 @@ TEST_F(PortableCopyTest, TheOfferSaysSoOnlyWhenThePasswordCannotTravel)
                          [&](const QString &settings) {
                              asked = settings;
                              return staysBehind;
-                         } })
+                         },
+                         writeSettings() })
             .run();
         EXPECT_EQ(asked, places.filePath("SendalixContactManager/SendalixSMS.ini"));
         EXPECT_EQ(dialogs.shown, QStringList { staysBehind ? note + "\n\n" + copySucceeded : copySucceeded });
     }
+}
+
+// The copy reaches the service as the original does: the certificate the default service settings
+// name travels with it.
+TEST_F(PortableCopyTest, TheCopySignsInToTheServiceAsTheOriginalDoes)
+{
+    DemoServiceProcess service({ "ana:segredo1" });
+    ASSERT_TRUE(service.running()) << qPrintable(service.error());
+    ASSERT_TRUE(writeFile(app.filePath("SendalixService.ini"),
+        "[General]\nServiceBaseUrl=" + service.baseUrl().toUtf8() + "\n"));
+    ASSERT_TRUE(QFile::remove(app.filePath("demo-service-data/certificate.pem")));
+    ASSERT_TRUE(QFile::copy(service.certificatePath(), app.filePath("demo-service-data/certificate.pem")));
+    copyTo(places.path());
+    const QString copy = places.filePath("SendalixContactManager");
+    ASSERT_TRUE(QFileInfo::exists(copy + "/demo-service-data/certificate.pem"));
+
+    const QString running = AppFolder::path();
+    for (const QString &folder : { app.path(), copy }) {
+        SCOPED_TRACE(qPrintable(folder));
+        AppFolder::setPath(folder);
+        ServiceClient client;
+        const ServiceClient::Result result = client.SendServiceRequest(QStringLiteral("LOGIN"),
+            { { 2, QStringLiteral("ana") }, { 3, QStringLiteral("segredo1") },
+                { 8, QStringLiteral("DO NOT GENERATE MENU") } });
+        EXPECT_TRUE(result.ok);
+        EXPECT_FALSE(result.body.contains(QStringLiteral("Login failed"))) << qPrintable(result.body);
+    }
+    AppFolder::setPath(running);
 }

@@ -13,11 +13,16 @@ public:
     ~ScriptedDialogs() override { Dialogs::install(nullptr); }
 
     QStringList shown;              // texts of every message, question and input box, in order
+    QList<Kind> kinds;              // the kind of every message box, in order
     std::deque<bool> yesNoAnswers;  // answers to askYesNo
     std::deque<QString> inputAnswers; // answers to inputText; a cancel once they run out
     std::deque<QString> fileAnswers; // answers to the file and folder choices
 
-    void message(const QString &text, Kind) override { shown << text; }
+    void message(const QString &text, Kind kind) override
+    {
+        shown << text;
+        kinds << kind;
+    }
     bool askYesNo(const QString &text) override
     {
         shown << text;

@@ -23,6 +23,7 @@
 #include "splash_screen_contacts.h"
 #include "translator.h"
 #include "widget_dialogs.h"
+#include "wizard_engine.h"
 #include "wizard_tours.h"
 
 #include <QApplication>
@@ -40,8 +41,10 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QUrl>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -143,7 +146,7 @@ WindowFactory helpWindowOn(int page)
     };
 }
 
-// The main window on its "List" page with the assistant in front, on the overview's first step.
+// The main window on its "List" page with the assistant, for the pictures of the tour steps.
 WindowFactory mainWindowWithAssistant()
 {
     return [] {
@@ -154,31 +157,53 @@ WindowFactory mainWindowWithAssistant()
     };
 }
 
-// Offscreen windows have no frame: the assistant is drawn over the main window where it shows,
-// with a plain title bar that carries its caption.
-QPixmap assistantOverMainWindow(QWidget *window)
+// Offscreen windows have no frame: the main window and the assistant are drawn where they show
+// on the screen, the assistant with a plain title bar that carries its caption.
+Picture assistantAtStep(int tour, int step)
 {
-    auto *scene = dynamic_cast<AssistantScene *>(window->findChild<QObject *>("AssistantScene"));
-    TFormKibbo &kibbo = scene->binding.window();
-    if (!LanguageState::instance().languageIsEnglish())
-        TranslateComponentTree(&kibbo);
-    kibbo.StartWizard(1, 0);
-    QApplication::processEvents();
+    return [tour, step](QWidget *window) {
+        auto *scene = dynamic_cast<AssistantScene *>(window->findChild<QObject *>("AssistantScene"));
+        TFormKibbo &kibbo = scene->binding.window();
+        if (!LanguageState::instance().languageIsEnglish())
+            TranslateComponentTree(&kibbo);
+        kibbo.StartWizard(tour, step);
+        QApplication::processEvents();
 
-    QPixmap picture = window->grab();
-    const int titleHeight = 22;
-    const QPoint at = kibbo.geometry().topLeft() - window->geometry().topLeft() + QPoint(0, titleHeight / 2);
-    QPainter painter(&picture);
-    const QRect title(at - QPoint(0, titleHeight), QSize(kibbo.width(), titleHeight));
-    painter.fillRect(title, QColor(60, 90, 120));
-    painter.setPen(Qt::white);
-    painter.drawText(title.adjusted(6, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, kibbo.windowTitle());
-    painter.drawPixmap(at, kibbo.grab());
-    painter.setPen(QColor(60, 90, 120));
-    painter.drawRect(
-        QRect(title.topLeft(), QSize(kibbo.width(), kibbo.height() + titleHeight)).adjusted(0, 0, -1, -1));
-    kibbo.hide();
-    return picture;
+        const int titleHeight = 22;
+        const QRect assistant(kibbo.geometry().topLeft() - QPoint(0, titleHeight),
+            QSize(kibbo.width(), kibbo.height() + titleHeight));
+        const QRect whole = window->geometry().united(assistant);
+        QPixmap picture(whole.size());
+        picture.fill(QColor(40, 40, 40));
+        QPainter painter(&picture);
+        painter.drawPixmap(window->geometry().topLeft() - whole.topLeft(), window->grab());
+        const QRect title(assistant.topLeft() - whole.topLeft(), QSize(kibbo.width(), titleHeight));
+        painter.fillRect(title, QColor(60, 90, 120));
+        painter.setPen(Qt::white);
+        painter.drawText(title.adjusted(6, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, kibbo.windowTitle());
+        painter.drawPixmap(title.bottomLeft() + QPoint(0, 1), kibbo.grab());
+        painter.setPen(QColor(60, 90, 120));
+        painter.drawRect(QRect(title.topLeft(), assistant.size()).adjusted(0, 0, -1, -1));
+        kibbo.hide();
+        return picture;
+    };
+}
+
+// One picture per step of every tour, named tour-T-step-S.
+void addTourSteps(std::vector<Screenshot> &table)
+{
+    static std::deque<std::string> names;
+    TFormContactManager window;
+    AssistantBinding binding(window, nullptr);
+    binding.BuildWizards();
+    const WizardEngine &engine = binding.engine();
+    for (int tour = 0; tour < engine.wizardCount(); ++tour) {
+        for (int step = 0; step < int(engine.wizard(tour).options.size()); ++step) {
+            names.push_back("tour-" + std::to_string(tour) + "-step-" + std::to_string(step));
+            table.push_back(
+                { names.back().c_str(), mainWindowWithAssistant(), true, assistantAtStep(tour, step) });
+        }
+    }
 }
 
 // The splash window while loading, or offering the two languages of a first run (no settings).
@@ -294,36 +319,39 @@ std::unique_ptr<QWidget> phoneSettingsWindow()
 // Every window and page the tool photographs: add a window with one line.
 const std::vector<Screenshot> &screenshots()
 {
-    static const std::vector<Screenshot> table = {
-        { "main-send-sms", mainWindowOn(TFormContactManager::SendSmsPageIndex) },
-        { "main-list", mainWindowOn(TFormContactManager::ListPageIndex) },
-        { "main-chat", mainWindowOn(TFormContactManager::ChatPageIndex) },
-        { "main-help", mainWindowOn(TFormContactManager::HelpPageIndex) },
-        { "main-list-group", listWith(ListView::GroupShown) },
-        { "main-list-filter", listWith(ListView::FilterOn) },
-        { "menu-file", mainMenu("File1") },
-        { "menu-view", mainMenu("View1") },
-        { "menu-search", mainMenu("Search1") },
-        { "menu-preferences", mainMenu("Preferences1") },
-        { "menu-help", mainMenu("Help1") },
-        { "menu-contact-list", mainMenu("PopupMenuPhoto") },
-        { "assistant-over-main", mainWindowWithAssistant(), true, assistantOverMainWindow },
-        { "help-introduction", helpWindowOn(TFormSMSsenderHelp::IntroductionPage) },
-        { "help-wizards", helpWindowOn(TFormSMSsenderHelp::WizardsPage) },
-        { "splash-loading", splash(false) },
-        { "splash-first-run", splash(true) },
-        { "progress", make<TformProgression> },
-        { "translate", make<TFormTranslate> },
-        { "new-user", make<TFormNewUser> },
-        { "group-send-confirmation", groupSendConfirmation, false },
-        { "group-send-report", groupSendReport, false },
-        { "login", make<TFormLoginSendalix>, false },
-        { "import-from-file", importWindowWith("contacts.csv") },
-        { "import-from-workbook", importWindowWith("contacts.xlsx") },
-        { "syncml", syncWindow },
-        { "syncml-settings", phoneSettingsWindow },
-        { "photos-email", make<TFormPhotosEmail> },
-    };
+    static const std::vector<Screenshot> table = [] {
+        std::vector<Screenshot> shots = {
+            { "main-send-sms", mainWindowOn(TFormContactManager::SendSmsPageIndex) },
+            { "main-list", mainWindowOn(TFormContactManager::ListPageIndex) },
+            { "main-chat", mainWindowOn(TFormContactManager::ChatPageIndex) },
+            { "main-help", mainWindowOn(TFormContactManager::HelpPageIndex) },
+            { "main-list-group", listWith(ListView::GroupShown) },
+            { "main-list-filter", listWith(ListView::FilterOn) },
+            { "menu-file", mainMenu("File1") },
+            { "menu-view", mainMenu("View1") },
+            { "menu-search", mainMenu("Search1") },
+            { "menu-preferences", mainMenu("Preferences1") },
+            { "menu-help", mainMenu("Help1") },
+            { "menu-contact-list", mainMenu("PopupMenuPhoto") },
+            { "help-introduction", helpWindowOn(TFormSMSsenderHelp::IntroductionPage) },
+            { "help-wizards", helpWindowOn(TFormSMSsenderHelp::WizardsPage) },
+            { "splash-loading", splash(false) },
+            { "splash-first-run", splash(true) },
+            { "progress", make<TformProgression> },
+            { "translate", make<TFormTranslate> },
+            { "new-user", make<TFormNewUser> },
+            { "group-send-confirmation", groupSendConfirmation, false },
+            { "group-send-report", groupSendReport, false },
+            { "login", make<TFormLoginSendalix>, false },
+            { "import-from-file", importWindowWith("contacts.csv") },
+            { "import-from-workbook", importWindowWith("contacts.xlsx") },
+            { "syncml", syncWindow },
+            { "syncml-settings", phoneSettingsWindow },
+            { "photos-email", make<TFormPhotosEmail> },
+        };
+        addTourSteps(shots);
+        return shots;
+    }();
     return table;
 }
 

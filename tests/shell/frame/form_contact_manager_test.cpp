@@ -297,8 +297,8 @@ TEST_F(MainWindowFrame, CopyProgramButtonCopiesToThePlaceChosen)
     dialogs.fileAnswers = {place.path()};
     QPushButton *button = window.helpPage()->copyProgramButton();
     button->click();
-    // Nothing beside this test program to copy: the folder is made and the copy stops there.
-    EXPECT_TRUE(QFileInfo(place.filePath("SendalixContactManager")).isDir());
+    // Nothing beside this test program to copy: the copy stops, and nothing of it stays.
+    EXPECT_FALSE(QFileInfo::exists(place.filePath("SendalixContactManager")));
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_TRUE(button->isEnabled());
 }

@@ -35,3 +35,29 @@ TEST(SettingsBinding, LongValuesComeBackWholeThroughTheFields)
     // Longer than a password may be: cut where its protected form still fits its line.
     EXPECT_EQ(again.syncPassword, QString(SettingsFile::maxPasswordLength, 'p'));
 }
+
+// A portable copy takes the values in use, which reach the program's own file only at exit.
+TEST(SettingsBinding, TheValuesInUseGoToAnotherFileAndTheOwnOneStaysAsItWas)
+{
+    TempAppFolder folder;
+    TFormContactManager mainWindow;
+    TFormSyncML syncWindow;
+    SyncIdentity identity;
+    const QString own = folder.filePath(SettingsFile::fileName);
+    const SettingsFile file(own, PasswordProtector(folder.filePath("config/settings.key")));
+    SettingsValues values;
+    values.userName = "maria";
+    ASSERT_TRUE(file.save(values));
+    SettingsBinding binding(file, { &mainWindow, &syncWindow, &identity });
+    ASSERT_TRUE(binding.LoadSettings(nullptr));
+    mainWindow.sendSmsPage()->userNameEdit()->setText("joana");
+
+    const QString copy = folder.filePath("copy.ini");
+    ASSERT_TRUE(binding.SaveSettingsTo(copy));
+    SettingsValues copied;
+    ASSERT_TRUE(SettingsFile(copy, PasswordProtector(folder.filePath("config/settings.key"))).load(copied));
+    EXPECT_EQ(copied.userName, "joana");
+    SettingsValues kept;
+    ASSERT_TRUE(file.load(kept));
+    EXPECT_EQ(kept.userName, "maria");
+}
