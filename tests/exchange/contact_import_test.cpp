@@ -230,3 +230,30 @@ TEST_F(ContactImportTest, TextFileIsReadWhileImporting)
         (Contact { QStringLiteral("Ção %1").arg(rows - 1), QString::number(910000000 + rows - 1),
             "GROUP:\\big.csv" }));
 }
+
+// A file that cannot be read to its end keeps the rows read before and says so.
+TEST_F(ContactImportTest, UnreadRestStopsTheImportAndSaysSo)
+{
+    class BrokenRows final : public RowSource {
+    public:
+        bool next(QStringList &row) override
+        {
+            if (m_given == 150)
+                return false;
+            row = { QStringLiteral("Person %1").arg(m_given++) };
+            return true;
+        }
+        int percentDone() const override { return m_given / 3; }
+        bool failed() const override { return m_given == 150; }
+
+    private:
+        int m_given = 0;
+    };
+    BrokenRows rows;
+    const ContactImport::Result result = ContactImport::run(
+        *store, rows, { { "Name" }, targets, "list.csv", true }, ProgressDisplay::instance());
+    EXPECT_TRUE(result.unread);
+    EXPECT_FALSE(result.failed);
+    EXPECT_EQ(result.imported, 150);
+    EXPECT_EQ(contacts().size(), 150u);
+}
