@@ -9,11 +9,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <cstdio>
+#include <cstring>
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
@@ -48,6 +51,55 @@ QString writeImportFile(int rows)
     const QString path = QDir::current().filePath(QStringLiteral("contacts.csv"));
     Win1252::writeLines(path, lines);
     return path;
+}
+
+// A comma file as address books export it: a header, quoted names holding commas, numbers,
+// written in pieces so that making it costs no memory.
+QString writeCsvFile(const QString &name, qint64 rows)
+{
+    const QString path = QDir::current().filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    QByteArray piece = "Name,Mobile Phone,Notes\r\n";
+    for (qint64 i = 0; i < rows; ++i) {
+        piece += "\"" + QByteArray(names[i % 10]) + ", " + QByteArray(names[(i / 10) % 10]) + " "
+            + QByteArray::number(i) + "\"," + QByteArray::number(910000000 + i % 90000000) + ",\r\n";
+        if (piece.size() > (1 << 20)) {
+            file.write(piece);
+            piece.clear();
+        }
+    }
+    file.write(piece);
+    return path;
+}
+
+// The memory of this process in MB: its resident size now, or the most it reached since the
+// last reset of that mark.
+double memoryMb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').front().toDouble() / 1024;
+    }
+    return 0;
+}
+
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// Heap freed back to the system, so the resident size is what is kept.
+double keptMb()
+{
+    malloc_trim(0);
+    return memoryMb("VmRSS:");
 }
 
 // Processor seconds used by this process, or by its finished children.
@@ -85,6 +137,53 @@ Timing sqliteImport(const QString &path)
     return { timer.nsecsElapsed() / 1e9, cpuSeconds(RUSAGE_CHILDREN) - cpuBefore };
 }
 
+// As a user does it: open the file, map the second column to the mobile number, import.
+void importAsUser(TFormImportExportFromExcel &window, const QString &path)
+{
+    window.ImportFromFile(path);
+    window.mappingList()->selectRow(1);
+    window.findChild<QComboBox *>(QStringLiteral("ComboBoxFieldsContactManager"))
+        ->setEditText(QStringLiteral("Mobile Phone"));
+    window.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+}
+
+// The memory a 1,000,000-row comma file takes to read and import, against what the contact
+// tables keep afterwards; and how soon a 250 MB file shows its first rows for mapping.
+void RunStreamingBench(ListPage &list, SilentDialogs &dialogs)
+{
+    constexpr qint64 millionRows = 1'000'000;
+    const QString million = writeCsvFile(QStringLiteral("million.csv"), millionRows);
+    ContactStore &store = list.store();
+    const double before = keptMb();
+    resetPeakMemory();
+    {
+        TFormImportExportFromExcel window;
+        window.setContactList(&store, list.findChild<QTableView *>(QStringLiteral("DBGridListaFotos")));
+        importAsUser(window, million);
+    }
+    const double peak = memoryMb("VmHWM:") - before;
+    const double kept = keptMb() - before;
+    if (dialogs.last != QStringLiteral("Number of contacts imported: %1").arg(millionRows))
+        std::fprintf(stderr, "unexpected result: %s\n", qPrintable(dialogs.last));
+    QFile::remove(million);
+    Report("import.csv_1m_tables_mb", kept, "MB");
+    Report("import.csv_1m_peak_mb", peak, "MB");
+    Report("import.csv_1m_peak_ratio", kept > 0 ? peak / kept : 0, "x");
+
+    // 6,870,000 rows of about 36 bytes: 250 MB.
+    const QString large = writeCsvFile(QStringLiteral("large.csv"), 6'870'000);
+    Report("import.csv_large_mb", double(QFileInfo(large).size()) / 1e6, "MB");
+    TFormImportExportFromExcel window;
+    window.setContactList(&store, list.findChild<QTableView *>(QStringLiteral("DBGridListaFotos")));
+    const double firstRows = SecondsOf([&] { window.ImportFromFile(large); });
+    const auto *grid = window.findChild<QTableView *>(QStringLiteral("StringGrid1"));
+    if (!window.isVisible() || !grid || grid->model()->rowCount() == 0)
+        std::fprintf(stderr, "the large file showed no rows\n");
+    Report("import.first_rows_s", firstRows, "s");
+    window.hide();
+    QFile::remove(large);
+}
+
 } // namespace
 
 void RunImportBench()
@@ -105,15 +204,8 @@ void RunImportBench()
     TFormImportExportFromExcel window;
     window.setContactList(&store, list.findChild<QTableView *>(QStringLiteral("DBGridListaFotos")));
 
-    // As a user does it: open the file, map the second column to the mobile number, import.
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
-    const double seconds = SecondsOf([&] {
-        window.ImportFromFile(path);
-        window.mappingList()->selectRow(1);
-        window.findChild<QComboBox *>(QStringLiteral("ComboBoxFieldsContactManager"))
-            ->setEditText(QStringLiteral("Mobile Phone"));
-        window.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
-    });
+    const double seconds = SecondsOf([&] { importAsUser(window, path); });
     const double cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
     Dialogs::install(nullptr);
     if (dialogs.last != QStringLiteral("Number of contacts imported: %1").arg(rows))
@@ -125,4 +217,7 @@ void RunImportBench()
     Report("import.sqlite3_import_100k_s", reference.cpu, "s");
     Report("import.sqlite3_import_100k_wall_s", reference.wall, "s");
     Report("import.ratio", reference.cpu > 0 ? cpu / reference.cpu : 0, "x");
+    Dialogs::install(&dialogs);
+    RunStreamingBench(list, dialogs);
+    Dialogs::install(nullptr);
 }

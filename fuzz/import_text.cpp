@@ -2,8 +2,9 @@
 #include "import_source.h"
 #include "text_table_reader.h"
 
-// Any bytes read as a text file of contacts: only the three outcomes a text can have, and rows
-// whose texts hold no line break unless the file quotes one.
+// Any bytes read as a text file of contacts: only the three outcomes a text can have, rows
+// whose texts hold no line break unless the file quotes one, and the same rows whichever
+// separator and header choice were found or given.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = FuzzBytes(data, size);
@@ -19,6 +20,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             for (const QString &field : row)
                 FUZZ_CHECK(!field.contains(QLatin1Char('\n')) && !field.contains(QLatin1Char('\r')));
         }
+    }
+    if (failure == ReadFailure::None) {
+        // Without a header row the names come first among the rows, the rest unchanged.
+        TextTableReader reader = TextTableReader::ofBytes(bytes);
+        TextReadOptions options;
+        options.firstRowIsHeader = false;
+        reader.setOptions(options);
+        FUZZ_CHECK(reader.start() == ReadFailure::None);
+        std::vector<QStringList> rows;
+        QStringList row;
+        while (reader.next(row))
+            rows.push_back(row);
+        FUZZ_CHECK(!reader.failed());
+        // The preview is the start of the same rows.
+        SheetTable preview;
+        FUZZ_CHECK(reader.preview(preview) == ReadFailure::None);
+        FUZZ_CHECK(preview.rows.size() == std::min(rows.size(), size_t(TextTableReader::previewRows)));
+        FUZZ_CHECK(std::equal(preview.rows.begin(), preview.rows.end(), rows.begin()));
+        if (!table.columnNames.isEmpty()) {
+            FUZZ_CHECK(!rows.empty() && rows.front() == table.columnNames);
+            rows.erase(rows.begin());
+        }
+        FUZZ_CHECK(rows == table.rows);
     }
     (void)ImportSource::kindOf(bytes);
     return 0;

@@ -38,6 +38,31 @@ void fill(QString &field, const QString &value, bool join)
         field = value;
 }
 
+// The rows of a table already read.
+class TableRows final : public RowSource {
+public:
+    explicit TableRows(const SheetTable &table)
+        : m_table(table)
+    {
+    }
+    bool next(QStringList &row) override
+    {
+        if (m_done >= m_table.rows.size())
+            return false;
+        row = m_table.rows[m_done++];
+        return true;
+    }
+    int percentDone() const override
+    {
+        return m_table.rows.empty() ? 100 : int(m_done * 100 / m_table.rows.size());
+    }
+    bool failed() const override { return false; }
+
+private:
+    const SheetTable &m_table;
+    size_t m_done = 0;
+};
+
 } // namespace
 
 bool ContactImport::hasNameColumn(const Settings &settings)
@@ -49,12 +74,18 @@ bool ContactImport::hasNameColumn(const Settings &settings)
 ContactImport::Result ContactImport::run(
     ContactStore &store, const SheetTable &table, const Settings &settings, ProgressDisplay &progress)
 {
+    TableRows rows(table);
+    return run(store, rows, settings, progress);
+}
+
+ContactImport::Result ContactImport::run(
+    ContactStore &store, RowSource &rows, const Settings &settings, ProgressDisplay &progress)
+{
     Result result;
     const QList<int> targets = targetIndexes(settings);
     const QString group = QStringLiteral("GROUP:\\") + settings.groupName;
-    const size_t total = table.rows.size();
     size_t done = 0;
-    progress.setSource([&] { return total == 0 ? 100 : int(done * 100 / total); });
+    progress.setSource([&] { return rows.percentDone(); });
     progress.show();
     // The list, the editing panel and the status line follow once at the end instead of after
     // every row.
@@ -83,7 +114,8 @@ ContactImport::Result ContactImport::run(
         }
         return true;
     };
-    for (; done < total; ++done) {
+    QStringList row;
+    for (; rows.next(row); ++done) {
         if (done > 0 && done % breatheEveryRows == 0) {
             if (!flush())
                 break;
@@ -94,7 +126,6 @@ ContactImport::Result ContactImport::run(
                 break;
             }
         }
-        const QStringList &row = table.rows[done];
         ContactStore::ContactFields fields;
         for (int column = 0; column < targets.size(); ++column) {
             const QString value = column < row.size() ? row.at(column) : QString();
@@ -111,8 +142,10 @@ ContactImport::Result ContactImport::run(
         if (!fields.Name.isEmpty())
             pending.push_back(std::move(fields));
     }
-    if (!result.failed && !result.cancelled)
+    if (!result.failed && !result.cancelled) {
         flush();
+        result.unread = rows.failed();
+    }
     store.endBulk();
     contacts.enableControls();
     memberships.enableControls();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "row_source.h"
 #include "sheet_table.h"
 
 #include <QStringList>
@@ -27,6 +28,8 @@ public:
         bool cancelled = false;
         // A contact could not be saved; the rows before it stay.
         bool failed = false;
+        // The rest of the file could not be read; the rows before it stay.
+        bool unread = false;
     };
 
     static constexpr int rowsPerBatch = 10000;
@@ -35,4 +38,6 @@ public:
     static bool hasNameColumn(const Settings &settings);
     static Result run(
         ContactStore &store, const SheetTable &table, const Settings &settings, ProgressDisplay &progress);
+    static Result run(
+        ContactStore &store, RowSource &rows, const Settings &settings, ProgressDisplay &progress);
 };

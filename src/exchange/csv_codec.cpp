@@ -1,91 +1,214 @@
 #include "csv_codec.h"
 
-#include "text_helpers.h"
+#include <algorithm>
+#include <map>
+
+namespace {
+
+bool isLineEnd(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// Where an unquoted stretch of text ends: at the separator, a line end or the end of the text.
+qsizetype stopOf(QStringView text, qsizetype from, QChar separator)
+{
+    const qsizetype size = text.size();
+    while (from < size) {
+        const QChar c = text[from];
+        if (c == separator || isLineEnd(c))
+            break;
+        ++from;
+    }
+    return from;
+}
+
+// CR LF, lone LF and lone CR each end one line.
+qint64 lineBreaksIn(QStringView text)
+{
+    qint64 count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n')))
+            ++count;
+    }
+    return count;
+}
+
+constexpr int sniffedRecords = 20;
+constexpr int keptUnclosedLines = 10;
+
+} // namespace
 
 namespace CsvCodec {
 
-QStringList splitSemicolonLine(const QString &line)
+RecordReader::RecordReader(QChar separator)
+    : m_separator(separator)
 {
-    static const QString separator = QStringLiteral(";");
-    QStringList fields;
-    QString rest = line;
-    while (!rest.isEmpty())
-        fields << SplitFirst(rest, separator);
-    return fields;
 }
 
-std::vector<QStringList> parseQuoted(const QString &text, QChar separator)
+void RecordReader::append(QStringView text)
 {
-    std::vector<QStringList> records;
-    QStringList record;
-    QString field;
-    bool quoted = false;
-    bool fieldStarted = false;
-    const auto endRecord = [&] {
-        if (fieldStarted || !record.isEmpty()) {
-            record << field;
-            records.push_back(std::move(record));
-        }
-        record = {};
-        field.clear();
-        fieldStarted = false;
-    };
+    compact();
+    m_buffer += text;
+}
+
+void RecordReader::finish()
+{
+    m_finished = true;
+}
+
+void RecordReader::compact()
+{
+    if (m_pos < (qsizetype(1) << 16) || m_pos < m_buffer.size() / 2)
+        return;
+    m_buffer.remove(0, m_pos);
+    if (m_literalFrom >= 0)
+        m_literalFrom -= m_pos;
+    m_pos = 0;
+}
+
+RecordReader::Parse RecordReader::parse(
+    QStringList &fields, qsizetype &end, qsizetype &quoteAt, qint64 &lineBreaks) const
+{
+    fields.clear();
+    quoteAt = -1;
+    lineBreaks = 0;
+    const QStringView text(m_buffer);
     const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c != u'"') {
-                field += c;
-            } else if (i + 1 < size && text.at(i + 1) == u'"') {
-                field += c;
-                ++i;
-            } else {
-                quoted = false;
+    qsizetype i = m_pos;
+    bool lastQuoted = false;
+    for (;;) {
+        QString field;
+        lastQuoted = false;
+        if (i < size && text[i] == u'"' && (m_literalFrom < 0 || i < m_literalFrom)) {
+            const qsizetype open = i++;
+            for (;;) {
+                const qsizetype close = text.indexOf(u'"', i);
+                if (close < 0 || (close + 1 >= size && !m_finished)) {
+                    quoteAt = open;
+                    return m_finished ? Parse::Unclosed : Parse::NeedMore;
+                }
+                field += text.mid(i, close - i);
+                if (close + 1 < size && text[close + 1] == u'"') {
+                    field += u'"';
+                    i = close + 2;
+                    continue;
+                }
+                i = close + 1;
+                break;
             }
-        } else if (c == u'"') {
-            quoted = true;
-            fieldStarted = true;
-        } else if (c == separator) {
-            record << field;
-            field.clear();
-            fieldStarted = true;
-        } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < size && text.at(i + 1) == u'\n')
-                ++i;
-            endRecord();
+            const qint64 breaks = lineBreaksIn(text.mid(open, i - open));
+            if (i < size && text[i] != m_separator && !isLineEnd(text[i])) {
+                // Text straight after a quote that closed lines later: that quote closed
+                // another field, and the one opened here never was.
+                if (breaks > 0) {
+                    quoteAt = open;
+                    return Parse::Unclosed;
+                }
+                const qsizetype stop = stopOf(text, i, m_separator);
+                field += text.mid(i, stop - i);
+                i = stop;
+            }
+            lineBreaks += breaks;
+            lastQuoted = true;
         } else {
-            field += c;
-            fieldStarted = true;
+            const qsizetype stop = stopOf(text, i, m_separator);
+            field = text.mid(i, stop - i).toString();
+            i = stop;
         }
+        if (i >= size) {
+            if (!m_finished)
+                return Parse::NeedMore;
+            fields << field;
+            break;
+        }
+        if (text[i] == m_separator) {
+            fields << field;
+            ++i;
+            continue;
+        }
+        if (text[i] == u'\r') {
+            if (i + 1 >= size && !m_finished)
+                return Parse::NeedMore;
+            if (i + 1 < size && text[i + 1] == u'\n')
+                ++i;
+        }
+        ++i;
+        ++lineBreaks;
+        fields << field;
+        break;
     }
-    endRecord();
-    return records;
+    end = i;
+    if (!lastQuoted && fields.last().isEmpty() && (fields.size() == 1 || m_separator == u';'))
+        fields.removeLast();
+    return Parse::Complete;
 }
 
-QChar headerSeparator(const QString &text)
+RecordReader::Result RecordReader::next(QStringList &fields)
 {
-    bool quoted = false;
-    bool comma = false;
-    bool tab = false;
-    for (const QChar c : text) {
-        if (c == u'"')
-            quoted = !quoted;
-        else if (quoted)
+    for (;;) {
+        if (m_pos >= m_buffer.size() && m_finished)
+            return Result::End;
+        qsizetype end = 0;
+        qsizetype quoteAt = -1;
+        qint64 lineBreaks = 0;
+        const Parse parsed = parse(fields, end, quoteAt, lineBreaks);
+        if (parsed == Parse::NeedMore) {
+            if (m_buffer.size() - m_pos <= recordLimit)
+                return Result::NeedMore;
+            if (quoteAt < 0)
+                return Result::TooLong;
+        }
+        if (parsed != Parse::Complete) {
+            const qint64 line = m_line + lineBreaksIn(QStringView(m_buffer).mid(m_pos, quoteAt - m_pos));
+            if (m_unclosedLines.size() < keptUnclosedLines)
+                m_unclosedLines << line;
+            ++m_unclosedCount;
+            m_literalFrom = quoteAt;
             continue;
-        else if (c == u'\r' || c == u'\n')
-            break;
-        else if (c == u';')
-            return c;
-        else if (c == u',')
-            comma = true;
-        else if (c == u'\t')
-            tab = true;
+        }
+        m_pos = end;
+        m_line += lineBreaks;
+        m_literalFrom = -1;
+        // An empty line gives no record.
+        if (!fields.isEmpty())
+            return Result::Record;
     }
-    if (comma)
-        return u',';
-    if (tab)
-        return u'\t';
-    return {};
+}
+
+QChar sniffSeparator(QStringView sample, bool complete)
+{
+    static const QChar candidates[] = { u';', u',', u'\t', u'|' };
+    QChar best = u';';
+    double bestConsistency = 0;
+    for (const QChar candidate : candidates) {
+        RecordReader reader(candidate);
+        reader.append(sample);
+        if (complete)
+            reader.finish();
+        std::vector<qsizetype> counts;
+        QStringList fields;
+        while (counts.size() < sniffedRecords && reader.next(fields) == RecordReader::Result::Record)
+            counts.push_back(fields.size());
+        if (counts.empty())
+            continue;
+        // The most frequent field count; among equals, the one met first.
+        std::map<qsizetype, int> frequency;
+        for (const qsizetype count : counts)
+            ++frequency[count];
+        qsizetype mode = counts.front();
+        for (const qsizetype count : counts) {
+            if (frequency[count] > frequency[mode])
+                mode = count;
+        }
+        const double consistency = double(frequency[mode]) / double(counts.size());
+        // The first line (the column names) must be cut by it too.
+        if (mode > 1 && counts.front() > 1 && consistency > bestConsistency) {
+            best = candidate;
+            bestConsistency = consistency;
+        }
+    }
+    return best;
 }
 
 } // namespace CsvCodec

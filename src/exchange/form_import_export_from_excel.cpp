@@ -9,6 +9,7 @@
 #include "import_source.h"
 #include "progress_display.h"
 #include "sheet_table_model.h"
+#include "text_import_options_panel.h"
 #include "translator.h"
 #include "vcard_exchange.h"
 #include "wait_cursor.h"
@@ -84,6 +85,7 @@ TFormImportExportFromExcel::TFormImportExportFromExcel(QWidget *parent)
     , m_dbGrid(grid("DBGrid", this))
     , m_stringGrid1(grid("StringGrid1", this))
     , m_rowsModel(new SheetTableModel(this))
+    , m_textOptions(new TextImportOptionsPanel(this))
 {
     setObjectName("FormImportExportFromExcel");
     setWindowTitle("Import contacts from file");
@@ -134,6 +136,9 @@ void TFormImportExportFromExcel::buildControls()
     m_stringGrid1->horizontalHeader()->hide();
     m_stringGrid1->verticalHeader()->hide();
 
+    connect(
+        m_textOptions, &TextImportOptionsPanel::changed, this, &TFormImportExportFromExcel::ReadTextPreview);
+
     auto *side = new QVBoxLayout;
     side->addWidget(m_label3);
     side->addWidget(m_fields);
@@ -147,6 +152,7 @@ void TFormImportExportFromExcel::buildControls()
     auto *layout = new QGridLayout(this);
     layout->addWidget(m_label1, 0, 0);
     layout->addWidget(m_comboBox1, 1, 0);
+    layout->addWidget(m_textOptions, 1, 0, 1, 2);
     layout->addWidget(m_label2, 2, 0, 1, 2);
     layout->addWidget(m_listView1, 3, 0);
     layout->addLayout(side, 3, 1);
@@ -198,6 +204,9 @@ void TFormImportExportFromExcel::startFile(const QString &path, const QStringLis
     m_rowsModel->setTable(nullptr);
     m_workbook.reset();
     m_table = {};
+    m_textReader.reset();
+    m_textOptions->reset();
+    m_textOptions->hide();
 }
 
 bool TFormImportExportFromExcel::refuseFile(ReadFailure failure, const QString &path)
@@ -237,9 +246,9 @@ bool TFormImportExportFromExcel::ImportFromFile(const QString &path)
         ReadSheet();
     } else {
         m_table = std::move(source.text);
-        for (const QString &name : m_table.columnNames)
-            SuggestField(name);
-        m_rowsModel->setTable(&m_table);
+        m_textReader = std::move(source.textReader);
+        m_textOptions->show();
+        showTextPreview();
     }
     showCentred();
     return true;
@@ -299,6 +308,29 @@ void TFormImportExportFromExcel::ReadSheet()
         m_listView1->selectRow(0);
 }
 
+void TFormImportExportFromExcel::ReadTextPreview()
+{
+    m_rowsModel->setTable(nullptr);
+    m_textReader->setOptions(m_textOptions->options());
+    const ReadFailure failure = m_textReader->preview(m_table);
+    if (failure != ReadFailure::None)
+        ShowMessage(Translate(ReadFailureText(failure)) + QLatin1Char('\n')
+                + QDir::toNativeSeparators(m_textReader->path()),
+            Dialogs::Kind::Warning);
+    showTextPreview();
+}
+
+void TFormImportExportFromExcel::showTextPreview()
+{
+    clearMapping();
+    if (!m_textReader->options().firstRowIsHeader)
+        NameColumnsByNumber(m_table);
+    for (const QString &name : m_table.columnNames)
+        SuggestField(name);
+    m_rowsModel->setTable(&m_table);
+    m_textOptions->showReading(*m_textReader);
+}
+
 void TFormImportExportFromExcel::SuggestField(const QString &columnName)
 {
     addMappingRow(columnName, m_suggester.suggest(columnName));
@@ -351,7 +383,7 @@ QStringList TFormImportExportFromExcel::mappingLabels() const
 void TFormImportExportFromExcel::setImporting(bool importing)
 {
     m_importing = importing;
-    QList<QWidget *> controls = { m_bitBtn1, m_bitBtn2, m_comboBox1, m_listView1 };
+    QList<QWidget *> controls = { m_bitBtn1, m_bitBtn2, m_comboBox1, m_listView1, m_textOptions };
     if (auto *main = qobject_cast<QMainWindow *>(m_listGrid ? m_listGrid->window() : nullptr))
         controls << main->centralWidget() << main->menuBar();
     for (QWidget *control : controls) {
@@ -377,16 +409,27 @@ void TFormImportExportFromExcel::BitBtn1Click()
     setImporting(true);
     ProgressDisplay &progress = ProgressDisplay::instance();
     progress.setCaption(Translate("Import contacts from file"));
-    const ContactImport::Result result = ContactImport::run(*m_store, m_table, settings, progress);
+    if (m_textReader)
+        m_textReader->start();
+    const ContactImport::Result result = m_textReader
+        ? ContactImport::run(*m_store, *m_textReader, settings, progress)
+        : ContactImport::run(*m_store, m_table, settings, progress);
     setImporting(false);
     const QString count = QString::number(result.imported);
-    if (result.failed)
-        ShowMessage(
-            Translate("A contact could not be saved; the import stopped. Number of contacts imported: ")
-                + count,
-            Dialogs::Kind::Warning);
-    else
-        ShowMessage(Translate("Number of contacts imported: ") + count);
+    QString message = result.unread
+        ? Translate(
+            "The rest of the file could not be read; the import stopped. Number of contacts imported: ")
+        : result.failed
+        ? Translate("A contact could not be saved; the import stopped. Number of contacts imported: ")
+        : Translate("Number of contacts imported: ");
+    message += count;
+    const QString quotes = m_textReader
+        ? UnclosedQuoteWarning(m_textReader->unclosedQuoteLines(), m_textReader->unclosedQuoteCount())
+        : QString();
+    if (!quotes.isEmpty())
+        message += QLatin1Char('\n') + quotes;
+    const bool clean = !result.unread && !result.failed && quotes.isEmpty();
+    ShowMessage(message, clean ? Dialogs::Kind::Confirmation : Dialogs::Kind::Warning);
 }
 
 void TFormImportExportFromExcel::BitBtnFromTextFileClick()
@@ -500,5 +543,6 @@ void TFormImportExportFromExcel::FormClose()
 {
     m_rowsModel->setTable(nullptr);
     m_workbook.reset();
+    m_textReader.reset();
     m_table = {};
 }

@@ -17,6 +17,8 @@ class QPushButton;
 class QTableView;
 class QTableWidget;
 class SheetTableModel;
+class TextImportOptionsPanel;
+class TextTableReader;
 
 // The import window: maps the columns of a spreadsheet or text file to contact fields and
 // appends one contact per row. It also runs the two exports of the contact list.
@@ -67,6 +69,8 @@ private:
     void clearMapping();
     bool OpenWorkbook();
     void ReadSheet();
+    void ReadTextPreview();
+    void showTextPreview();
     void ListView1Change();
     void ComboBoxFieldsContactManagerChange(const QString &text);
     QStringList mappingLabels() const;
@@ -78,6 +82,8 @@ private:
     FieldSuggester m_suggester;
     std::unique_ptr<WorkbookReader> m_workbook;
     SheetTable m_table;
+    // A text file is read again from the top for each preview and import.
+    std::unique_ptr<TextTableReader> m_textReader;
     // The entries of the target chooser, in English.
     QStringList m_targetWords;
     VcardExchange::CardReader m_cardReader;
@@ -97,4 +103,5 @@ private:
     QTableView *m_dbGrid;
     QTableView *m_stringGrid1;
     SheetTableModel *m_rowsModel;
+    TextImportOptionsPanel *m_textOptions;
 };

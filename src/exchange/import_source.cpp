@@ -65,6 +65,17 @@ ReadFailure ImportSource::readBytes(const QString &path, QByteArray &bytes)
 ImportSource ImportSource::open(const QString &path)
 {
     ImportSource source;
+    QFile head(path);
+    if (QFileInfo(path).isFile() && head.open(QIODevice::ReadOnly)) {
+        const QByteArray magic = head.read(compoundFileMagic.size());
+        if (!magic.startsWith(compoundFileMagic) && !magic.startsWith(zipMagic)) {
+            source.textReader = std::make_unique<TextTableReader>(TextTableReader::ofFile(path));
+            source.failure = source.textReader->preview(source.text);
+            if (source.failure != ReadFailure::None)
+                source.textReader.reset();
+            return source;
+        }
+    }
     QByteArray bytes;
     source.failure = readBytes(path, bytes);
     if (source.failure != ReadFailure::None)
@@ -75,7 +86,8 @@ ImportSource ImportSource::open(const QString &path)
     }
     switch (kindOf(bytes)) {
     case Kind::Text:
-        source.failure = TextTableReader::read(bytes, source.text);
+        // Changed since its first bytes were read.
+        source.failure = ReadFailure::Damaged;
         break;
     case Kind::Xls:
         source.workbook = FreexlWorkbook::open(path, bytes, source.failure);

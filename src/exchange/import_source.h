@@ -2,6 +2,7 @@
 
 #include "read_failure.h"
 #include "sheet_table.h"
+#include "text_table_reader.h"
 #include "workbook_reader.h"
 
 #include <QString>
@@ -15,11 +16,13 @@ struct ImportSource {
 
     ReadFailure failure = ReadFailure::None;
     std::unique_ptr<WorkbookReader> workbook; // set for a workbook
-    SheetTable text; // filled for a text file
+    // A text file is read as a stream: the reader, and the first rows it gave to show.
+    std::unique_ptr<TextTableReader> textReader;
+    SheetTable text;
 
     bool isWorkbook() const { return workbook != nullptr; }
 
-    // Files above this size are refused before they are read.
+    // Workbooks above this size are refused before they are read; text files have no limit.
     static constexpr qint64 maxBytes = qint64(256) * 1024 * 1024;
 
     static ImportSource open(const QString &path);

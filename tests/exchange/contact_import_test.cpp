@@ -2,11 +2,14 @@
 
 #include "contact_store.h"
 #include "fixed_clock.h"
+#include "import_source.h"
 #include "progress_display.h"
+#include "qt_printers.h"
 #include "scripted_dialogs.h"
 #include "temp_app_folder.h"
-#include "qt_printers.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -193,4 +196,64 @@ TEST_F(ContactImportTest, RefusedSaveStopsTheImport)
     const ContactImport::Result result = import({ { "Name" }, { { "Ana" }, { "Rui" } } }, { "Name" }, true);
     EXPECT_TRUE(result.failed);
     EXPECT_EQ(result.imported, 0);
+}
+
+// A text file shows its first rows at once; the import reads the rest as it goes, the progress
+// following the file.
+TEST_F(ContactImportTest, TextFileIsReadWhileImporting)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Name;Mobile Phone\r\n");
+    const int rows = 25000;
+    for (int i = 0; i < rows; ++i)
+        file.write(QStringLiteral("Ção %1;%2\r\n").arg(i).arg(910000000 + i).toUtf8());
+    file.close();
+    ImportSource source = ImportSource::open(path);
+    ASSERT_EQ(source.failure, ReadFailure::None);
+    ASSERT_TRUE(source.textReader);
+    EXPECT_EQ(source.text.rows.size(), size_t(TextTableReader::previewRows));
+    ASSERT_EQ(source.textReader->start(), ReadFailure::None);
+    CancellingProgress progress(1 << 30);
+    const ContactImport::Result result = ContactImport::run(
+        *store, *source.textReader, { { "Name", "Mobile Phone" }, targets, "big.csv", true }, progress);
+    EXPECT_EQ(result.imported, rows);
+    EXPECT_FALSE(result.unread);
+    EXPECT_GT(progress.position(), 90);
+    store.reset();
+    open();
+    const std::vector<Contact> saved = contacts();
+    ASSERT_EQ(int(saved.size()), rows);
+    EXPECT_EQ(saved.back(),
+        (Contact { QStringLiteral("Ção %1").arg(rows - 1), QString::number(910000000 + rows - 1),
+            "GROUP:\\big.csv" }));
+}
+
+// A file that cannot be read to its end keeps the rows read before and says so.
+TEST_F(ContactImportTest, UnreadRestStopsTheImportAndSaysSo)
+{
+    class BrokenRows final : public RowSource {
+    public:
+        bool next(QStringList &row) override
+        {
+            if (m_given == 150)
+                return false;
+            row = { QStringLiteral("Person %1").arg(m_given++) };
+            return true;
+        }
+        int percentDone() const override { return m_given / 3; }
+        bool failed() const override { return m_given == 150; }
+
+    private:
+        int m_given = 0;
+    };
+    BrokenRows rows;
+    const ContactImport::Result result = ContactImport::run(
+        *store, rows, { { "Name" }, targets, "list.csv", true }, ProgressDisplay::instance());
+    EXPECT_TRUE(result.unread);
+    EXPECT_FALSE(result.failed);
+    EXPECT_EQ(result.imported, 150);
+    EXPECT_EQ(contacts().size(), 150u);
 }

@@ -7,10 +7,12 @@
 #include "progress_display.h"
 #include "qt_printers.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
@@ -90,6 +92,62 @@ TEST_F(ImportWindowTest, TextFileImportsTheMappedColumnsIntoTheFileGroup)
     EXPECT_EQ(
         contacts(), Rows({ { "Ana", "912", "GROUP:\\list.csv" }, { "Rui", "913", "GROUP:\\list.csv" } }));
     EXPECT_TRUE(window.isVisible());
+}
+
+// The separator, the encoding and the header row can be corrected: the preview and the mapping
+// follow at once, and the import reads the file as the preview shows it.
+TEST_F(ImportWindowTest, TextReadingChoicesReReadThePreview)
+{
+    ASSERT_TRUE(window.ImportFromFile(
+        writeFile("list.csv", QStringLiteral("Nome;Telemovel\r\nJosé, Ana;912\r\n").toUtf8())));
+    EXPECT_TRUE(control<QWidget>("TextImportOptions")->isVisibleTo(&window));
+    auto *separator = control<QComboBox>("ComboBoxSeparator");
+    auto *encoding = control<QComboBox>("ComboBoxEncoding");
+    auto *grid = control<QTableView>("StringGrid1");
+    const auto choose = [](QComboBox *combo, int index) {
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    };
+    EXPECT_EQ(separator->currentText(), "Semicolon (;)");
+    EXPECT_EQ(encoding->currentText(), "Detected (UTF-8)");
+    EXPECT_EQ(mapping(), Rows({ { "Nome", "Name" }, { "Telemovel", "none" } }));
+
+    choose(separator, 1);
+    EXPECT_EQ(mapping(), Rows({ { "Nome;Telemovel", "Name" } }));
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), " Ana;912");
+    choose(encoding, 3);
+    EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("JosÃ©"));
+
+    choose(separator, 3);
+    auto *other = control<QLineEdit>("EditOtherSeparator");
+    other->setText("|");
+    Q_EMIT other->textEdited("|");
+    EXPECT_EQ(mapping(), Rows({ { "Nome;Telemovel", "Name" } }));
+    EXPECT_EQ(grid->model()->columnCount(), 1);
+
+    choose(separator, 0);
+    choose(encoding, 0);
+    control<QCheckBox>("CheckBoxFirstRowNames")->setChecked(false);
+    EXPECT_EQ(mapping(), Rows({ { "Column 1", "Name" }, { "Column 2", "none" } }));
+    chooseTarget(1, "Mobile Phone");
+    control<QPushButton>("BitBtn1")->click();
+    EXPECT_EQ(dialogs.shown, QStringList({ "Number of contacts imported: 2" }));
+    EXPECT_EQ(contacts(),
+        Rows({ { "Nome", "Telemovel", "GROUP:\\list.csv" }, { "José, Ana", "912", "GROUP:\\list.csv" } }));
+}
+
+// A quote never closed takes only its own line, and the user is told which.
+TEST_F(ImportWindowTest, UnclosedQuoteIsNamedAndTakesOnlyItsLine)
+{
+    ASSERT_TRUE(window.ImportFromFile(writeFile("list.csv", "Nome;Telemovel\r\n\"Ana;912\r\nRui;913\r\n")));
+    const QString warning = "A quote is never closed; these lines were read as written: 2";
+    EXPECT_TRUE(control<QLabel>("LabelTextWarning")->isVisibleTo(&window));
+    EXPECT_EQ(control<QLabel>("LabelTextWarning")->text(), warning);
+    chooseTarget(1, "Mobile Phone");
+    control<QPushButton>("BitBtn1")->click();
+    EXPECT_EQ(dialogs.shown, QStringList({ "Number of contacts imported: 2\n" + warning }));
+    EXPECT_EQ(
+        contacts(), Rows({ { "\"Ana", "912", "GROUP:\\list.csv" }, { "Rui", "913", "GROUP:\\list.csv" } }));
 }
 
 TEST_F(ImportWindowTest, WithoutANameColumnNothingIsImported)

@@ -94,6 +94,10 @@ TEST(ImportSourceTest, BadFilesGiveAReasonAndNothingHalfRead)
     QByteArray binary;
     for (int i = 0; i < 600; ++i)
         binary += char(i * 37 % 256);
+    // Compressed or encrypted data need not hold a zero byte.
+    QByteArray noise;
+    for (int i = 0; i < 6000; ++i)
+        noise += char(1 + (i * 7919 + i / 13) % 255);
     const QByteArray xlsx = fixtureBytes("contacts.xlsx");
     // A zip entry declaring 768 MiB unpacked: liborcus would unpack it whole.
     QByteArray bomb = xlsx;
@@ -114,6 +118,7 @@ TEST(ImportSourceTest, BadFilesGiveAReasonAndNothingHalfRead)
         { "missing.csv", std::nullopt, ReadFailure::Missing },
         { "empty.csv", QByteArray(), ReadFailure::Empty },
         { "binary.csv", binary, ReadFailure::NotText },
+        { "noise.csv", noise, ReadFailure::NotText },
         { "half.xlsx", xlsx.left(xlsx.size() / 2), ReadFailure::Damaged },
         { "bomb.xlsx", bomb, ReadFailure::TooLarge },
         { "packed.xlsx", packedLie, ReadFailure::Damaged },
