@@ -61,5 +61,12 @@ void RunStoreBench()
         }
     });
     Report("store.save_one_ms", save * 1000 / saves, "ms");
+    // A new contact writes both table files.
+    const double append = SecondsOf([&] {
+        for (int i = 0; i < saves; ++i)
+            store.AppendContact({QStringLiteral("Added %1").arg(i), "912345678", "351", "Portugal"},
+                                QStringLiteral("GROUP:\\Bench"));
+    });
+    Report("store.append_one_ms", append * 1000 / saves, "ms");
     Report("store.rss_100k_mb", rss, "MB");
 }

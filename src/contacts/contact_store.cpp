@@ -86,16 +86,25 @@ void ContactStore::defineHooks()
     m_namesGroups.beforePost = [this](DataSet &table) {
         if (!m_photos.isEditing())
             return;
+        // The contact and its membership row are committed together, whatever ends the post.
+        beginPairedWrite();
         if (!m_photos.post())
             throw DataSetError("the contact could not be saved");
+        if (!table.isEditing())
+            endPairedWrite();
         // An edited row keeps pointing at its own contact.
         if (table.state() == DataSet::State::Insert || table.value(G_OrderPhotos).isNull())
             table.setValue(G_OrderPhotos, m_photos.value(P_Ordem));
     };
-    m_namesGroups.afterPost = [this](DataSet &) { CacheMembership(); };
+    m_namesGroups.afterPost = [this](DataSet &) {
+        endPairedWrite();
+        CacheMembership();
+    };
     m_namesGroups.afterEdit = [this](DataSet &) { Q_EMIT editingChanged(true); };
     m_namesGroups.afterCancel = [this](DataSet &) { Q_EMIT editingChanged(false); };
     m_namesGroups.beforeDelete = [this](DataSet &table) {
+        // A contact whose last membership row goes is deleted in the same commit.
+        beginPairedWrite();
         m_deleting.order = table.value(G_Order).toLongLong();
         m_deleting.contact = table.value(G_OrderPhotos).toLongLong();
         m_deleting.visibleIndex = m_visibleSet.indexOf(m_deleting.order);
@@ -104,15 +113,20 @@ void ContactStore::defineHooks()
         if (m_deleting.visibleIndex >= 0)
             m_visibleSet.removeAt(m_deleting.visibleIndex);
         forgetMembership(m_deleting.order, m_deleting.contact);
+        endPairedWrite();
         if (m_deleting.visibleIndex >= 0)
             listInPlaceOf(m_deleting.contact);
     };
+    m_namesGroups.onDeleteError = [this](DataSet &) { endPairedWrite(); };
     m_namesGroups.afterScroll = [this](DataSet &table) {
         // The editing panel follows the list's current row.
         if (!table.controlsDisabled() && !m_photos.isEditing())
             SyncContactToRow();
     };
-    m_namesGroups.onPostError = [](DataSet &table, const QString &) { table.cancel(); };
+    m_namesGroups.onPostError = [this](DataSet &table, const QString &) {
+        endPairedWrite();
+        table.cancel();
+    };
 
     m_photos.beforePost = [this](DataSet &table) {
         // A contact saved without its membership row could never be listed nor deleted.
@@ -140,7 +154,7 @@ void ContactStore::defineHooks()
     m_photos.onPostError = [](DataSet &table, const QString &) { table.cancel(); };
 }
 
-void ContactStore::openTable(TableFile &file, const QString &fileName)
+TableFile::OpenResult ContactStore::openTable(TableFile &file, const QString &fileName)
 {
     const QString path = QDir(AppFolder::filePath(QString::fromLatin1(folderName))).filePath(fileName);
     const TableFile::OpenResult result = file.open(path);
@@ -153,14 +167,38 @@ void ContactStore::openTable(TableFile &file, const QString &fileName)
         ShowMessage(Translate("The table file ") + QDir::toNativeSeparators(path) +
                     Translate(" could not be opened. The table stays empty and cannot be changed in this run."));
     }
+    return result;
 }
 
 void ContactStore::OpenContactTables()
 {
-    openTable(m_photosFile, QString::fromLatin1(contactFileName));
+    const bool contactsRead = openTable(m_photosFile, QString::fromLatin1(contactFileName)) == TableFile::OpenResult::Opened;
     BuildContactCache();
     openTable(m_namesGroupsFile, QString::fromLatin1(membershipFileName));
+    // Against a contact table made new, every row would look orphaned.
+    if (contactsRead)
+        dropOrphanMemberships();
+    // One connection for both files: a write that touches both tables commits both or neither.
+    m_namesGroupsFile.shareConnectionOf(m_photosFile, QStringLiteral("memberships"));
     listOrphanContacts();
+}
+
+// Membership rows whose contact is not in the contact table (left by a program that stopped
+// between two commits of an older version) are dropped before anything is listed: they name
+// no one, and a contact saved later under their record number would otherwise join their
+// groups. The table is read again without them.
+void ContactStore::dropOrphanMemberships()
+{
+    if (!m_photos.isActive() || !m_namesGroups.isActive())
+        return;
+    std::vector<qint64> orphans;
+    m_namesGroups.forEachStoredRow([&](StoredRow row) {
+        if (!row.isNull(G_OrderPhotos) && !m_contactCache.contains(row.integer(G_OrderPhotos)))
+            orphans.push_back(row.integer(G_Order));
+    });
+    if (orphans.empty() || !m_namesGroupsFile.deleteRows(orphans))
+        return;
+    openTable(m_namesGroupsFile, QString::fromLatin1(membershipFileName));
 }
 
 // A contact without any membership row (left by an earlier fault or another program) is
@@ -583,6 +621,22 @@ bool ContactStore::FindMembership(qint64 contact, const std::optional<QString> &
             return true;
     }
     return false;
+}
+
+void ContactStore::beginPairedWrite()
+{
+    if (m_pairedWrite)
+        return;
+    m_pairedWrite = true;
+    beginBulk();
+}
+
+void ContactStore::endPairedWrite()
+{
+    if (!m_pairedWrite)
+        return;
+    m_pairedWrite = false;
+    endBulk();
 }
 
 void ContactStore::beginBulk()

@@ -135,7 +135,7 @@ Q_SIGNALS:
 
 private:
     void defineHooks();
-    void openTable(TableFile &file, const QString &fileName);
+    TableFile::OpenResult openTable(TableFile &file, const QString &fileName);
     void cacheMembershipValues(qint64 order, const QString &group, qint64 contact);
     void addGroupName(const QString &group);
     int membershipCacheIndex(qint64 order) const;
@@ -143,6 +143,10 @@ private:
     void forgetMembership(qint64 order, qint64 contact);
     void deleteContactRow(qint64 contact);
     void listInPlaceOf(qint64 contact);
+    void dropOrphanMemberships();
+    // One transaction over both tables around a post or delete of a membership row.
+    void beginPairedWrite();
+    void endPairedWrite();
     void listOrphanContacts();
     bool rowVisible(StoredRow row) const;
     void letMessageLoopRun();
@@ -172,6 +176,7 @@ private:
         int visibleIndex = -1;
     };
     DeletedRow m_deleting;
+    bool m_pairedWrite = false;
 
     DataSet::Values bulkContactRow(const ContactFields &fields);
     DataSet::Values bulkMembershipRow(qint64 contact, const QString &group) const;

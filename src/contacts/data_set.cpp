@@ -435,8 +435,11 @@ bool DataSet::deleteCurrent()
         return false;
     if (beforeDelete)
         beforeDelete(*this);
-    if (m_storage && m_keyField >= 0 && !m_storage->deleteRow(m_rows.integer(size_t(slot), m_keyField)))
+    if (m_storage && m_keyField >= 0 && !m_storage->deleteRow(m_rows.integer(size_t(slot), m_keyField))) {
+        if (onDeleteError)
+            onDeleteError(*this);
         return false;
+    }
     const int position = m_position;
     m_visible.remove(position);
     m_order.remove(int(std::find(m_order.begin(), m_order.end(), slot) - m_order.begin()));

@@ -188,6 +188,8 @@ public:
     Hook afterScroll;
     CalcHook onCalcFields;
     std::function<void(DataSet &, const QString &)> onPostError;
+    // The row stays: its delete could not be written (the before-delete hook had run).
+    Hook onDeleteError;
 
 private:
     int currentSlot() const;

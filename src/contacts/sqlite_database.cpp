@@ -29,6 +29,7 @@ bool SqliteDatabase::open(const QString &path, bool create)
 
 void SqliteDatabase::close()
 {
+    m_transactions = 0;
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -40,6 +41,42 @@ bool SqliteDatabase::exec(const QString &sql)
     if (!m_db)
         return false;
     return sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool SqliteDatabase::attach(const QString &path, const QString &schema)
+{
+    SqliteStatement statement = prepare(QStringLiteral("ATTACH DATABASE ? AS \"%1\"").arg(schema));
+    statement.bind(1, path);
+    return statement.run();
+}
+
+bool SqliteDatabase::detach(const QString &schema)
+{
+    return exec(QStringLiteral("DETACH DATABASE \"%1\"").arg(schema));
+}
+
+bool SqliteDatabase::beginTransaction()
+{
+    if (m_transactions > 0) {
+        ++m_transactions;
+        return true;
+    }
+    if (!exec(QStringLiteral("BEGIN")))
+        return false;
+    m_transactions = 1;
+    return true;
+}
+
+bool SqliteDatabase::endTransaction()
+{
+    if (m_transactions == 0 || --m_transactions > 0)
+        return m_db != nullptr;
+    if (exec(QStringLiteral("COMMIT")))
+        return true;
+    // A commit that could not finish must not leave later writes in a transaction never ended.
+    if (!sqlite3_get_autocommit(m_db))
+        exec(QStringLiteral("ROLLBACK"));
+    return false;
 }
 
 SqliteStatement SqliteDatabase::prepare(const QString &sql)
@@ -82,7 +119,7 @@ QString SqliteDatabase::errorText() const
     return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : m_openError;
 }
 
-bool SqliteDatabase::backupTo(const QString &path, QString *error) const
+bool SqliteDatabase::backupTo(const QString &path, QString *error, const QString &schema) const
 {
     if (!m_db) {
         if (error)
@@ -95,7 +132,7 @@ bool SqliteDatabase::backupTo(const QString &path, QString *error) const
     int rc = sqlite3_open_v2(
         part.toUtf8().constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK) {
-        sqlite3_backup *backup = sqlite3_backup_init(target, "main", m_db, "main");
+        sqlite3_backup *backup = sqlite3_backup_init(target, "main", m_db, schema.toUtf8().constData());
         rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(target);
         if (backup && sqlite3_backup_finish(backup) != SQLITE_OK && rc == SQLITE_DONE)
             rc = sqlite3_errcode(target);

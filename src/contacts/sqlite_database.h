@@ -26,12 +26,21 @@ public:
     bool isOpen() const { return m_db != nullptr; }
 
     bool exec(const QString &sql);
+    // Opens another file on this connection under schema, so one transaction covers both: in
+    // rollback-journal mode a commit is then atomic across the files.
+    bool attach(const QString &path, const QString &schema);
+    bool detach(const QString &schema);
+    // Transactions may nest: only the outermost begin and end reach the file.
+    bool beginTransaction();
+    bool endTransaction();
+    bool inTransaction() const { return m_transactions > 0; }
     SqliteStatement prepare(const QString &sql);
     qint64 lastInsertId() const;
     QString errorText() const;
-    // Writes a consistent copy of the open database to path through SQLite's online backup, under
-    // a temporary name first, so an older file there is replaced only by a whole copy.
-    bool backupTo(const QString &path, QString *error = nullptr) const;
+    // Writes a consistent copy of the open database (or of the attached one under schema) to path
+    // through SQLite's online backup, under a temporary name first, so an older file there is
+    // replaced only by a whole copy.
+    bool backupTo(const QString &path, QString *error = nullptr, const QString &schema = QStringLiteral("main")) const;
 
     // Interrupts any statement once this many more virtual machine steps have run in all;
     // 0 lifts the limit. Bounds the work a foreign file can ask for.
@@ -43,6 +52,7 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_openError;
     qint64 m_stepsLeft = 0;
+    int m_transactions = 0;
 };
 
 // A prepared statement; bind by 1-based index, step, read columns by 0-based index.

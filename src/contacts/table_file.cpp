@@ -64,11 +64,18 @@ QString TableFile::columnList() const
     return names.join(QLatin1Char(','));
 }
 
-bool TableFile::setPragmas()
+bool TableFile::setPragmas(const QString &schema)
 {
-    // A rollback journal keeps a closed table one self-contained file; full syncs keep a
-    // committed row through a power cut.
-    return m_db.exec(QStringLiteral("PRAGMA journal_mode=DELETE")) && m_db.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    // A rollback journal keeps a closed table one self-contained file, and lets a transaction
+    // over attached files commit them all or none; full syncs keep a committed row through a
+    // power cut.
+    return m_db->exec(QStringLiteral("PRAGMA \"%1\".journal_mode=DELETE").arg(schema)) &&
+           m_db->exec(QStringLiteral("PRAGMA \"%1\".synchronous=FULL").arg(schema));
+}
+
+QString TableFile::table(const char *name) const
+{
+    return quoted(m_schema) + QLatin1Char('.') + QLatin1String(name);
 }
 
 bool TableFile::createSchema()
@@ -78,14 +85,14 @@ bool TableFile::createSchema()
         const FieldDef &def = m_dataSet.fields()[field];
         columns << quoted(def.name) + QLatin1Char(' ') + sqlType(def.type);
     }
-    return m_db.exec(QStringLiteral("BEGIN")) &&
-           m_db.exec(QStringLiteral("CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT)")) &&
-           m_db.exec(QStringLiteral("CREATE TABLE rows(%1)").arg(columns.join(QLatin1Char(',')))) &&
-           m_db.exec(QStringLiteral("INSERT INTO meta VALUES('table', '%1'), ('nextAutoInc', '1')")
+    return m_db->exec(QStringLiteral("BEGIN")) &&
+           m_db->exec(QStringLiteral("CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT)")) &&
+           m_db->exec(QStringLiteral("CREATE TABLE rows(%1)").arg(columns.join(QLatin1Char(',')))) &&
+           m_db->exec(QStringLiteral("INSERT INTO meta VALUES('table', '%1'), ('nextAutoInc', '1')")
                          .arg(m_dataSet.name())) &&
-           m_db.exec(QStringLiteral("PRAGMA application_id = %1").arg(applicationId)) &&
-           m_db.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion)) &&
-           m_db.exec(QStringLiteral("COMMIT"));
+           m_db->exec(QStringLiteral("PRAGMA application_id = %1").arg(applicationId)) &&
+           m_db->exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion)) &&
+           m_db->exec(QStringLiteral("COMMIT"));
 }
 
 // The number of rows as last closed, without walking the table; counted when unknown. A
@@ -93,7 +100,7 @@ bool TableFile::createSchema()
 qint64 TableFile::rowCountHint(qint64 fileSize)
 {
     const qint64 fileCanHold = fileSize / smallestRowBytes;
-    SqliteStatement saved = m_db.prepare(QStringLiteral("SELECT value FROM meta WHERE key='rowCount'"));
+    SqliteStatement saved = m_db->prepare(QStringLiteral("SELECT value FROM meta WHERE key='rowCount'"));
     if (saved.step()) {
         bool isNumber = false;
         m_savedRowCount = saved.text(0).toLongLong(&isNumber);
@@ -101,7 +108,7 @@ qint64 TableFile::rowCountHint(qint64 fileSize)
             m_savedRowCount = -1;
         return std::min(std::max<qint64>(m_savedRowCount, 0), fileCanHold);
     }
-    SqliteStatement count = m_db.prepare(QStringLiteral("SELECT count(*) FROM rows"));
+    SqliteStatement count = m_db->prepare(QStringLiteral("SELECT count(*) FROM rows"));
     return count.step() ? std::min(count.integer(0), fileCanHold) : 0;
 }
 
@@ -109,7 +116,7 @@ qint64 TableFile::rowCountHint(qint64 fileSize)
 // computed, and only keyColumn (-1: none) is the primary key.
 bool TableFile::hasColumns(const QString &table, const QList<std::pair<QString, QString>> &columns, int keyColumn)
 {
-    SqliteStatement info = m_db.prepare(QStringLiteral("PRAGMA table_xinfo(%1)").arg(quoted(table)));
+    SqliteStatement info = m_db->prepare(QStringLiteral("PRAGMA table_xinfo(%1)").arg(quoted(table)));
     int column = 0;
     while (info.step()) {
         // cid, name, type, notnull, dflt_value, pk, hidden
@@ -126,7 +133,7 @@ bool TableFile::hasColumns(const QString &table, const QList<std::pair<QString, 
 // triggers that a query of ours could run.
 bool TableFile::hasOurSchema()
 {
-    SqliteStatement objects = m_db.prepare(QStringLiteral("SELECT type, name, sql FROM sqlite_master"));
+    SqliteStatement objects = m_db->prepare(QStringLiteral("SELECT type, name, sql FROM sqlite_master"));
     int tables = 0;
     while (objects.step()) {
         const QString type = objects.text(0);
@@ -158,13 +165,13 @@ bool TableFile::hasOurSchema()
 // Reads the whole table; false when the file is not this table in a version we know.
 bool TableFile::load()
 {
-    SqliteStatement header = m_db.prepare(QStringLiteral("PRAGMA application_id"));
+    SqliteStatement header = m_db->prepare(QStringLiteral("PRAGMA application_id"));
     if (!header.step() || header.integer(0) != applicationId)
         return false;
-    header = m_db.prepare(QStringLiteral("PRAGMA user_version"));
+    header = m_db->prepare(QStringLiteral("PRAGMA user_version"));
     if (!header.step() || header.integer(0) != schemaVersion || !hasOurSchema())
         return false;
-    SqliteStatement meta = m_db.prepare(QStringLiteral("SELECT key, value FROM meta"));
+    SqliteStatement meta = m_db->prepare(QStringLiteral("SELECT key, value FROM meta"));
     QString table;
     qint64 nextAutoInc = 1;
     while (meta.step()) {
@@ -181,7 +188,7 @@ bool TableFile::load()
     QString sql = QStringLiteral("SELECT %1 FROM rows").arg(columnList());
     if (key >= 0)
         sql += QStringLiteral(" ORDER BY ") + quoted(m_dataSet.fields()[key].name);
-    SqliteStatement select = m_db.prepare(sql);
+    SqliteStatement select = m_db->prepare(sql);
     if (!select.isValid())
         return false;
     std::vector<TextInterner> texts(size_t(stored.size()));
@@ -214,9 +221,9 @@ bool TableFile::load()
 // Nothing is written to the file until it has read as ours.
 bool TableFile::loadWithinLimits()
 {
-    m_db.limitSteps(readStepsAtLeast + readStepsPerByte * QFileInfo(m_path).size());
+    m_db->limitSteps(readStepsAtLeast + readStepsPerByte * QFileInfo(m_path).size());
     const bool loaded = load();
-    m_db.limitSteps(0);
+    m_db->limitSteps(0);
     return loaded;
 }
 
@@ -235,17 +242,18 @@ bool TableFile::prepareStatements()
             sets << name + QStringLiteral("=?");
     }
     const QString oneRow = QLatin1Char('(') + marks.join(',') + QLatin1Char(')');
-    m_insert = m_db.prepare(QStringLiteral("INSERT INTO rows(%1) VALUES%2").arg(columnList(), oneRow));
+    const QString rows = table("rows");
+    m_insert = m_db->prepare(QStringLiteral("INSERT INTO %1(%2) VALUES%3").arg(rows, columnList(), oneRow));
     QStringList manyRows;
     for (int row = 0; row < rowsPerInsert; ++row)
         manyRows << oneRow;
     // Without it, many rows are written one by one.
-    m_insertMany
-        = m_db.prepare(QStringLiteral("INSERT INTO rows(%1) VALUES%2").arg(columnList(), manyRows.join(',')));
-    m_sequence = m_db.prepare(QStringLiteral("UPDATE meta SET value=? WHERE key='nextAutoInc'"));
+    m_insertMany = m_db->prepare(
+        QStringLiteral("INSERT INTO %1(%2) VALUES%3").arg(rows, columnList(), manyRows.join(',')));
+    m_sequence = m_db->prepare(QStringLiteral("UPDATE %1 SET value=? WHERE key='nextAutoInc'").arg(table("meta")));
     if (!keyName.isEmpty()) {
-        m_update = m_db.prepare(QStringLiteral("UPDATE rows SET %1 WHERE %2=?").arg(sets.join(','), keyName));
-        m_delete = m_db.prepare(QStringLiteral("DELETE FROM rows WHERE %1=?").arg(keyName));
+        m_update = m_db->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(rows, sets.join(','), keyName));
+        m_delete = m_db->prepare(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(rows, keyName));
     }
     return m_insert.isValid() && m_sequence.isValid() && (keyName.isEmpty() || (m_update.isValid() && m_delete.isValid()));
 }
@@ -253,6 +261,7 @@ bool TableFile::prepareStatements()
 TableFile::OpenResult TableFile::open(const QString &path)
 {
     close();
+    m_db = std::make_shared<SqliteDatabase>();
     m_path = path;
     m_keptAside.clear();
     m_savedRowCount = -1;
@@ -260,10 +269,10 @@ TableFile::OpenResult TableFile::open(const QString &path)
     OpenResult result = OpenResult::Opened;
     if (!QFileInfo::exists(path)) {
         result = OpenResult::Created;
-    } else if (m_db.open(path, false) && loadWithinLimits() && setPragmas() && prepareStatements()) {
+    } else if (m_db->open(path, false) && loadWithinLimits() && setPragmas() && prepareStatements()) {
         return OpenResult::Opened;
     } else {
-        m_db.close();
+        m_db->close();
         m_keptAside = asideName(path);
         if (!QFile::rename(path, m_keptAside)) {
             m_keptAside.clear();
@@ -272,9 +281,9 @@ TableFile::OpenResult TableFile::open(const QString &path)
         }
         result = OpenResult::ReplacedDamaged;
     }
-    if (!m_db.open(path, true) || !setPragmas() || !createSchema() ||
+    if (!m_db->open(path, true) || !setPragmas() || !createSchema() ||
         !prepareStatements()) {
-        m_db.close();
+        m_db->close();
         m_dataSet.open(m_dataSet.newColumns(), 1);
         return OpenResult::Failed;
     }
@@ -286,52 +295,92 @@ void TableFile::close()
 {
     while (m_bulk > 0)
         endBulk();
-    if (m_db.isOpen() && m_dataSet.isActive() && m_dataSet.totalRowCount() != m_savedRowCount)
-        m_db.exec(QStringLiteral("INSERT OR REPLACE INTO meta VALUES('rowCount', '%1')").arg(m_dataSet.totalRowCount()));
+    if (isOpen() && m_dataSet.isActive() && m_dataSet.totalRowCount() != m_savedRowCount)
+        m_db->exec(QStringLiteral("INSERT OR REPLACE INTO %1 VALUES('rowCount', '%2')")
+                       .arg(table("meta"))
+                       .arg(m_dataSet.totalRowCount()));
     m_insert = SqliteStatement();
     m_insertMany = SqliteStatement();
     m_update = SqliteStatement();
     m_delete = SqliteStatement();
     m_sequence = SqliteStatement();
-    m_db.close();
+    // A connection shared with another table closes when the last of them lets go of it.
+    if (isOpen() && m_schema != QLatin1String("main"))
+        m_db->detach(m_schema);
+    m_db.reset();
+    m_schema = QStringLiteral("main");
+}
+
+bool TableFile::shareConnectionOf(TableFile &owner, const QString &schema)
+{
+    if (!isOpen() || !owner.isOpen() || m_bulk > 0 || m_db->inTransaction() || owner.m_db->inTransaction() ||
+        m_schema != QLatin1String("main") || owner.m_schema != QLatin1String("main"))
+        return false;
+    const std::shared_ptr<SqliteDatabase> shared = owner.m_db;
+    if (!shared->attach(m_path, schema))
+        return false;
+    std::shared_ptr<SqliteDatabase> own = std::exchange(m_db, shared);
+    m_schema = schema;
+    if (setPragmas(schema) && prepareStatements())
+        return true; // the own connection closes as it goes, its statements replaced
+    m_db = std::move(own);
+    m_schema = QStringLiteral("main");
+    prepareStatements();
+    shared->detach(schema);
+    return false;
+}
+
+bool TableFile::deleteRows(const std::vector<qint64> &keys)
+{
+    if (!isOpen() || !m_delete.isValid() || !m_db->beginTransaction())
+        return false;
+    bool ok = true;
+    for (size_t at = 0; ok && at < keys.size(); ++at) {
+        m_delete.bind(1, keys[at]);
+        ok = m_delete.run();
+    }
+    if (!ok)
+        m_db->exec(QStringLiteral("ROLLBACK"));
+    return m_db->endTransaction() && ok;
 }
 
 void TableFile::beginBulk()
 {
-    if (m_bulk++ == 0)
-        m_db.exec(QStringLiteral("BEGIN"));
+    if (m_bulk++ == 0 && isOpen())
+        m_db->beginTransaction();
 }
 
 void TableFile::endBulk()
 {
-    if (m_bulk == 0 || --m_bulk > 0)
+    if (m_bulk == 0 || --m_bulk > 0 || !isOpen())
         return;
     if (m_pendingSequence > 0) {
         m_sequence.bind(1, QString::number(m_pendingSequence));
         m_sequence.run();
         m_pendingSequence = 0;
     }
-    m_db.exec(QStringLiteral("COMMIT"));
+    m_db->endTransaction();
 }
 
 bool TableFile::write(SqliteStatement &statement, const QVector<QVariant> &values, qint64 nextAutoInc)
 {
-    if (!m_db.isOpen() || !statement.isValid())
+    if (!isOpen() || !statement.isValid())
         return false;
-    const bool own = m_bulk == 0;
-    if (own && !m_db.exec(QStringLiteral("BEGIN")))
+    // Inside a transaction of either table sharing the connection, the write joins it.
+    const bool own = !m_db->inTransaction();
+    if (own && !m_db->exec(QStringLiteral("BEGIN")))
         return false;
     for (int i = 0; i < values.size(); ++i)
         statement.bind(i + 1, values[i]);
     bool ok = statement.run();
-    if (ok && nextAutoInc > 0 && !own) {
+    if (ok && nextAutoInc > 0 && m_bulk > 0) {
         m_pendingSequence = std::max(m_pendingSequence, nextAutoInc);
     } else if (ok && nextAutoInc > 0) {
         m_sequence.bind(1, QString::number(nextAutoInc));
         ok = m_sequence.run();
     }
     if (own)
-        ok = m_db.exec(ok ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")) && ok;
+        ok = m_db->exec(ok ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")) && ok;
     return ok;
 }
 
@@ -344,7 +393,7 @@ bool TableFile::insertRows(const std::vector<QVector<QVariant>> &rows, qint64 ne
 {
     if (rows.size() < 2)
         return rows.empty() || insertRow(rows.front(), nextAutoInc);
-    if (!m_db.isOpen() || !m_insert.isValid() || !m_db.exec(QStringLiteral("SAVEPOINT insertRows")))
+    if (!isOpen() || !m_insert.isValid() || !m_db->exec(QStringLiteral("SAVEPOINT insertRows")))
         return false;
     bool ok = true;
     size_t at = 0;
@@ -368,8 +417,8 @@ bool TableFile::insertRows(const std::vector<QVector<QVariant>> &rows, qint64 ne
         ok = m_sequence.run();
     }
     if (!ok)
-        m_db.exec(QStringLiteral("ROLLBACK TO insertRows"));
-    return m_db.exec(QStringLiteral("RELEASE insertRows")) && ok;
+        m_db->exec(QStringLiteral("ROLLBACK TO insertRows"));
+    return m_db->exec(QStringLiteral("RELEASE insertRows")) && ok;
 }
 
 bool TableFile::updateRow(const QVector<QVariant> &stored)

@@ -4,6 +4,7 @@
 #include "sqlite_database.h"
 
 #include <QString>
+#include <memory>
 
 // Keeps a DataSet in an SQLite file: loads it on open and writes every post and delete at once.
 // A file that cannot be read as this table is put aside under a new name, never overwritten.
@@ -21,9 +22,20 @@ public:
     const QString &keptAsidePath() const { return m_keptAside; }
     const QString &path() const { return m_path; }
     void close();
-    bool isOpen() const { return m_db.isOpen(); }
+    bool isOpen() const { return m_db && m_db->isOpen(); }
     // A consistent copy of the open table's file at path (see SqliteDatabase::backupTo).
-    bool backupTo(const QString &path, QString *error = nullptr) const { return m_db.backupTo(path, error); }
+    bool backupTo(const QString &path, QString *error = nullptr) const
+    {
+        return isOpen() && m_db->backupTo(path, error, m_schema);
+    }
+    // From now on this table is written through owner's connection, its file attached there
+    // under schema, so that a transaction covering both tables commits both or neither. Both
+    // must be open, with no transaction running. False when the file could not be attached:
+    // the table then keeps its own connection.
+    bool shareConnectionOf(TableFile &owner, const QString &schema);
+    // Deletes the rows of these keys from the file in one transaction, the data set untouched
+    // (for repairs made before the table is opened again).
+    bool deleteRows(const std::vector<qint64> &keys);
 
     // Heap memory a loaded row is expected to take, with whatever its owner builds over it;
     // that much is mapped in before a large table loads.
@@ -42,7 +54,8 @@ public:
     static constexpr int schemaVersion = 1;
 
 private:
-    bool setPragmas();
+    bool setPragmas(const QString &schema = QStringLiteral("main"));
+    QString table(const char *name) const;
     bool createSchema();
     bool loadWithinLimits();
     bool load();
@@ -54,7 +67,9 @@ private:
     QString columnList() const;
 
     DataSet &m_dataSet;
-    SqliteDatabase m_db;
+    // Shared with another table once attached to its connection.
+    std::shared_ptr<SqliteDatabase> m_db;
+    QString m_schema = QStringLiteral("main");
     QString m_path;
     QString m_keptAside;
     SqliteStatement m_insert;

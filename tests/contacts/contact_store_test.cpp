@@ -148,6 +148,71 @@ TEST_F(ContactStoreTest, ContactWithoutMembershipIsListedAtOpen)
     EXPECT_EQ(memberships(), 2);
 }
 
+// An older version killed between its two commits left membership rows whose contacts were
+// rolled back, their record numbers free again in the contact file.
+TEST_F(ContactStoreTest, MembershipRowsWithoutTheirContactAreDroppedAtStart)
+{
+    open();
+    const qint64 ann = add("Ann", "GROUP:\\Family");
+    store.reset();
+    {
+        SqliteDatabase db;
+        ASSERT_TRUE(db.open(dbFile("namesGroups.txt"), false));
+        for (qint64 lost = ann + 1; lost <= ann + 3; ++lost)
+            ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO rows(\"Group\", OrderPhotos) VALUES('GROUP:\\Imported', %1)")
+                                    .arg(lost)));
+    }
+    store = std::make_unique<ContactStore>();
+    open();
+    EXPECT_EQ(memberships(), 1);
+    EXPECT_EQ(store->visibleSet().count(), 1);
+    EXPECT_EQ(store->groupNameList(), QStringList { "Family" });
+    // The next contacts take those numbers, and only the rows they are saved with.
+    const qint64 bob = add("Bob", "GROUP:\\Work");
+    const qint64 carl = add("Carl", "GROUP:\\Work");
+    EXPECT_EQ(bob, ann + 1);
+    EXPECT_FALSE(store->FindMembership(bob, QStringLiteral("GROUP:\\Imported")));
+    EXPECT_FALSE(store->FindMembership(carl, QStringLiteral("GROUP:\\Imported")));
+    EXPECT_EQ(store->contactMembershipIndex().value(bob).size(), 1);
+    store = std::make_unique<ContactStore>();
+    open();
+    EXPECT_EQ(memberships(), 3);
+    EXPECT_EQ(store->groupNameList(), (QStringList { "Family", "Work" }));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+// Against a contact file made new (its damaged one kept aside) every row would look orphaned:
+// the rows stay.
+TEST_F(ContactStoreTest, MembershipRowsStayWhenTheContactFileWasReplaced)
+{
+    open();
+    add("Ann", "GROUP:\\Family");
+    store.reset();
+    QFile file(dbFile("photos.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    store = std::make_unique<ContactStore>();
+    open();
+    EXPECT_EQ(contacts(), 0);
+    EXPECT_EQ(memberships(), 1);
+}
+
+TEST_F(ContactStoreTest, RecordNumbersAreNotGivenAgainAfterTheNewestContactIsDeleted)
+{
+    open();
+    add("Ann");
+    const qint64 bob = add("Bob", "GROUP:\\Work");
+    ASSERT_TRUE(store->FindMembership(bob));
+    ASSERT_TRUE(store->DeleteCurrentRow());
+    const qint64 newestRow = store->ClientDataSetNamesGroups().nextAutoInc();
+    store = std::make_unique<ContactStore>();
+    open();
+    const qint64 carl = add("Carl", "GROUP:\\Work");
+    EXPECT_EQ(carl, bob + 1);
+    EXPECT_EQ(store->contactMembershipIndex().value(carl).value(0), newestRow);
+}
+
 TEST_F(ContactStoreTest, ContactIsSavedOnlyWithItsMembershipRow)
 {
     open();
