@@ -250,25 +250,24 @@ TEST(ImportSourceTest, XlsxCellsReadAsStoredAndFormatted)
     }
 }
 
-// Writers that stream mark even small entries with zip64 sizes; such a workbook reads as any other.
-TEST(ImportSourceTest, AZip64WorkbookReads)
+// A workbook whose zip entries all carry zip64 sizes and offsets reads as the same workbook does
+// without them.
+TEST(ImportSourceTest, AZip64WorkbookReadsAsItsClassicTwin)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("zip64.xlsx");
-    lxw_workbook_options options = {};
-    options.use_zip64 = LXW_TRUE;
-    lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
-    lxw_worksheet *sheet = workbook_add_worksheet(book, "People");
-    worksheet_write_string(sheet, 0, 0, "Name", nullptr);
-    worksheet_write_string(sheet, 1, 0, "Ana Silva", nullptr);
-    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
-    ImportSource source = ImportSource::open(path);
-    ASSERT_EQ(source.failure, ReadFailure::None);
-    SheetTable table;
-    ASSERT_EQ(source.workbook->readSheet(0, table), ReadFailure::None);
-    EXPECT_EQ(table.columnNames, QStringList({ "Name" }));
-    ASSERT_EQ(table.rows.size(), 1u);
-    EXPECT_EQ(table.rows[0], QStringList({ "Ana Silva" }));
+    ImportSource zip64 = ImportSource::open(fixture("zip64_entries.xlsx"));
+    ImportSource classic = ImportSource::open(fixture("producers/xlsxwriter.xlsx"));
+    ASSERT_EQ(zip64.failure, ReadFailure::None);
+    ASSERT_EQ(classic.failure, ReadFailure::None);
+    EXPECT_EQ(zip64.workbook->sheetNames(), classic.workbook->sheetNames());
+    for (int i = 0; i < classic.workbook->sheetNames().size(); ++i) {
+        SheetTable ours;
+        SheetTable twin;
+        ASSERT_EQ(zip64.workbook->readSheet(i, ours), ReadFailure::None);
+        ASSERT_EQ(classic.workbook->readSheet(i, twin), ReadFailure::None);
+        EXPECT_EQ(ours.columnNames, twin.columnNames);
+        EXPECT_EQ(ours.rows, twin.rows);
+        EXPECT_FALSE(ours.rows.empty());
+    }
 }
 
 // One cell far out does not make the reader walk billions of empty cells.
