@@ -270,6 +270,15 @@ TEST(ImportSourceTest, AZip64WorkbookReadsAsItsClassicTwin)
     }
 }
 
+// A workbook's memory is bounded by the cells it may hold: a few hundred bytes repeating one cell
+// over millions of places are refused as they are read, not kept.
+TEST(ImportSourceTest, AWorkbookPastTheCellLimitIsRefused)
+{
+    ImportSource source = ImportSource::open(fixture("repeated_cells.ods"));
+    EXPECT_EQ(source.failure, ReadFailure::WorkbookTooLarge);
+    EXPECT_FALSE(source.isWorkbook());
+}
+
 // One cell far out does not make the reader walk billions of empty cells.
 TEST(ImportSourceTest, ASheetReachingFarOutIsRefused)
 {
