@@ -1,7 +1,6 @@
 #include "xlsx_sheet_cells.h"
 
 #include <QDate>
-
 #include <QHash>
 #include <QXmlStreamReader>
 #include <exception>
@@ -22,21 +21,29 @@ public:
         m_archive.load();
     }
 
+    // A small part, copied.
     QByteArray part(const QString &name)
     {
-        std::vector<unsigned char> bytes;
+        const QByteArray view = unpacked(name);
+        return QByteArray(view.constData(), view.size());
+    }
+
+    // A part without a copy, valid until the next part is unpacked: sheets can be large.
+    QByteArray unpacked(const QString &name)
+    {
+        m_bytes.clear();
         const QByteArray path = name.toUtf8();
-        if (!m_archive.read_file_entry(std::string_view(path.constData(), size_t(path.size())), bytes))
+        if (!m_archive.read_file_entry(std::string_view(path.constData(), size_t(path.size())), m_bytes))
             return {};
         // liborcus ends what it unpacks with a zero byte of its own.
-        if (!bytes.empty() && bytes.back() == 0)
-            bytes.pop_back();
-        return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+        const qsizetype size = qsizetype(m_bytes.size()) - (!m_bytes.empty() && m_bytes.back() == 0 ? 1 : 0);
+        return QByteArray::fromRawData(reinterpret_cast<const char *>(m_bytes.data()), size);
     }
 
 private:
     orcus::zip_archive_stream_blob m_stream;
     orcus::zip_archive m_archive;
+    std::vector<unsigned char> m_bytes;
 };
 
 struct Relationship {
@@ -212,7 +219,7 @@ bool XlsxSheetCells::read(const QByteArray &workbook, WorkbookCells &cells)
         while (!reader.atEnd() && index < cells.sheets.size()) {
             if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"sheet") {
                 const QString id = reader.attributes().value(relationshipNs, QLatin1String("id")).toString();
-                if (!readSheet(parts.part(targets.value(id)), cells, cells.sheets[index++]))
+                if (!readSheet(parts.unpacked(targets.value(id)), cells, cells.sheets[index++]))
                     return false;
             }
         }
