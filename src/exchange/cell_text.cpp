@@ -1,6 +1,7 @@
 #include "cell_text.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QStringList>
@@ -408,6 +409,20 @@ QString ofSection(double value, const QList<Token> &list)
     return before + number + after;
 }
 
+// A workbook names few formats for many cells, so each is taken apart once.
+const QList<QList<Token>> &parsed(const QString &code)
+{
+    thread_local QHash<QString, QList<QList<Token>>> formats;
+    if (const auto found = formats.constFind(code); found != formats.cend())
+        return *found;
+    if (formats.size() > 4096)
+        formats.clear();
+    QList<QList<Token>> list;
+    for (const QString &part : sections(code))
+        list.append(tokens(part));
+    return *formats.insert(code, list);
+}
+
 } // namespace
 
 namespace CellText {
@@ -470,7 +485,7 @@ QString builtInCode(int builtInFormat)
 
 bool isDateFormat(const QString &formatCode)
 {
-    const QList<Token> list = tokens(sections(formatCode).first());
+    const QList<Token> &list = parsed(formatCode).first();
     return has(list, Kind::Date) || has(list, Kind::Elapsed);
 }
 
@@ -478,13 +493,13 @@ QString ofNumber(double value, const QString &formatCode, int builtInFormat)
 {
     if (!std::isfinite(value))
         return general(value);
-    const QStringList parts = sections(formatCode.isEmpty() ? builtInCode(builtInFormat) : formatCode);
+    const QList<QList<Token>> &parts = parsed(formatCode.isEmpty() ? builtInCode(builtInFormat) : formatCode);
     // A second section is for negative numbers, shown without their sign; a third for zero.
     if (value < 0 && parts.size() >= 2 && !parts.at(1).isEmpty())
-        return ofSection(-value, tokens(parts.at(1)));
+        return ofSection(-value, parts.at(1));
     if (value == 0 && parts.size() >= 3)
-        return ofSection(value, tokens(parts.at(2)));
-    const QList<Token> list = tokens(parts.first());
+        return ofSection(value, parts.at(2));
+    const QList<Token> &list = parts.first();
     const bool ownSign = has(list, Kind::Date) || has(list, Kind::Elapsed)
         || (!has(list, Kind::Digit) && (has(list, Kind::General) || has(list, Kind::Text)));
     if (value < 0 && !ownSign)
