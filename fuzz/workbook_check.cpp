@@ -16,6 +16,7 @@ bool isOpenFailure(ReadFailure failure)
     case ReadFailure::PasswordProtected:
     case ReadFailure::NoSheets:
     case ReadFailure::TooLarge:
+    case ReadFailure::WorkbookTooLarge:
         return true;
     default:
         return false;

@@ -2,12 +2,13 @@
 
 #include <QString>
 
-// A number cell as a spreadsheet shows it: dates and times by their format, other numbers
-// without a trailing ".0" or an exponent for phone-sized values.
+// A number cell as a spreadsheet shows it through its number format: leading zeros, literal
+// texts, percent, thousands, decimals, exponents, dates and times.
 namespace CellText {
+// formatCode is the format's text; when it is empty the workbook's built-in format numbered
+// builtInFormat applies. Date serials count days of the 1900 date system.
 QString ofNumber(double value, const QString &formatCode, int builtInFormat = 0);
-// A date or time serial of the 1900 date system.
-QString ofSerial(double serial, bool date, bool time);
+// The text of a workbook's built-in number format, or "General" for one without a fixed text.
+QString builtInCode(int builtInFormat);
 bool isDateFormat(const QString &formatCode);
-bool isTimeFormat(const QString &formatCode);
 }

@@ -170,11 +170,11 @@ bool CompoundFileCheck::directoryIsSound(const QByteArray &file)
     return true;
 }
 
-qint64 CompoundFileCheck::declaredCells(const QByteArray &file)
+QByteArray CompoundFileCheck::workbookStream(const QByteArray &file)
 {
     Container container(file);
     if (!container.readHeader())
-        return -1;
+        return {};
     const QByteArray directory = container.directory();
     for (qsizetype entry = 0; entry + entrySize <= directory.size(); entry += entrySize) {
         const char *at = directory.constData() + entry;
@@ -183,11 +183,13 @@ qint64 CompoundFileCheck::declaredCells(const QByteArray &file)
             = QString::fromUtf16(reinterpret_cast<const char16_t *>(at), qMax(0, nameBytes / 2 - 1));
         if (at[66] != 2 || (name != u"Workbook" && name != u"Book"))
             continue;
-        const QByteArray stream
-            = container.stream(qFromLittleEndian<quint32>(at + 116), qFromLittleEndian<quint32>(at + 120));
-        if (stream.isEmpty())
-            return -1;
-        return dimensionCells(stream);
+        return container.stream(qFromLittleEndian<quint32>(at + 116), qFromLittleEndian<quint32>(at + 120));
     }
-    return -1;
+    return {};
+}
+
+qint64 CompoundFileCheck::declaredCells(const QByteArray &file)
+{
+    const QByteArray stream = workbookStream(file);
+    return stream.isEmpty() ? -1 : dimensionCells(stream);
 }

@@ -9,4 +9,6 @@ namespace CompoundFileCheck {
 bool directoryIsSound(const QByteArray &file);
 // The cells the workbook's sheets declare, summed, or -1 when its stream cannot be read.
 qint64 declaredCells(const QByteArray &file);
+// The workbook stream of an Excel workbook, or an empty array when there is none or it is damaged.
+QByteArray workbookStream(const QByteArray &file);
 }

@@ -2,6 +2,7 @@
 
 #include "cell_text.h"
 #include "compound_file_check.h"
+#include "workbook_cells.h"
 
 #include <QFile>
 #include <freexl.h>
@@ -78,6 +79,11 @@ std::unique_ptr<FreexlWorkbook> FreexlWorkbook::open(
         failure = ReadFailure::NoSheets;
         return nullptr;
     }
+    book->m_values = XlsCellValues::read(CompoundFileCheck::workbookStream(bytes));
+    if (book->m_values.cellCount() > WorkbookCells::maxCells) {
+        failure = ReadFailure::WorkbookTooLarge;
+        return nullptr;
+    }
     failure = ReadFailure::None;
     return book;
 }
@@ -93,31 +99,18 @@ ReadFailure FreexlWorkbook::readSheet(int index, SheetTable &table)
         return ReadFailure::Damaged;
     if (rows == 0 || columns == 0)
         return ReadFailure::EmptySheet;
-    table.rows.reserve(rows - 1);
+    std::vector<PlacedText> cells;
     for (unsigned int row = 0; row < rows; ++row) {
-        // Rows keep their cells up to the last one filled, so a sheet declared far larger than
-        // its content costs what its content costs.
-        QStringList texts;
         for (unsigned short column = 0; column < columns; ++column) {
             FreeXL_CellValue cell;
-            if (freexl_get_cell_value(m_handle, row, column, &cell) != FREEXL_OK) {
-                table = {};
+            if (freexl_get_cell_value(m_handle, row, column, &cell) != FREEXL_OK)
                 return ReadFailure::Damaged;
-            }
-            const QString text = cellText(cell);
-            if (text.isEmpty())
-                continue;
-            while (texts.size() < column)
-                texts << QString();
-            texts << text;
-        }
-        if (row == 0) {
-            while (texts.size() < columns)
-                texts << QString();
-            table.columnNames = std::move(texts);
-        } else {
-            table.rows.push_back(std::move(texts));
+            if (QString text = cellText(cell); !text.isEmpty())
+                cells.push_back({ int(row), int(column), std::move(text) });
         }
     }
-    return ReadFailure::None;
+    // Numbers, booleans and formula results as the workbook shows them replace FreeXL's.
+    const std::vector<PlacedText> &shown = m_values.cellsOf(index);
+    cells.insert(cells.end(), shown.cbegin(), shown.cend());
+    return fillSheetTable(std::move(cells), table);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "workbook_reader.h"
+#include "xls_cell_values.h"
 
 // An Excel 97-2003 workbook read through FreeXL.
 class FreexlWorkbook : public WorkbookReader {
@@ -19,4 +20,5 @@ private:
 
     const void *m_handle = nullptr;
     QStringList m_sheets;
+    XlsCellValues m_values;
 };

@@ -1,8 +1,10 @@
 #include "import_source.h"
 
 #include "freexl_workbook.h"
+#include "ods_workbook.h"
 #include "orcus_workbook.h"
 #include "text_table_reader.h"
+#include "zip_classic.h"
 #include "zip_size_check.h"
 
 #include <QFile>
@@ -80,8 +82,15 @@ ImportSource ImportSource::open(const QString &path)
     source.failure = readBytes(path, bytes);
     if (source.failure != ReadFailure::None)
         return source;
+    if (bytes.startsWith(zipMagic) && ZipClassic::usesZip64(bytes)) {
+        bytes = ZipClassic::fromZip64(bytes);
+        if (bytes.isEmpty()) {
+            source.failure = ReadFailure::Damaged;
+            return source;
+        }
+    }
     if (bytes.startsWith(zipMagic) && ZipSizeCheck::check(bytes) == ZipSizeCheck::Result::TooLarge) {
-        source.failure = ReadFailure::TooLarge;
+        source.failure = ReadFailure::WorkbookTooLarge;
         return source;
     }
     switch (kindOf(bytes)) {
@@ -93,10 +102,10 @@ ImportSource ImportSource::open(const QString &path)
         source.workbook = FreexlWorkbook::open(path, bytes, source.failure);
         break;
     case Kind::Xlsx:
-        source.workbook = OrcusWorkbook::open(bytes, OrcusWorkbook::Format::Xlsx, source.failure);
+        source.workbook = OrcusWorkbook::open(bytes, source.failure);
         break;
     case Kind::Ods:
-        source.workbook = OrcusWorkbook::open(bytes, OrcusWorkbook::Format::Ods, source.failure);
+        source.workbook = OdsWorkbook::open(bytes, source.failure);
         break;
     case Kind::EncryptedWorkbook:
         source.failure = ReadFailure::PasswordProtected;

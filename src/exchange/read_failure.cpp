@@ -11,6 +11,10 @@ QString ReadFailureText(ReadFailure failure)
         return QStringLiteral("The file cannot be read:");
     case ReadFailure::TooLarge:
         return QStringLiteral("The file or sheet is too large to import:");
+    case ReadFailure::WorkbookTooLarge:
+        return QStringLiteral(
+            "The workbook holds more than an import can keep (at most 4 million cells, 64 sheets "
+            "and 256 MB unpacked). Save the contacts in a smaller workbook or as CSV:");
     case ReadFailure::Empty:
         return QStringLiteral("The file is empty:");
     case ReadFailure::NotText:

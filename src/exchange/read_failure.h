@@ -8,6 +8,7 @@ enum class ReadFailure {
     Missing,
     Unreadable,
     TooLarge,
+    WorkbookTooLarge,
     Empty,
     NotText,
     Damaged,

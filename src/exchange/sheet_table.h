@@ -1,5 +1,7 @@
 #pragma once
 
+#include "read_failure.h"
+
 #include <QStringList>
 #include <vector>
 
@@ -12,3 +14,15 @@ struct SheetTable {
     QStringList columnNames;
     std::vector<QStringList> rows;
 };
+
+// The text a workbook shows at one place of a sheet.
+struct PlacedText {
+    int row;
+    int column;
+    QString text;
+};
+
+// Fills table from the texts of a sheet, in any order; a later text at a place replaces an
+// earlier one. Rows keep their cells up to the last one filled, so a sheet of mostly empty
+// cells costs what its content costs. Gives EmptySheet or TooLarge when the sheet is so.
+ReadFailure fillSheetTable(std::vector<PlacedText> cells, SheetTable &table);

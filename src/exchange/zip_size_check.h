@@ -6,7 +6,7 @@
 // unpacks an entry whole, to the size declared, so a small archive could ask for gigabytes.
 namespace ZipSizeCheck {
 // The archive's entries unpacked would take this many bytes at most.
-constexpr qint64 maxUnpackedBytes = qint64(512) * 1024 * 1024;
+constexpr qint64 maxUnpackedBytes = qint64(256) * 1024 * 1024;
 enum class Result { Fine, TooLarge, Unreadable };
 Result check(const QByteArray &zip);
 }

@@ -76,6 +76,8 @@ TEST(ImportSourceTest, ContentDecidesBetweenWorkbookAndText)
         { "people.csv", fixtureBytes("contacts.xls"), true },
         { "people.ods", fixtureBytes("contacts.xlsx"), true },
         { "people.txt", fixtureBytes("contacts.ods"), true },
+        // A row's properties inside a column style once made the reader abort.
+        { "styles.ods", fixtureBytes("row_properties_in_column_style.ods"), true },
     };
     for (const Case &c : cases) {
         ImportSource source = ImportSource::open(writeFile(dir, c.name, c.bytes));
@@ -120,14 +122,12 @@ TEST(ImportSourceTest, BadFilesGiveAReasonAndNothingHalfRead)
         { "binary.csv", binary, ReadFailure::NotText },
         { "noise.csv", noise, ReadFailure::NotText },
         { "half.xlsx", xlsx.left(xlsx.size() / 2), ReadFailure::Damaged },
-        { "bomb.xlsx", bomb, ReadFailure::TooLarge },
+        { "bomb.xlsx", bomb, ReadFailure::WorkbookTooLarge },
         { "packed.xlsx", packedLie, ReadFailure::Damaged },
         // liborcus asserts when a document it stopped reading inside a formatted string goes.
         { "rich.xlsx", fixtureBytes("rich_text_cut_short.xlsx"), ReadFailure::Damaged },
         // liborcus asserts on an "&" that starts no reference inside an attribute.
         { "attribute.xlsx", fixtureBytes("ampersand_in_attribute.xlsx"), ReadFailure::Damaged },
-        // liborcus aborts on a row's properties inside a column style.
-        { "styles.ods", fixtureBytes("row_properties_in_column_style.ods"), ReadFailure::Damaged },
         { "garbage.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(2000, 'x'),
             ReadFailure::Damaged },
         { "locked.xlsx", encrypted, ReadFailure::PasswordProtected },
@@ -159,8 +159,8 @@ TEST(ImportSourceTest, ASheetWithoutRowsSaysSo)
     EXPECT_TRUE(table.columnNames.isEmpty());
 }
 
-// Numbers read as a spreadsheet shows them.
-TEST(ImportSourceTest, NumberCellsReadAsShown)
+// Numbers read as their number format shows them.
+TEST(ImportSourceTest, NumberCellsReadAsTheirFormatShowsThem)
 {
     struct Case {
         double value;
@@ -171,19 +171,117 @@ TEST(ImportSourceTest, NumberCellsReadAsShown)
     const Case cases[] = {
         { 912345678, "", 0, "912345678" },
         { 351912345678, "General", 0, "351912345678" },
-        { 2.5, "0.0", 0, "2.5" },
         { 0.1 + 0.2, "", 0, "0.3" },
-        { 29294, "yyyy-mm-dd", 0, "1980-03-14" },
-        { 29294, "", 14, "1980-03-14" },
-        { 29294.5, "dd/mm/yyyy hh:mm", 0, "1980-03-14 12:00:00" },
-        { 0.75, "hh:mm", 0, "18:00:00" },
-        { 44, "\"days\" 0", 0, "44" },
+        { -7, "General", 0, "-7" },
+        { 912345678, "0000000000", 0, "0912345678" },
+        { 351912345678, "\"+\"0", 0, "+351912345678" },
+        { 912345678, "000 000 000", 0, "912 345 678" },
+        { 0.25, "0%", 0, "25%" },
+        { 0.125, "0.0%", 0, "12.5%" },
+        { 0.25, "", 9, "25%" },
+        { 2.5, "0.0", 0, "2.5" },
+        { 2.5, "0.00", 0, "2.50" },
+        { 0.5, "#.##", 0, ".5" },
+        { 1234567.891, "#,##0.00", 0, "1,234,567.89" },
+        { 1234.5, "[$€-816] #,##0.00", 0, "€ 1,234.50" },
+        { 12345, "0.00E+00", 0, "1.23E+04" },
+        { -5, "0", 0, "-5" },
+        { -5, "0;(0)", 0, "(5)" },
+        { 0, "0;-0;\"none\"", 0, "none" },
+        { 44, "\"days\" 0", 0, "days 44" },
         { 12, "[Red]0", 0, "12" },
+        { 29294, "yyyy-mm-dd", 0, "1980-03-14" },
+        { 29294, "", 14, "03/14/80" },
+        { 29294, "d mmmm yyyy", 0, "14 March 1980" },
+        { 29294.5, "dd/mm/yyyy hh:mm", 0, "14/03/1980 12:00" },
+        { 0.75, "hh:mm", 0, "18:00" },
+        { 0.75, "h:mm AM/PM", 0, "6:00 PM" },
+        { 1.5, "[h]:mm", 0, "36:00" },
     };
     for (const Case &c : cases)
-        EXPECT_EQ(CellText::ofNumber(c.value, QString::fromLatin1(c.format), c.builtIn),
-            QString::fromLatin1(c.text))
+        EXPECT_EQ(
+            CellText::ofNumber(c.value, QString::fromUtf8(c.format), c.builtIn), QString::fromUtf8(c.text))
             << c.format << " " << c.value;
+}
+
+// A workbook as a streaming writer makes it: texts inline, defined names, formulas with the
+// results the writer stored, booleans and number formats. Each cell reads as the value the file
+// stores, shown through its format; nothing is calculated again.
+TEST(ImportSourceTest, XlsxCellsReadAsStoredAndFormatted)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("stream.xlsx");
+    for (const bool constantMemory : { true, false }) {
+        lxw_workbook_options options = {};
+        options.constant_memory = constantMemory;
+        lxw_workbook *book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+        lxw_worksheet *sheet = workbook_add_worksheet(book, "Pessoas");
+        lxw_format *zeros = workbook_add_format(book);
+        format_set_num_format(zeros, "0000000000");
+        lxw_format *plus = workbook_add_format(book);
+        format_set_num_format(plus, "\"+\"0");
+        lxw_format *percent = workbook_add_format(book);
+        format_set_num_format(percent, "0%");
+        const char *header[]
+            = { "Name", "Surname", "Full Name", "Mobile", "International", "Code", "Active", "Share" };
+        for (lxw_col_t c = 0; c < 8; ++c)
+            worksheet_write_string(sheet, 0, c, header[c], nullptr);
+        worksheet_write_string(sheet, 1, 0, "Ana", nullptr);
+        worksheet_write_string(sheet, 1, 1, "Silva", nullptr);
+        worksheet_write_formula_str(sheet, 1, 2, "=A2&\" \"&B2", nullptr, "Ana Silva");
+        worksheet_write_number(sheet, 1, 3, 912000111, zeros);
+        // A recalculation would give "+3519.12e+08"; the file stores what its writer showed.
+        worksheet_write_formula_str(sheet, 1, 4, "=\"+351\"&D2", nullptr, "+351912000111");
+        worksheet_write_number(sheet, 1, 5, 351912000111, plus);
+        worksheet_write_boolean(sheet, 1, 6, 1, nullptr);
+        worksheet_write_number(sheet, 1, 7, 0.25, percent);
+        workbook_define_name(book, "Prefix", "=\"+351\"");
+        workbook_define_name(book, "Phones", "=Pessoas!$D$2:$D$9");
+        ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+
+        ImportSource source = ImportSource::open(path);
+        ASSERT_EQ(source.failure, ReadFailure::None) << constantMemory;
+        SheetTable table;
+        ASSERT_EQ(source.workbook->readSheet(0, table), ReadFailure::None) << constantMemory;
+        EXPECT_EQ(table.columnNames,
+            QStringList(
+                { "Name", "Surname", "Full Name", "Mobile", "International", "Code", "Active", "Share" }))
+            << constantMemory;
+        ASSERT_EQ(table.rows.size(), 1u) << constantMemory;
+        EXPECT_EQ(table.rows[0],
+            QStringList({ "Ana", "Silva", "Ana Silva", "0912000111", "+351912000111", "+351912000111", "TRUE",
+                "25%" }))
+            << constantMemory;
+    }
+}
+
+// A workbook whose zip entries all carry zip64 sizes and offsets reads as the same workbook does
+// without them.
+TEST(ImportSourceTest, AZip64WorkbookReadsAsItsClassicTwin)
+{
+    ImportSource zip64 = ImportSource::open(fixture("zip64_entries.xlsx"));
+    ImportSource classic = ImportSource::open(fixture("producers/xlsxwriter.xlsx"));
+    ASSERT_EQ(zip64.failure, ReadFailure::None);
+    ASSERT_EQ(classic.failure, ReadFailure::None);
+    EXPECT_EQ(zip64.workbook->sheetNames(), classic.workbook->sheetNames());
+    for (int i = 0; i < classic.workbook->sheetNames().size(); ++i) {
+        SheetTable ours;
+        SheetTable twin;
+        ASSERT_EQ(zip64.workbook->readSheet(i, ours), ReadFailure::None);
+        ASSERT_EQ(classic.workbook->readSheet(i, twin), ReadFailure::None);
+        EXPECT_EQ(ours.columnNames, twin.columnNames);
+        EXPECT_EQ(ours.rows, twin.rows);
+        EXPECT_FALSE(ours.rows.empty());
+    }
+}
+
+// A workbook's memory is bounded by the cells it may hold: a few hundred bytes repeating one cell
+// over millions of places are refused as they are read, not kept.
+TEST(ImportSourceTest, AWorkbookPastTheCellLimitIsRefused)
+{
+    ImportSource source = ImportSource::open(fixture("repeated_cells.ods"));
+    EXPECT_EQ(source.failure, ReadFailure::WorkbookTooLarge);
+    EXPECT_FALSE(source.isWorkbook());
 }
 
 // One cell far out does not make the reader walk billions of empty cells.
@@ -203,7 +301,7 @@ TEST(ImportSourceTest, ASheetReachingFarOutIsRefused)
     EXPECT_TRUE(table.rows.empty());
 }
 
-// A time cell of an OpenDocument workbook reads as the time it shows, not as an empty cell.
+// Time and date cells of an OpenDocument workbook read as they show, not as empty cells.
 TEST(ImportSourceTest, OdsTimeCellsReadAsTheirTime)
 {
     ImportSource source = ImportSource::open(fixture("times.ods"));
@@ -212,11 +310,11 @@ TEST(ImportSourceTest, OdsTimeCellsReadAsTheirTime)
     ASSERT_EQ(source.workbook->readSheet(0, table), ReadFailure::None);
     EXPECT_EQ(table.columnNames, QStringList({ "Name", "Call at", "Since" }));
     ASSERT_EQ(table.rows.size(), 1u);
-    EXPECT_EQ(table.rows[0], QStringList({ "Ana Silva", "18:05:00", "2020-01-02 03:04:05" }));
+    EXPECT_EQ(table.rows[0], QStringList({ "Ana Silva", "18:05", "02/01/20 03:04" }));
 }
 
-// A sheet declared or reaching far beyond its content keeps every column name, but its rows hold
-// cells only up to the last one filled: a small file must not cost hundreds of megabytes.
+// A sheet declared or reaching far beyond its content ends where its content does, and its rows
+// hold cells only up to the last one filled: a small file must not cost hundreds of megabytes.
 TEST(ImportSourceTest, RowsHoldCellsOnlyUpToTheirContent)
 {
     QTemporaryDir dir;
@@ -242,7 +340,7 @@ TEST(ImportSourceTest, RowsHoldCellsOnlyUpToTheirContent)
         QString firstCell;
     };
     const Case cases[] = {
-        { writeFile(dir, "wide.xls", wideXls), 256, 65535, "José Águas" },
+        { writeFile(dir, "wide.xls", wideXls), 4, 4, "José Águas" },
         { farXlsx, 200, 99999, "Ana" },
     };
     for (const Case &c : cases) {
@@ -271,7 +369,7 @@ TEST(ImportSourceTest, AWorkbookOfTooManySheetsIsRefused)
         int sheets;
         ReadFailure failure;
     };
-    for (const Case &c : { Case { 64, ReadFailure::None }, Case { 65, ReadFailure::TooLarge } }) {
+    for (const Case &c : { Case { 64, ReadFailure::None }, Case { 65, ReadFailure::WorkbookTooLarge } }) {
         const QString path = dir.filePath(QStringLiteral("sheets%1.xlsx").arg(c.sheets));
         lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
         for (int i = 0; i < c.sheets; ++i)
