@@ -307,7 +307,7 @@ TEST_F(ChatControllerTest, FailedSendShowsTheConnectionMessageAndKeepsTheText)
     client->page.textToSendMemo()->setPlainText(QStringLiteral("lost?"));
     client->page.sendButton()->click();
 
-    EXPECT_EQ(dialogs.shown, QStringList({"Connection to Sendalix server failed.  Check your internet connection."}));
+    EXPECT_EQ(dialogs.shown, QStringList({"The Sendalix server gave no valid answer. Try again later."}));
     EXPECT_EQ(client->page.textToSendMemo()->toPlainText(), "lost?");
     EXPECT_TRUE(client->logLines().isEmpty());
 }
