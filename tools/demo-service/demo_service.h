@@ -35,10 +35,9 @@ public:
     DemoService &operator=(const DemoService &) = delete;
 
     AccountStore &accounts() { return m_accounts; }
-    std::chrono::milliseconds pollWait() const { return m_pollWait; }
     // Every operation. done runs once, on the calling thread when the answer needs no password
     // check, otherwise later on another thread; a poll with nothing to tell waits up to
-    // pollWait() for an event. The calling thread never derives a password.
+    // the poll wait for an event. The calling thread never derives a password.
     void handle(const QByteArray &body, Done done);
     // The same, waiting for the answer.
     Reply handle(const QByteArray &body);

@@ -209,11 +209,6 @@ const HttpServer::Handler *HttpServer::find(const std::string &method, const std
     return it == m_routes.end() ? nullptr : &it->second;
 }
 
-boost::asio::io_context &HttpServer::context()
-{
-    return m_state->context;
-}
-
 bool HttpServer::listen(int port, QString *error)
 {
     const tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(port));

@@ -10,10 +10,6 @@
 #include <mutex>
 #include <string>
 
-namespace boost::asio {
-class io_context;
-}
-
 // A small HTTPS server on an event loop: connections wait without holding a thread, so a request
 // whose answer comes later (a long poll) costs only its memory. Every request is bounded in
 // header size, body size (chunked or not) and time; a route is one handler per method and path.
@@ -55,7 +51,6 @@ public:
     void run(int threads);
     // Thread-safe.
     void stop();
-    boost::asio::io_context &context();
 
 private:
     class Session;
