@@ -139,7 +139,7 @@ void HttpConnection::resume()
 }
 
 HttpConnection::Response HttpConnection::post(const QString &url, const QByteArray &body,
-    const QByteArray &contentType, const QList<QByteArray> &extraHeaders)
+    const QByteArray &contentType, const QList<QByteArray> &extraHeaders, Repeat repeat)
 {
     std::lock_guard lock(m_transfer);
     {
@@ -191,21 +191,22 @@ HttpConnection::Response HttpConnection::post(const QString &url, const QByteArr
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &HttpConnection::headerCallback);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 0L);
+    const bool harmless = repeat == Repeat::Harmless;
+    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, harmless ? 0L : 1L);
 
     const auto remainingMs = [&]() -> long {
         const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - started);
         return std::max(1L, static_cast<long>(m_inUse.transferTimeoutMs - spent.count()));
     };
-    Attempt attempt = perform(remainingMs());
+    Attempt attempt = perform(remainingMs(), body.size());
     const bool staleConnection = attempt.result == CURLE_SEND_ERROR || attempt.result == CURLE_RECV_ERROR
         || attempt.result == CURLE_GOT_NOTHING;
-    if (staleConnection && attempt.reusedConnection && !attempt.replyStarted && !m_aborted) {
+    if (harmless && staleConnection && attempt.reusedConnection && !attempt.replyStarted && !m_aborted) {
         curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
-        attempt = perform(remainingMs());
-        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 0L);
+        attempt = perform(remainingMs(), body.size());
     }
+    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 0L);
 
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
@@ -228,13 +229,17 @@ HttpConnection::Response HttpConnection::post(const QString &url, const QByteArr
         : result != CURLE_OK            ? failureOf(result)
         : response.ok                   ? Failure::None
                                         : Failure::HttpStatus;
+    // Refused, unresolved or untrusted: nothing reached the service. An error status is its answer.
+    response.maybeDelivered = attempt.requestWritten
+        && (response.failure == Failure::TimedOut || response.failure == Failure::Connection
+            || response.failure == Failure::Stopped || response.failure == Failure::TooLarge);
     if (response.ok)
         response.body = m_received;
     m_received = QByteArray();
     return response;
 }
 
-HttpConnection::Attempt HttpConnection::perform(long timeoutMs)
+HttpConnection::Attempt HttpConnection::perform(long timeoutMs, qint64 bodyBytes)
 {
     m_received.clear();
     m_replyBytes = 0;
@@ -273,6 +278,9 @@ HttpConnection::Attempt HttpConnection::perform(long timeoutMs)
     curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &connects);
     attempt.reusedConnection = connects == 0;
     attempt.replyStarted = m_replyBytes > 0;
+    curl_off_t uploaded = 0;
+    curl_easy_getinfo(m_curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+    attempt.requestWritten = uploaded >= bodyBytes;
     // Leaving mid-transfer closes the connection instead of keeping it for reuse.
     curl_multi_remove_handle(m_multi, m_curl);
     return attempt;

@@ -12,8 +12,10 @@ typedef void CURLM;
 // One HTTP client connection: its own curl handle, its own cookie store (kept until the object
 // goes), no redirects, TLS verified against the system roots plus an optional extra CA file.
 // One transfer at a time; a second caller waits for the first to end. Every transfer is bounded
-// in time and in size; a transfer that fails on a reused connection before any reply byte arrived
-// is sent once more on a fresh connection, since the server cannot have acted on it.
+// in time and in size. A request that may be repeated goes over a kept-alive connection, and is
+// sent once more on a fresh one when that connection turns out dead before any reply byte arrived.
+// A request that must not be repeated always takes a fresh connection and is sent once: a
+// server that read it whole and closed without a reply may have acted on it.
 class HttpConnection {
 public:
     static constexpr qint64 defaultMaxReplyBytes = 4 * 1024 * 1024;
@@ -42,7 +44,14 @@ public:
         QString error; // why it failed, for diagnostics only
         bool timedOut = false; // the whole-transfer deadline or the read time-out ran out
         bool tooLarge = false; // the reply passed the size cap
+        // The request went out whole but no reply came: the server may have acted on it.
+        bool maybeDelivered = false;
     };
+
+    // Whether a request may be sent twice: a read or a poll may, an order (a message) may not.
+    // The HTTP layer would itself send a request again over a dead kept-alive connection, so an
+    // order never uses one.
+    enum class Repeat { Harmful, Harmless };
 
     HttpConnection();
     ~HttpConnection();
@@ -67,7 +76,7 @@ public:
     void setKeyPassPhrase(const QString &passPhrase);
 
     Response post(const QString &url, const QByteArray &body, const QByteArray &contentType,
-        const QList<QByteArray> &extraHeaders = {});
+        const QList<QByteArray> &extraHeaders = {}, Repeat repeat = Repeat::Harmful);
 
     // Thread-safe: ends the transfer in progress at once and refuses later ones until resume().
     void abort();
@@ -88,13 +97,14 @@ private:
         int result = 0; // CURLcode
         bool reusedConnection = false;
         bool replyStarted = false;
+        bool requestWritten = false; // every byte of the body left
     };
 
     static int sslContextCallback(CURL *, void *sslContext, void *self);
     static size_t writeCallback(char *data, size_t size, size_t count, void *self);
     static size_t headerCallback(char *data, size_t size, size_t count, void *self);
 
-    Attempt perform(long timeoutMs);
+    Attempt perform(long timeoutMs, qint64 bodyBytes);
     bool accept(size_t bytes);
 
     std::mutex m_transfer; // held for a whole transfer

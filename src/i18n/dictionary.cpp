@@ -90,6 +90,11 @@ std::optional<QString> Dictionary::englishFor(const QString &portugueseKey) cons
     return *it;
 }
 
+bool Dictionary::canStore(const QString &text)
+{
+    return !text.contains(u'\n') && !text.contains(u'\r') && Win1252::unrepresentable(text).isEmpty();
+}
+
 void Dictionary::addPair(const QString &englishText, const QString &portugueseText)
 {
     const QString english = oneLine(englishText);

@@ -30,6 +30,10 @@ public:
 
     qsizetype size() const { return m_pairs.size(); }
 
+    // Whether the file can hold the text so that it reads back equal: one line of characters
+    // Windows-1252 has.
+    static bool canStore(const QString &text);
+
 private:
     struct Pair {
         QString englishKey;

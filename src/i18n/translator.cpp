@@ -24,6 +24,10 @@ QString toPortuguese(const QString &key, const QString &componentName)
     LanguageState &state = LanguageState::instance();
     if (!state.translationMode() || !g_editor || g_editor->isShowing())
         return key;
+    // A key the file would alter (a line break, a character outside Windows-1252) would never be
+    // found again, and its translation asked for at every look-up.
+    if (!Dictionary::canStore(key))
+        return key;
     const QString translation = g_editor->askTranslation(componentName, key);
     // "No more translations" ends translation mode; an empty answer stores nothing.
     if (!state.translationMode() || translation.isEmpty())

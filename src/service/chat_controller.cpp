@@ -7,6 +7,7 @@
 #include "service_session.h"
 #include "translator.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,16 +20,18 @@ const QString refuseCallEvent = QStringLiteral("Refuse Call");
 const QString hangCallEvent = QStringLiteral("Hang Call");
 const QString html = QStringLiteral("HTML");
 
-QString withLineFeeds(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text.replace(u'\r', u'\n');
-}
+const QString otherPartyHungUp = QStringLiteral("The other party hung up.");
 
 // The service and its other clients expect line breaks as CR LF.
-QString withWireLineBreaks(const QString &text)
+QString withWireLineBreaks(QString text)
 {
-    return withLineFeeds(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text.replace(u'\r', u'\n').replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+}
+
+QString quoted(const QString &name)
+{
+    return QStringLiteral(" \"") + name + u'"';
 }
 }
 
@@ -44,6 +47,9 @@ ChatController::ChatController(ServiceSession &session, ChatPage &page, QObject 
     connect(m_page.sendButton(), &QPushButton::clicked, this, &ChatController::BitBtn1Click);
     for (QPushButton *button : m_page.phraseButtons())
         connect(button, &QPushButton::clicked, this, [this, button] { Button37Click(button); });
+    // What the users wrote is theirs: the language switch's walk leaves the conversation alone.
+    m_page.conversationMemo()->setProperty("Composed", true);
+    m_page.conversationMemo()->installEventFilter(this);
 }
 
 ChatController::~ChatController()
@@ -104,7 +110,8 @@ void ChatController::CallOrHang()
         return;
     }
     StartChatWorker();
-    insertLine(Translate(QStringLiteral("Waiting for an answer from")) + QStringLiteral(" \"") + reply.m2 + u'"');
+    m_log.addNotice(QStringLiteral("Waiting for an answer from"), quoted(reply.m2));
+    showNewestLine();
 }
 
 void ChatController::HangUp()
@@ -118,7 +125,8 @@ void ChatController::HangUp()
     const ServiceSession::Credentials account = m_session.credentials();
     m_session.client().SendServiceRequest(
         QStringLiteral("HANG"), {{2, account.user}, {3, account.password}, {4, html}, {6, callId}, {7, account.user}});
-    insertLine(QStringLiteral("You hang up!"));
+    m_log.addNotice(QStringLiteral("You hung up."));
+    showNewestLine();
 }
 
 bool ChatController::SendChatText(const QString &text)
@@ -145,7 +153,9 @@ bool ChatController::SendChatText(const QString &text)
                                           {8, QStringLiteral("DO NOT GENERATE MENU")}});
     if (!result.ok)
         return false;
-    insertLine(QStringLiteral("You: ") + text);
+    // What went out: characters the service cannot carry arrived as "?".
+    m_log.addOwnText(TextAsSent(text));
+    showNewestLine();
     return true;
 }
 
@@ -156,17 +166,20 @@ void ChatController::HandleChatEvent(const QString &replyText)
         if (reply.m == hangCallEvent) {
             m_state.close();
             showCallCaption();
-            insertLine(QStringLiteral("Other party hang up!"));
-            ShowMessage(Translate(QStringLiteral("Other party hang up!")));
+            m_log.addNotice(otherPartyHungUp);
+            showNewestLine();
+            ShowMessage(Translate(otherPartyHungUp));
         } else {
-            insertLine(m_state.chatPartner() + QStringLiteral(": ") + reply.m2);
+            m_log.addPartnerText(m_state.chatPartner(), reply.m2);
+            showNewestLine();
         }
         return;
     }
     if (reply.m == acceptCallEvent) {
         m_state.open(m_page.nameToCallEdit()->text(), reply.m2.left(ChatState::callIdLength));
         showCallCaption();
-        insertLine(QStringLiteral("Accepted call from \"") + m_state.chatPartner() + u'"');
+        m_log.addNotice(QStringLiteral("Accepted call from"), quoted(m_state.chatPartner()));
+        showNewestLine();
     } else if (reply.m == answerCallEvent) {
         AnswerIncomingCall(reply.m2);
     } else if (reply.m == refuseCallEvent) {
@@ -186,7 +199,8 @@ void ChatController::AnswerIncomingCall(const QString &detail)
     }
     m_state.open(call.caller, call.callId);
     showCallCaption();
-    insertLine(QStringLiteral("You accepted a call from ") + m_state.chatPartner());
+    m_log.addNotice(QStringLiteral("You accepted a call from"), u' ' + m_state.chatPartner());
+    showNewestLine();
     m_session.client().SendServiceRequest(QStringLiteral("Accept Call"), {{5, call.callId}});
 }
 
@@ -196,9 +210,9 @@ void ChatController::showCallCaption()
     m_page.callHangButton()->setText(Translate(caption));
 }
 
-void ChatController::insertLine(const QString &line)
+void ChatController::showNewestLine()
 {
-    const QString text = withLineFeeds(line);
+    const QString text = m_log.newestLine();
     QPlainTextEdit *log = m_page.conversationMemo();
     if (log->document()->isEmpty()) {
         log->setPlainText(text);
@@ -207,4 +221,11 @@ void ChatController::insertLine(const QString &line)
     QTextCursor cursor(log->document());
     cursor.movePosition(QTextCursor::Start);
     cursor.insertText(text + u'\n');
+}
+
+bool ChatController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_page.conversationMemo() && event->type() == QEvent::LanguageChange)
+        m_page.conversationMemo()->setPlainText(m_log.text());
+    return QObject::eventFilter(watched, event);
 }

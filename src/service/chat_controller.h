@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat_log.h"
 #include "chat_state.h"
 #include "chat_worker.h"
 
@@ -21,6 +22,7 @@ public:
     ~ChatController() override;
 
     const ChatState &state() const { return m_state; }
+    const ChatLog &log() const { return m_log; }
     ChatWorker &worker() { return m_worker; }
 
     void StartChatWorker();
@@ -39,12 +41,18 @@ public:
     void HandleChatEvent(const QString &reply);
     void AnswerIncomingCall(const QString &detail);
 
+protected:
+    // The conversation is shown again in the new language: the program's words change, what the
+    // users wrote does not.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    void insertLine(const QString &line);
+    void showNewestLine();
     void showCallCaption();
 
     ServiceSession &m_session;
     ChatPage &m_page;
     ChatState m_state;
+    ChatLog m_log;
     ChatWorker m_worker;
 };

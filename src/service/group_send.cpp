@@ -120,13 +120,16 @@ QString GroupSend::confirmationText(int recipients, int skipped, int parts, cons
             total += *cost.price * cost.recipients * parts;
             unit = cost.unit;
         } else {
-            unknown << QStringLiteral("+") + cost.prefix + QStringLiteral(": ") + cost.answer;
+            // The service's price list lacking a prefix says nothing of whether sending there works.
+            unknown << tr("No price known for") + QStringLiteral(" +") + cost.prefix + QStringLiteral(" (")
+                    + QString::number(cost.recipients) + u' ' + tr("contacts") + QStringLiteral("). ")
+                    + tr("Their messages are sent all the same.");
         }
     }
     if (!unit.isEmpty())
-        lines << tr("Total cost:") + u' ' + numberText(total) + u' ' + Translate(unit);
-    for (const QString &line : std::as_const(unknown))
-        lines << tr("Cost unknown for") + u' ' + line;
+        lines << tr("Total cost:") + u' ' + numberText(total) + u' ' + Translate(unit)
+                + (unknown.isEmpty() ? QString() : u' ' + tr("and more"));
+    lines << unknown;
     return lines.join(u'\n');
 }
 
@@ -137,10 +140,40 @@ ServiceClient::Result GroupSend::send(const Contact &contact)
             { 6, contact.prefix }, { 7, contact.number }, { 8, m_text } });
 }
 
-void GroupSend::run(ProgressDisplay &progress)
+GroupSend::Outcome GroupSend::sendTo(const Contact &contact, QString *stopReason)
 {
-    m_startedAt = Now();
+    const ServiceClient::Result result = send(contact);
+    if (result.maybeDelivered) {
+        *stopReason = tr("Stopped after a failed connection.");
+        return { contact, Status::Unknown, Translate(ServiceClient::maybeSentMessage) };
+    }
+    if (!result.ok) {
+        *stopReason = tr("Stopped after a failed connection.");
+        return { contact, Status::Failed, Translate(ServiceClient::failureMessage(result, QString())) };
+    }
+    const bool accepted = ParseServiceReply(result.body).m == acceptedWord;
+    return { contact, accepted ? Status::Sent : Status::Failed, shownReply(result.body) };
+}
+
+bool GroupSend::run(ProgressDisplay &progress)
+{
+    const bool resumed = !m_earlier.isEmpty();
+    if (!resumed)
+        m_startedAt = Now();
     m_outcomes.clear();
+    GroupSendJournal journal(m_journalPath);
+    if (!m_journalPath.isEmpty()) {
+        GroupSendJournal::Run started { m_startedAt, m_account.user, m_account.senderNumber, m_text, {} };
+        for (const Contact &c : std::as_const(m_recipients))
+            started.recipients.append({ c.name, c.prefix, c.number, GroupSendJournal::State::NotYetSent, {} });
+        if (!(resumed ? journal.reopen() : journal.begin(started)))
+            return false;
+    }
+    const auto journalState = [](Status status) {
+        return status == Status::Sent ? GroupSendJournal::State::Sent
+            : status == Status::Failed ? GroupSendJournal::State::Failed
+                                       : GroupSendJournal::State::Unknown;
+    };
     const int total = int(m_recipients.size());
     progress.setCancelVisible(true);
     progress.setCaption(tr("Sending SMS") + QStringLiteral(" 0 / ") + QString::number(total));
@@ -148,18 +181,21 @@ void GroupSend::run(ProgressDisplay &progress)
     QString stopReason;
     for (int i = 0; i < total; ++i) {
         const Contact &contact = m_recipients.at(i);
+        if (resumed && m_earlier.at(i).status != Status::NotSent) {
+            m_outcomes.append(m_earlier.at(i));
+            continue;
+        }
+        // Marked before the request: a crash while it is out leaves the outcome unknown, never
+        // "not yet sent".
+        if (stopReason.isEmpty() && !m_journalPath.isEmpty() && !journal.markAttempt(i))
+            stopReason = tr("Stopped: the progress of the send could not be written to disk.");
         if (!stopReason.isEmpty()) {
             m_outcomes.append({ contact, Status::NotSent, stopReason });
             continue;
         }
-        const ServiceClient::Result result = send(contact);
-        if (!result.ok) {
-            m_outcomes.append({ contact, Status::Failed, ServiceClient::connectionFailedMessage });
-            stopReason = tr("Stopped after a failed connection.");
-        } else {
-            const bool accepted = ParseServiceReply(result.body).m == acceptedWord;
-            m_outcomes.append({ contact, accepted ? Status::Sent : Status::Failed, shownReply(result.body) });
-        }
+        m_outcomes.append(sendTo(contact, &stopReason));
+        if (!m_journalPath.isEmpty())
+            journal.markOutcome(i, journalState(m_outcomes.last().status), m_outcomes.last().answer);
         progress.setCaption(tr("Sending SMS") + u' ' + QString::number(count(Status::Sent))
             + QStringLiteral(" / ") + QString::number(total));
         progress.setPosition(int((i + 1) * 100LL / total));
@@ -169,6 +205,54 @@ void GroupSend::run(ProgressDisplay &progress)
             stopReason = tr("Canceled by the user");
     }
     progress.close();
+    return true;
+}
+
+void GroupSend::removeJournal() const
+{
+    if (!m_journalPath.isEmpty())
+        GroupSendJournal(m_journalPath).remove();
+}
+
+QString GroupSend::interruptionText(const GroupSendJournal::Run &interrupted)
+{
+    using State = GroupSendJournal::State;
+    const auto line = [&](const char *label, State state) {
+        return tr(label) + u' ' + QString::number(interrupted.count(state));
+    };
+    return QStringList { tr("A group SMS was interrupted."), line("Messages sent:", State::Sent),
+        line("Messages failed:", State::Failed), line("Messages perhaps sent:", State::Unknown),
+        line("Messages not sent:", State::NotYetSent),
+        tr("Message:") + u' ' + QString(interrupted.text).replace(QStringLiteral("\r\n"), QStringLiteral(" / ")) }
+        .join(u'\n');
+}
+
+void GroupSend::resume(const GroupSendJournal::Run &interrupted)
+{
+    m_startedAt = interrupted.startedAt;
+    m_recipients.clear();
+    m_skipped.clear();
+    m_earlier.clear();
+    for (const GroupSendJournal::Recipient &r : interrupted.recipients) {
+        const Contact contact { r.name, r.prefix, r.number };
+        m_recipients.append(contact);
+        switch (r.state) {
+        case GroupSendJournal::State::Sent:
+            m_earlier.append({ contact, Status::Sent, r.answer });
+            break;
+        case GroupSendJournal::State::Failed:
+            m_earlier.append({ contact, Status::Failed, r.answer });
+            break;
+        case GroupSendJournal::State::Unknown:
+            m_earlier.append({ contact, Status::Unknown,
+                r.answer.isEmpty() ? Translate(ServiceClient::maybeSentMessage) : r.answer });
+            break;
+        case GroupSendJournal::State::NotYetSent:
+            m_earlier.append({ contact, Status::NotSent, tr("Interrupted") });
+            break;
+        }
+    }
+    m_outcomes = m_earlier;
 }
 
 int GroupSend::count(Status status) const
@@ -194,13 +278,17 @@ QString GroupSend::reportText(const QDateTime &startedAt, const QString &text, c
             + QStringLiteral(". ") + tr("Messages sent:") + u' ' + count(Status::Sent) + QStringLiteral(". ")
             + tr("Messages failed:") + u' ' + count(Status::Failed) + QStringLiteral(". ")
             + tr("Messages not sent:") + u' ' + count(Status::NotSent) + QStringLiteral(". ")
+            + (count(Status::Unknown) == u"0"
+                    ? QString()
+                    : tr("Messages perhaps sent:") + u' ' + count(Status::Unknown) + QStringLiteral(". "))
             + tr("Contacts without a number:") + u' ' + QString::number(skipped.size()) + u'.';
     lines << tr("Message:") + u' ' + QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" / "));
     const struct {
         Status status;
         const char *label;
     } groups[]
-        = { { Status::Failed, "Failed:" }, { Status::NotSent, "Not sent:" }, { Status::Sent, "Sent:" } };
+        = { { Status::Unknown, "Perhaps sent:" }, { Status::Failed, "Failed:" }, { Status::NotSent, "Not sent:" },
+              { Status::Sent, "Sent:" } };
     for (const auto &group : groups) {
         for (const Outcome &outcome : outcomes) {
             if (outcome.status == group.status)

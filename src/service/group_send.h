@@ -1,5 +1,6 @@
 #pragma once
 
+#include "group_send_journal.h"
 #include "service_client.h"
 
 #include <QDateTime>
@@ -23,7 +24,7 @@ public:
         QString password;
         QString senderNumber;
     };
-    enum class Status { Sent, Failed, NotSent };
+    enum class Status { Sent, Failed, NotSent, Unknown };
     struct Outcome {
         Contact contact;
         Status status = Status::NotSent;
@@ -45,6 +46,13 @@ public:
 
     // Contacts with a number are the recipients; the others are skipped.
     void setContacts(const QList<Contact> &contacts);
+    // The run goes on where an interrupted one stopped: only its recipients not yet sent are
+    // sent to; the report covers them all.
+    void resume(const GroupSendJournal::Run &interrupted);
+    // What an interrupted run did: how many went, failed, may have gone and are left.
+    static QString interruptionText(const GroupSendJournal::Run &interrupted);
+    // Where the run writes each recipient's outcome as it happens; none when empty.
+    void setJournalPath(const QString &path) { m_journalPath = path; }
     const QList<Contact> &recipients() const { return m_recipients; }
     const QList<Contact> &skipped() const { return m_skipped; }
 
@@ -61,8 +69,11 @@ public:
 
     // Sends to each recipient in turn, showing the count in the progress window; stops after
     // the message in flight when the window is cancelled, and at a failed connection (the client
-    // has said so). A refused recipient does not stop the rest.
-    void run(ProgressDisplay &progress);
+    // has said so). A refused recipient does not stop the rest. False, sending nothing, when
+    // the journal cannot be written.
+    bool run(ProgressDisplay &progress);
+    // The report is kept: the journal of the run is no longer needed.
+    void removeJournal() const;
     const QList<Outcome> &outcomes() const { return m_outcomes; }
     int count(Status status) const;
 
@@ -74,6 +85,7 @@ public:
 
 private:
     ServiceClient::Result send(const Contact &contact);
+    Outcome sendTo(const Contact &contact, QString *stopReason);
 
     ServiceClient &m_client;
     Account m_account;
@@ -82,5 +94,7 @@ private:
     QList<Contact> m_skipped;
     QList<PrefixCost> m_costs;
     QList<Outcome> m_outcomes;
+    QList<Outcome> m_earlier; // of a resumed run, by recipient; NotSent for those still to send
     QDateTime m_startedAt;
+    QString m_journalPath;
 };

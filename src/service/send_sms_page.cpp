@@ -280,6 +280,12 @@ QString SendSmsPage::groupSendLogPath()
         QString::fromLatin1(ContactStore::folderName) + QStringLiteral("/groupSms.log"));
 }
 
+QString SendSmsPage::groupSendJournalPath()
+{
+    return AppFolder::filePath(
+        QString::fromLatin1(ContactStore::folderName) + QStringLiteral("/groupSms.journal"));
+}
+
 void SendSmsPage::fillFromContact(const QString &countryName, const QString &prefix, const QString &number)
 {
     m_comboBox1->setEditText(countryName);
@@ -505,14 +511,57 @@ void SendSmsPage::sendToList()
         return;
     if (!AskYesNo(group.confirmationText()))
         return;
+    runGroupSend(group);
+}
+
+void SendSmsPage::runGroupSend(GroupSend &group)
+{
+    QDir().mkpath(QFileInfo(groupSendLogPath()).path());
+    group.setJournalPath(groupSendJournalPath());
     // The run lets the event loop turn between messages (for the Cancel button): the form must
     // not start a second run meanwhile.
     for (QPushButton *b : { m_bitBtn11, m_bitBtn12 })
         b->setEnabled(false);
-    group.run(ProgressDisplay::instance());
+    const bool ran = group.run(ProgressDisplay::instance());
     for (QPushButton *b : { m_bitBtn11, m_bitBtn12 })
         b->setEnabled(true);
-    QDir().mkpath(QFileInfo(groupSendLogPath()).path());
+    if (!ran) {
+        ShowMessage(Translate(QStringLiteral(
+                        "The progress of the send cannot be written to disk, so nothing was sent.")),
+            Dialogs::Kind::Error);
+        return;
+    }
     group.appendReportTo(groupSendLogPath());
+    group.removeJournal();
     m_groupSendReport->showReport(group.reportText());
+}
+
+void SendSmsPage::offerToFinishInterruptedGroupSend()
+{
+    const std::optional<GroupSendJournal::Run> run = GroupSendJournal::read(groupSendJournalPath());
+    if (!run)
+        return;
+    GroupSend group(
+        m_session->client(), { run->user, m_editPasswordSendalix->text(), run->senderNumber }, run->text);
+    group.resume(*run);
+    const QString counts = GroupSend::interruptionText(*run);
+    const bool leftToSend = run->count(GroupSendJournal::State::NotYetSent) > 0;
+    if (!leftToSend)
+        ShowMessage(counts);
+    if (!leftToSend
+        || !AskYesNo(counts + u'\n' + Translate(QStringLiteral("Send it now to the contacts not sent yet, as user"))
+            + u' ' + run->user + u'?')) {
+        // The outcomes are kept in the log; those not sent stay so.
+        QDir().mkpath(QFileInfo(groupSendLogPath()).path());
+        group.appendReportTo(groupSendLogPath());
+        group.removeJournal();
+        return;
+    }
+    // Asked again at the next start.
+    if (m_editUserSendalix->text() != run->user || m_editPasswordSendalix->text().isEmpty()) {
+        ShowMessage(Translate(QStringLiteral("Sign in as")) + u' ' + run->user + u' '
+            + Translate(QStringLiteral("to finish the send.")));
+        return;
+    }
+    runGroupSend(group);
 }

@@ -48,6 +48,8 @@ public:
     TFormGroupSendReport *groupSendReport() const { return m_groupSendReport; }
     // Where each group send's report is appended.
     static QString groupSendLogPath();
+    // Where a group send in progress keeps each recipient's outcome.
+    static QString groupSendJournalPath();
 
 public Q_SLOTS:
     void ButtonLoginToSendalixClick();
@@ -63,6 +65,9 @@ public Q_SLOTS:
     void BitBtnShowCountriesClick();
     // "Backup to Sendalix" > "All contacts" of the list's context menu.
     void BackupAllContactsClick();
+    // At start: a group send cut short by a crash is offered to be finished for its recipients
+    // not yet sent; refused, its report is kept in the log.
+    void offerToFinishInterruptedGroupSend();
 
 Q_SIGNALS:
     // The small assistant buttons BitBtn3 and BitBtn6.
@@ -75,6 +80,7 @@ private:
     void showSignedInTexts();
     void showMessageLength();
     void sendToList();
+    void runGroupSend(GroupSend &group);
     void buildSendForm(QVBoxLayout *page);
     void buildLoginPanel(QVBoxLayout *page);
     void connectSession();

@@ -14,3 +14,8 @@ bool ConfirmSendableText(const QString &text)
         + Translate(QStringLiteral("Send the message with each of them replaced by \"?\"?")) + u'\n'
         + Translate(QStringLiteral("Answer No to go back and edit it.")));
 }
+
+QString TextAsSent(const QString &text)
+{
+    return Win1252::decode(Win1252::encode(text));
+}

@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "language_state.h"
 #include "service_settings.h"
+#include "translator.h"
 #include "user_input.h"
 #include "win1252.h"
 
@@ -14,8 +15,17 @@
 
 namespace {
 const QString realtimeOperation = QStringLiteral("REALTIME");
+const QString sendSmsOperation = QStringLiteral("SEND SMS");
 const QByteArray formType = "application/x-www-form-urlencoded";
 const QByteArray acceptHeader = "Accept: text/html, */*";
+
+// Asking again changes nothing on the service for these.
+HttpConnection::Repeat repeatOf(const QString &operation)
+{
+    static const QStringList readOnly { realtimeOperation, QStringLiteral("SMS COST"), QStringLiteral("LOGIN"),
+        QStringLiteral("Exists Sendalix") };
+    return readOnly.contains(operation) ? HttpConnection::Repeat::Harmless : HttpConnection::Repeat::Harmful;
+}
 
 // Swallows the user's input while a request runs. Deferring it instead would replay every click
 // made meanwhile (a second "Send Message") once the request ends.
@@ -103,6 +113,8 @@ void ServiceClient::refreshPollIdentity()
 ServiceClient::Result ServiceClient::toResult(const HttpConnection::Response &response)
 {
     Result result;
+    result.failure = response.failure;
+    result.maybeDelivered = response.maybeDelivered;
     if (!response.ok)
         return result;
     result.ok = true;
@@ -111,9 +123,29 @@ ServiceClient::Result ServiceClient::toResult(const HttpConnection::Response &re
     return result;
 }
 
-HttpConnection::Response ServiceClient::postWhileWaiting(const QString &url, const QByteArray &body)
+QString ServiceClient::failureMessage(const Result &result, const QString &operation)
 {
-    auto transfer = [this, url, body] { return m_request.post(url, body, formType, { acceptHeader }); };
+    using Failure = HttpConnection::Failure;
+    if (result.maybeDelivered && operation == sendSmsOperation)
+        return maybeSentMessage;
+    switch (result.failure) {
+    case Failure::Certificate:
+        return certificateFailedMessage;
+    case Failure::TimedOut:
+        return noAnswerInTimeMessage;
+    case Failure::TooLarge:
+    case Failure::Connection:
+    case Failure::HttpStatus:
+        return serviceFailedMessage;
+    default:
+        return connectionFailedMessage;
+    }
+}
+
+HttpConnection::Response ServiceClient::postWhileWaiting(
+    const QString &url, const QByteArray &body, HttpConnection::Repeat repeat)
+{
+    auto transfer = [this, url, body, repeat] { return m_request.post(url, body, formType, { acceptHeader }, repeat); };
     if (!QCoreApplication::instance())
         return transfer();
 
@@ -145,7 +177,7 @@ ServiceClient::Result ServiceClient::SendServiceRequest(const QString &operation
             m_request.setReadTimeoutMs(requestReadTimeoutMs);
             m_request.setExtraCaFile(ServiceSettings::extraCaFile());
             m_request.setKeyPassPhrase(ServiceSettings::tlsPassPhrase());
-            result = toResult(postWhileWaiting(url, body));
+            result = toResult(postWhileWaiting(url, body, repeatOf(operation)));
         }
     } catch (...) {
         result = Result();
@@ -154,7 +186,7 @@ ServiceClient::Result ServiceClient::SendServiceRequest(const QString &operation
         if (m_busy)
             m_busy(false);
         if (!result.ok && !m_shutDown)
-            ShowMessage(connectionFailedMessage);
+            ShowMessage(Translate(failureMessage(result, operation)));
     }
     return result;
 }
@@ -172,7 +204,8 @@ ServiceClient::Result ServiceClient::PollRealtimeEvents()
         m_realtime.setExtraCaFile(identity.extraCaFile);
         m_realtime.setKeyPassPhrase(identity.passPhrase);
         const QByteArray body = BuildRealtimeForm(identity.user, identity.password, identity.language);
-        return toResult(m_realtime.post(identity.url, body, formType, { acceptHeader }));
+        return toResult(
+            m_realtime.post(identity.url, body, formType, { acceptHeader }, HttpConnection::Repeat::Harmless));
     } catch (...) {
         return {};
     }

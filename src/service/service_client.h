@@ -19,6 +19,9 @@ public:
         bool ok = false; // a reply arrived
         QString body; // read as Windows-1252
         QString contentType;
+        HttpConnection::Failure failure = HttpConnection::Failure::None;
+        // The request went out whole and no answer came: the service may have acted on it.
+        bool maybeDelivered = false;
     };
 
     // Connecting and reading together, retry included.
@@ -29,6 +32,17 @@ public:
     static constexpr int pollTimeoutMs = 90000;
     static inline const QString connectionFailedMessage
         = QStringLiteral("Connection to Sendalix server failed.  Check your internet connection.");
+    static inline const QString certificateFailedMessage = QStringLiteral(
+        "Connection to Sendalix server failed: its certificate is not trusted. Check the date of this "
+        "computer and the server address.");
+    static inline const QString serviceFailedMessage
+        = QStringLiteral("The Sendalix server gave no valid answer. Try again later.");
+    static inline const QString noAnswerInTimeMessage = QStringLiteral(
+        "The Sendalix server did not answer in time. Check your internet connection or try again later.");
+    static inline const QString maybeSentMessage
+        = QStringLiteral("The service may have sent this message; check before sending it again");
+    // What the user is told about a failed request (English; shown translated).
+    static QString failureMessage(const Result &result, const QString &operation);
 
     ServiceClient();
     ~ServiceClient();
@@ -43,7 +57,9 @@ public:
     // What the next polls send; the user-interface thread hands it over whenever it changes.
     void setPollCredentials(const QString &user, const QString &password);
 
-    // Never throws. On failure shows the connection message once (not for "REALTIME").
+    // Never throws. On failure shows why once (not for "REALTIME"): the internet, the server's
+    // certificate or the service; for a message that may have gone, that it may have gone. Only
+    // requests that change nothing are ever sent twice.
     Result SendServiceRequest(const QString &operation, const ServiceArgs &args = {});
     // One long poll for chat events; silent. Safe from any one worker thread.
     Result PollRealtimeEvents();
@@ -68,7 +84,8 @@ private:
     void refreshPollIdentity();
     static QString requestUrl();
     static Result toResult(const HttpConnection::Response &response);
-    HttpConnection::Response postWhileWaiting(const QString &url, const QByteArray &body);
+    HttpConnection::Response postWhileWaiting(
+        const QString &url, const QByteArray &body, HttpConnection::Repeat repeat);
 
     HttpConnection m_request;
     HttpConnection m_realtime;

@@ -40,6 +40,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QTimer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -88,6 +89,8 @@ int ApplicationStartup::run()
         m_mainWindow->show();
         m_mainWindow->repaint();
         m_folders.clearStartingUp();
+        // Once the window is up: a group send a crash cut short is offered to be finished.
+        QTimer::singleShot(0, m_mainWindow->sendSmsPage(), &SendSmsPage::offerToFinishInterruptedGroupSend);
         m_running = true;
         QApplication::exec();
         m_running = false;

@@ -1,20 +1,75 @@
 // The HTTP connection's limits against a misbehaving peer, and its retry of a dropped reuse.
 #include "hostile_server.h"
 #include "http_connection.h"
+#include "http_server.h"
+#include "self_signed_certificate.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
 
 namespace {
 
 using Behaviour = HostileServer::Behaviour;
 
-HttpConnection::Response post(
-    HttpConnection &connection, const HostileServer &server, const QByteArray &body = "h1=SMS%20COST")
+using Repeat = HttpConnection::Repeat;
+using Failure = HttpConnection::Failure;
+
+HttpConnection::Response post(HttpConnection &connection, const QString &baseUrl,
+    const QByteArray &body = "h1=SMS%20COST", Repeat repeat = Repeat::Harmful)
 {
-    return connection.post(
-        server.baseUrl() + QStringLiteral("/dllFunctionAsp.html"), body, "application/x-www-form-urlencoded");
+    return connection.post(baseUrl + QStringLiteral("/dllFunctionAsp.html"), body,
+        "application/x-www-form-urlencoded", {}, repeat);
 }
+
+HttpConnection::Response post(HttpConnection &connection, const HostileServer &server,
+    const QByteArray &body = "h1=SMS%20COST", Repeat repeat = Repeat::Harmful)
+{
+    return post(connection, server.baseUrl(), body, repeat);
+}
+
+// A loopback port on which nothing listens.
+QString deadAddress()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+// An HTTPS server whose self-signed certificate the client was not told to trust.
+class UntrustedTlsServer {
+public:
+    UntrustedTlsServer()
+    {
+        SelfSignedCertificate certificate;
+        QString error;
+        if (!SelfSignedCertificate::ensure(m_folder.path(), &certificate, &error))
+            return;
+        m_server = std::make_unique<HttpServer>(certificate.certificatePath, certificate.keyPath, HttpServer::Limits {});
+        if (!m_server->listen(0, &error))
+            return;
+        m_thread = std::thread([this] { m_server->run(1); });
+    }
+    ~UntrustedTlsServer()
+    {
+        if (m_thread.joinable()) {
+            m_server->stop();
+            m_thread.join();
+        }
+    }
+    QString baseUrl() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_server ? m_server->port() : 0); }
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<HttpServer> m_server;
+    std::thread m_thread;
+};
 
 struct HostileCase {
     const char *name;
@@ -58,6 +113,33 @@ TEST(HttpConnectionTest, HostileRepliesFailWithinTheDeadlineAndTheNextRequestWor
     }
 }
 
+TEST(HttpConnectionTest, EachFailureNamesItsKind)
+{
+    HostileServer silent(Behaviour::Silent);
+    HostileServer oversized(Behaviour::Oversized);
+    UntrustedTlsServer untrusted;
+    const struct {
+        const char *name;
+        QString baseUrl;
+        Failure failure;
+    } cases[] = {
+        { "nothing listens", deadAddress(), Failure::Refused },
+        { "untrusted certificate", untrusted.baseUrl(), Failure::Certificate },
+        { "silent server", silent.baseUrl(), Failure::TimedOut },
+        { "oversized reply", oversized.baseUrl(), Failure::TooLarge },
+        { "a server speaking another protocol", QString(untrusted.baseUrl()).replace(QStringLiteral("https"), QStringLiteral("http")), Failure::Connection },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpConnection connection;
+        connection.setTransferTimeoutMs(1500);
+        connection.setMaxReplyBytes(512 * 1024);
+        const HttpConnection::Response response = post(connection, c.baseUrl);
+        EXPECT_FALSE(response.ok);
+        EXPECT_EQ(response.failure, c.failure) << response.error.toStdString();
+    }
+}
+
 TEST(HttpConnectionTest, AbortEndsATransferAtOnce)
 {
     HostileServer server(Behaviour::Silent);
@@ -77,12 +159,38 @@ TEST(HttpConnectionTest, RequestDroppedOnAReusedConnectionIsSentAgainOnAFreshOne
 {
     HostileServer server(Behaviour::DropSecondRequest);
     HttpConnection connection;
-    ASSERT_TRUE(post(connection, server).ok);
+    ASSERT_TRUE(post(connection, server, "h1=SMS%20COST", Repeat::Harmless).ok);
     server.setBehaviour(Behaviour::Normal);
     // Long enough that sending it fails with a broken pipe.
-    const HttpConnection::Response second = post(connection, server, QByteArray(4 * 1024 * 1024, 'a'));
+    const HttpConnection::Response second
+        = post(connection, server, QByteArray(4 * 1024 * 1024, 'a'), Repeat::Harmless);
     EXPECT_TRUE(second.ok) << second.error.toStdString();
     EXPECT_EQ(server.connections(), 2);
+    EXPECT_EQ(server.requests(), 3);
+}
+
+TEST(HttpConnectionTest, OrderReadWholeAndLeftUnansweredIsSentOnceAndMayHaveBeenDelivered)
+{
+    HostileServer server(Behaviour::Normal);
+    HttpConnection connection;
+    // A kept-alive connection is there to be reused; the order takes a fresh one all the same.
+    ASSERT_TRUE(post(connection, server, "h1=SMS%20COST", Repeat::Harmless).ok);
+    server.setBehaviour(Behaviour::CloseAfterRequest);
+    const HttpConnection::Response order = post(connection, server, "h1=SEND%20SMS", Repeat::Harmful);
+    EXPECT_FALSE(order.ok);
+    EXPECT_TRUE(order.maybeDelivered);
+    EXPECT_EQ(server.requests(), 2);
+    EXPECT_EQ(server.connections(), 2);
+}
+
+TEST(HttpConnectionTest, PollReadWholeAndLeftUnansweredOnAReusedConnectionIsSentAgain)
+{
+    HostileServer server(Behaviour::CloseAfterSecondRequest);
+    HttpConnection connection;
+    ASSERT_TRUE(post(connection, server, "h1=REALTIME", Repeat::Harmless).ok);
+    server.setBehaviour(Behaviour::Normal);
+    const HttpConnection::Response poll = post(connection, server, "h1=REALTIME", Repeat::Harmless);
+    EXPECT_TRUE(poll.ok) << poll.error.toStdString();
     EXPECT_EQ(server.requests(), 3);
 }
 
@@ -91,9 +199,11 @@ TEST(HttpConnectionTest, RequestWhoseReplyHadBegunIsNotSentAgain)
     // The server may have acted on it.
     HostileServer server(Behaviour::CutSecondReply);
     HttpConnection connection;
-    ASSERT_TRUE(post(connection, server).ok);
+    ASSERT_TRUE(post(connection, server, "h1=REALTIME", Repeat::Harmless).ok);
     server.setBehaviour(Behaviour::Normal);
-    EXPECT_FALSE(post(connection, server).ok);
+    const HttpConnection::Response cut = post(connection, server, "h1=REALTIME", Repeat::Harmless);
+    EXPECT_FALSE(cut.ok);
+    EXPECT_TRUE(cut.maybeDelivered);
     EXPECT_EQ(server.requests(), 2);
 }
 

@@ -182,6 +182,21 @@ TEST_F(TranslationMode, NoLetterTextsAndEnglishDirectionNeverAsk)
     EXPECT_TRUE(editor.asked.isEmpty());
 }
 
+TEST_F(TranslationMode, KeysTheFileWouldAlterAreNeverPutBeforeTheEditor)
+{
+    const QString keys[] = {QStringLiteral("First line\nsecond line"), QStringLiteral("Old Mac\rline"),
+                            QString::fromUtf8("Greek \u03a9 letter"), QString::fromUtf8("Smile \U0001F600")};
+    for (const QString &key : keys) {
+        SCOPED_TRACE(key.toStdString());
+        editor.answers << QStringLiteral("Traduzido");
+        EXPECT_EQ(Translate(key), key);
+        EXPECT_EQ(Translate(key), key);
+        editor.answers.clear();
+    }
+    EXPECT_TRUE(editor.asked.isEmpty());
+    EXPECT_FALSE(LanguageState::instance().dictionaryChanged());
+}
+
 TEST_F(TranslationMode, CollectorRecordsMissingTextsWithoutStoringThem)
 {
     MissingTextCollector collector;

@@ -1,7 +1,11 @@
 // The service out of reach: one message for a request, silence for a poll.
+#include "dictionary.h"
+#include "language_state.h"
 #include "send_sms_page.h"
 #include "service_session.h"
 #include "service_settings_fixture.h"
+#include "translator.h"
+#include "win1252.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,6 +47,22 @@ TEST(ConnectionFailureTest, RequestReturnsFalseAndEmptyReply)
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.body.isEmpty());
     EXPECT_EQ(settings.dialogs.shown.size(), 1);
+}
+
+TEST(ConnectionFailureTest, MessageIsShownInTheUsersLanguage)
+{
+    ServiceSettingsFixture settings(deadAddress());
+    const QString portuguese = QString::fromUtf8(
+        "A liga\u00e7\u00e3o ao servidor Sendalix falhou.  Verifique a sua liga\u00e7\u00e3o \u00e0 internet.");
+    ASSERT_TRUE(Win1252::writeLines(settings.folder.filePath(QStringLiteral("inglPort.tra")),
+        { ServiceClient::connectionFailedMessage, portuguese }));
+    LoadDictionary();
+    LanguageState::instance().setLanguageIsEnglish(false);
+    ServiceClient client;
+    client.SendServiceRequest(QStringLiteral("SMS COST"), { { 6, "351" } });
+    LanguageState::instance().reset();
+    Dictionary::instance().clear();
+    EXPECT_EQ(settings.dialogs.shown, QStringList { portuguese });
 }
 
 TEST(ConnectionFailureTest, PollFailsSilently)

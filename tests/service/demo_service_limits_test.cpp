@@ -12,7 +12,15 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <limits>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -30,10 +38,13 @@ qint64 residentKilobytes(qint64 pid)
 
 using Easy = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 
-// A raw client for what the real one never sends.
-Easy rawPost(const DemoServiceProcess &service, curl_slist *headers)
+// A raw client for what the real one never sends; from another loopback address when given.
+Easy rawPost(const DemoServiceProcess &service, curl_slist *headers, const QByteArray &fromAddress = {})
 {
     Easy curl(curl_easy_init(), &curl_easy_cleanup);
+    // The option's text is copied.
+    if (!fromAddress.isEmpty())
+        curl_easy_setopt(curl.get(), CURLOPT_INTERFACE, ("host!" + fromAddress).constData());
     const QByteArray url = (service.baseUrl() + QStringLiteral("/dllFunctionAsp.html")).toUtf8();
     const QByteArray ca = service.certificatePath().toLocal8Bit();
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.constData());
@@ -138,8 +149,9 @@ TEST(DemoServiceLimitsTest, CrowdOfPollsDoesNotDelayOtherRequests)
                 ? QByteArray("h1=REALTIME&h2=stranger") + QByteArray::number(i) + "&h3=x&h4=HTML"
                 : QByteArray("h1=REALTIME&h2=member") + QByteArray::number(i - strangers) + "&h3=pw&h4=HTML");
     }
+    // Spread over addresses, as many clients would be, each well within its share.
     for (const QByteArray &form : forms) {
-        polls.push_back(rawPost(service, nullptr));
+        polls.push_back(rawPost(service, nullptr, "127.0.0." + QByteArray::number(2 + polls.size() % 8)));
         curl_easy_setopt(polls.back().get(), CURLOPT_POSTFIELDS, form.constData());
         curl_multi_add_handle(multi.get(), polls.back().get());
     }
@@ -212,6 +224,131 @@ TEST(DemoServiceLimitsTest, RequestsWithPausesAroundTheKeepAliveAllSucceed)
     QFile outbox(service.outboxPath());
     ASSERT_TRUE(outbox.open(QIODevice::ReadOnly));
     EXPECT_EQ(outbox.readAll().count('\n'), 200) << "each message is stored once";
+}
+
+// The slowest of a few SMS COST requests, each on a fresh connection, spaced over about a second.
+qint64 worstCostMs(const DemoServiceProcess &service)
+{
+    qint64 worst = 0;
+    for (int i = 0; i < 8; ++i) {
+        HttpConnection connection;
+        connection.setExtraCaFile(service.certificatePath());
+        QElapsedTimer timer;
+        timer.start();
+        const HttpConnection::Response cost = connection.post(service.baseUrl() + QStringLiteral("/dllFunctionAsp.html"),
+            "h1=SMS%20COST&h6=351", "application/x-www-form-urlencoded");
+        worst = std::max(worst, cost.ok ? timer.elapsed() : std::numeric_limits<qint64>::max());
+        QThread::msleep(120);
+    }
+    return worst;
+}
+
+TEST(DemoServiceLimitsTest, WrongPasswordPollsOfAKnownAccountDoNotDelayOthers)
+{
+    constexpr int pollCount = 300;
+    const struct {
+        const char *name;
+        bool samePassword;
+    } cases[] = { { "the same wrong password", true }, { "a different wrong password each", false } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoServiceProcess service({ QStringLiteral("member:right-pw") }, 20000);
+        ASSERT_TRUE(service.running()) << service.error().toStdString();
+        std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), &curl_multi_cleanup);
+        curl_multi_setopt(multi.get(), CURLMOPT_MAXCONNECTS, static_cast<long>(pollCount));
+        std::vector<Easy> polls;
+        QList<QByteArray> forms;
+        for (int i = 0; i < pollCount; ++i) {
+            polls.push_back(rawPost(service, nullptr, "127.0.0." + QByteArray::number(2 + i % 6)));
+            forms << QByteArray();
+        }
+        // Each poller asks again as soon as it is answered, over its kept-alive connection, as
+        // the program's poller does; a new wrong password each time in the second case.
+        int round = 0;
+        const auto pollAll = [&] {
+            ++round;
+            for (int i = 0; i < pollCount; ++i) {
+                forms[i] = "h1=REALTIME&h2=member&h4=HTML&h3=wrong"
+                    + (c.samePassword ? QByteArray() : QByteArray::number(i) + '-' + QByteArray::number(round));
+                curl_easy_setopt(polls[i].get(), CURLOPT_POSTFIELDS, forms[i].constData());
+                curl_multi_add_handle(multi.get(), polls[i].get());
+            }
+        };
+        // Until every round is answered, or the time is up.
+        const auto driveRound = [&](int timeoutMs) {
+            int answered = 0;
+            QElapsedTimer timer;
+            timer.start();
+            while (answered < pollCount && timer.elapsed() < timeoutMs) {
+                int running = 0;
+                curl_multi_perform(multi.get(), &running);
+                int left = 0;
+                while (CURLMsg *message = curl_multi_info_read(multi.get(), &left)) {
+                    if (message->msg != CURLMSG_DONE)
+                        continue;
+                    answered += message->data.result == CURLE_OK ? 1 : 0;
+                    curl_multi_remove_handle(multi.get(), message->easy_handle);
+                }
+                curl_multi_poll(multi.get(), nullptr, 0, 20, nullptr);
+            }
+            return answered;
+        };
+        // The connections are made first: what is measured is the polling, not the handshakes.
+        pollAll();
+        ASSERT_EQ(driveRound(30000), pollCount);
+        std::atomic_bool measuring { true };
+        qint64 worstMs = 0;
+        std::thread asking([&] {
+            worstMs = worstCostMs(service);
+            measuring = false;
+        });
+        int rounds = 0;
+        int answered = 0;
+        while (measuring && rounds < 100) {
+            pollAll();
+            answered += driveRound(30000);
+            ++rounds;
+        }
+        asking.join();
+        std::printf("[ figure ] worst SMS COST beside %d pollers of a known account with %s: %lld ms "
+                    "(%d polls answered meanwhile)\n",
+            pollCount, c.name, static_cast<long long>(worstMs), answered);
+        EXPECT_EQ(answered, rounds * pollCount) << "every poll with a wrong password is answered";
+        EXPECT_LE(worstMs, 1000);
+    }
+}
+
+TEST(DemoServiceLimitsTest, SlowConnectionsFromOneAddressDoNotLockOthersOut)
+{
+    constexpr int slowCount = 850;
+    DemoServiceProcess service({ QStringLiteral("alice:a-pass") });
+    ASSERT_TRUE(service.running()) << service.error().toStdString();
+    // Connected and silent: a handshake that never comes, held until the service gives up.
+    std::vector<int> slow;
+    for (int i = 0; i < slowCount; ++i) {
+        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in from {};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(0x7f000009); // 127.0.0.9
+        sockaddr_in to {};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(static_cast<uint16_t>(service.port()));
+        if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr *>(&from), sizeof from) != 0
+            || ::connect(socket, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0) {
+            if (socket >= 0)
+                ::close(socket);
+            continue;
+        }
+        slow.push_back(socket);
+    }
+    EXPECT_EQ(int(slow.size()), slowCount);
+    const qint64 worstMs = worstCostMs(service);
+    std::printf("[ figure ] worst SMS COST beside %d slow connections from one address: %lld ms\n", slowCount,
+        static_cast<long long>(worstMs));
+    EXPECT_LE(worstMs, 1000);
+    for (const int socket : slow)
+        ::close(socket);
 }
 
 }

@@ -7,10 +7,13 @@
 #include "service_reply.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -142,41 +145,116 @@ TEST_F(DemoServiceTest, NewCallEndsTheOneStillRinging)
     EXPECT_EQ(post(QStringLiteral("Accept Call"), { { 5, secondCall } }).m, QStringLiteral("OK"));
 }
 
+// Set from the service's threads, read by the test's.
+class AnswerSlot {
+public:
+    DemoService::Done receiver()
+    {
+        return [this](const DemoService::Reply &reply) {
+            std::lock_guard lock(m_lock);
+            m_reply = reply;
+            m_answered.notify_all();
+        };
+    }
+    std::optional<DemoService::Reply> within(std::chrono::milliseconds time)
+    {
+        std::unique_lock lock(m_lock);
+        m_answered.wait_for(lock, time, [this] { return m_reply.has_value(); });
+        return m_reply;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_answered;
+    std::optional<DemoService::Reply> m_reply;
+};
+
 TEST_F(DemoServiceTest, PollsHoldNothingForStrangersAndOnePerUser)
 {
+    using namespace std::chrono_literals;
     const auto form = [](const char *user, const char *password) {
         return BuildServiceForm(QStringLiteral("REALTIME"),
             { { 2, QString::fromLatin1(user) }, { 3, QString::fromLatin1(password) },
                 { 4, QStringLiteral("HTML") } },
             QStringLiteral("English"));
     };
-    std::optional<DemoService::Reply> stranger;
-    EXPECT_EQ(service.handle(form("mallory", "x"), [&](const DemoService::Reply &r) { stranger = r; }), 0u);
-    ASSERT_TRUE(stranger.has_value()) << "a poll with a wrong account is answered at once";
-    EXPECT_EQ(stranger->text, QString());
+    // Checked once, the accounts' passwords are answered at once from then on.
+    post(QStringLiteral("LOGIN"), { { 2, "alice" }, { 3, "a-pass" } });
+    post(QStringLiteral("LOGIN"), { { 2, "bob" }, { 3, "b-pass" } });
+    AnswerSlot stranger;
+    service.handle(form("mallory", "x"), stranger.receiver());
+    const auto strangerReply = stranger.within(0ms);
+    ASSERT_TRUE(strangerReply.has_value()) << "a poll of an unknown account is answered at once";
+    EXPECT_EQ(strangerReply->text, QString());
 
-    std::optional<DemoService::Reply> first;
-    std::optional<DemoService::Reply> second;
-    const quint64 firstId
-        = service.handle(form("bob", "b-pass"), [&](const DemoService::Reply &r) { first = r; });
-    EXPECT_NE(firstId, 0u);
-    EXPECT_FALSE(first.has_value());
-    const quint64 secondId
-        = service.handle(form("bob", "b-pass"), [&](const DemoService::Reply &r) { second = r; });
-    ASSERT_TRUE(first.has_value()) << "a newer poll of the same user ends the older";
-    EXPECT_EQ(first->text, QString());
-    EXPECT_FALSE(second.has_value());
+    AnswerSlot first;
+    AnswerSlot second;
+    service.handle(form("bob", "b-pass"), first.receiver());
+    EXPECT_FALSE(first.within(10ms).has_value());
+    service.handle(form("bob", "b-pass"), second.receiver());
+    const auto firstReply = first.within(5s);
+    ASSERT_TRUE(firstReply.has_value()) << "a newer poll of the same user ends the older";
+    EXPECT_EQ(firstReply->text, QString());
+    EXPECT_FALSE(second.within(10ms).has_value());
 
-    // An event goes to the waiting poll at once; ending it later changes nothing.
+    // An event goes to the waiting poll at once.
     post(QStringLiteral("CALL"), { { 2, "alice" }, { 3, "a-pass" }, { 6, "bob" } });
-    ASSERT_TRUE(second.has_value());
-    EXPECT_EQ(ParseServiceReply(second->text).m, QStringLiteral("Answer Call"));
-    service.endPoll(secondId);
+    const auto secondReply = second.within(5s);
+    ASSERT_TRUE(secondReply.has_value());
+    EXPECT_EQ(ParseServiceReply(secondReply->text).m, QStringLiteral("Answer Call"));
 
-    std::optional<DemoService::Reply> atShutdown;
-    service.handle(form("alice", "a-pass"), [&](const DemoService::Reply &r) { atShutdown = r; });
+    // Left alone, a poll is answered with nothing after the wait.
+    AnswerSlot idle;
+    service.handle(form("alice", "a-pass"), idle.receiver());
+    EXPECT_FALSE(idle.within(10ms).has_value());
+    const auto idleReply = idle.within(5s);
+    ASSERT_TRUE(idleReply.has_value());
+    EXPECT_EQ(idleReply->text, QString());
+
+    AnswerSlot atShutdown;
+    service.handle(form("alice", "a-pass"), atShutdown.receiver());
+    ASSERT_FALSE(atShutdown.within(10ms).has_value());
     service.shutdown();
-    EXPECT_TRUE(atShutdown.has_value());
+    EXPECT_TRUE(atShutdown.within(1s).has_value());
+}
+
+TEST_F(DemoServiceTest, PasswordChecksOfOneAccountNeverHoldUpAnother)
+{
+    using namespace std::chrono_literals;
+    // Bob's many wrong passwords queue behind one another; Alice's check runs beside them.
+    constexpr int wrongTries = 40;
+    std::vector<std::unique_ptr<AnswerSlot>> tries;
+    for (int i = 0; i < wrongTries; ++i) {
+        tries.push_back(std::make_unique<AnswerSlot>());
+        service.handle(BuildServiceForm(QStringLiteral("LOGIN"),
+                           { { 2, QStringLiteral("bob") }, { 3, QStringLiteral("wrong %1").arg(i) } }, "English"),
+            tries.back()->receiver());
+    }
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(post(QStringLiteral("LOGIN"), { { 2, "alice" }, { 3, "a-pass" } }).m, QStringLiteral("Login OK"));
+    const qint64 aliceMs = timer.elapsed();
+    for (auto &attempt : tries) {
+        const auto reply = attempt->within(30s);
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(ParseServiceReply(reply->text).m, QStringLiteral("Login failed"));
+    }
+    const qint64 allMs = timer.elapsed();
+    std::printf("[ figure ] LOGIN beside %d wrong passwords of another account: %lld ms (all answered in %lld ms)\n",
+        wrongTries, static_cast<long long>(aliceMs), static_cast<long long>(allMs));
+    EXPECT_LT(aliceMs, allMs) << "Alice waited for Bob's checks";
+
+    // Asked again, a right or wrong answer found lately needs no derivation.
+    timer.restart();
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(post(QStringLiteral("LOGIN"), { { 2, "alice" }, { 3, "a-pass" } }).m, QStringLiteral("Login OK"));
+        EXPECT_EQ(post(QStringLiteral("LOGIN"), { { 2, "bob" }, { 3, "wrong 0" } }).m, QStringLiteral("Login failed"));
+    }
+    EXPECT_LT(timer.elapsed(), 500);
+    // A changed password is never answered from memory.
+    ASSERT_TRUE(service.accounts().set(QStringLiteral("alice"), QStringLiteral("new-pass")));
+    EXPECT_EQ(post(QStringLiteral("LOGIN"), { { 2, "alice" }, { 3, "a-pass" } }).m, QStringLiteral("Login failed"));
+    EXPECT_EQ(post(QStringLiteral("LOGIN"), { { 2, "alice" }, { 3, "new-pass" } }).m, QStringLiteral("Login OK"));
 }
 
 TEST(DemoLogTest, OutsideTextCannotBreakOrColourALogLine)

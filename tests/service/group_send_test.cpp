@@ -200,6 +200,25 @@ TEST_F(GroupSendTest, ShownGroupGetsTheExactTextAtEachContactsOwnNumber)
     EXPECT_EQ(log->join(u'\n').trimmed(), report());
 }
 
+TEST_F(GroupSendTest, PrefixWithoutAPriceIsSaidSoAndItsMessagesGo)
+{
+    addContact(QStringLiteral("Ann"), QStringLiteral("351"), QStringLiteral("912000001"), QStringLiteral("Trip"));
+    addContact(QStringLiteral("Sven"), QStringLiteral("46"), QStringLiteral("701234567"), QStringLiteral("Trip"));
+    showGroup(QStringLiteral("Trip"));
+    page.ButtonLoginToSendalixClick();
+    settings.dialogs.shown.clear();
+    settings.dialogs.yesNoAnswers = { true };
+
+    sendMessage();
+
+    EXPECT_EQ(settings.dialogs.shown.value(0),
+        QStringLiteral("Send this message to 2 contacts of the list?\n"
+                       "Each message takes 2 SMS.\n"
+                       "Total cost: 10 euro cents and more\n"
+                       "No price known for +46 (1 contacts). Their messages are sent all the same."));
+    EXPECT_EQ(newOutboxLines().size(), 2);
+}
+
 TEST_F(GroupSendTest, CancelStopsAfterTheMessageInFlightAndTheReportSaysSo)
 {
     fillClubAndShowIt();

@@ -32,8 +32,7 @@ protected:
                 QStringLiteral("Alemanha"), QStringLiteral("Spain"), QStringLiteral("Espanha"),
                 QStringLiteral("Portugal"), QStringLiteral("Portugal"), QStringLiteral("Hello"),
                 QStringLiteral("Olá"), QStringLiteral("Welcome"), QStringLiteral("Bem-vindo"),
-                QStringLiteral("Logout from Sendalix"), QStringLiteral("Sair do Sendalix"),
-                QStringLiteral("You hang up!"), QStringLiteral("Desligou!") }));
+                QStringLiteral("Logout from Sendalix"), QStringLiteral("Sair do Sendalix") }));
         LoadDictionary();
         const QString countries = settings.folder.filePath(QStringLiteral("countries.txt"));
         ASSERT_TRUE(Win1252::writeLines(countries,
@@ -130,21 +129,18 @@ TEST_F(PageLanguageTest, TypedMessagesAreNeverRewritten)
         cursor.setPosition(8);
         box->setTextCursor(cursor);
     }
-    chatPage.conversationMemo()->setPlainText(QStringLiteral("You hang up!"));
 
     languageSwitch.SwitchToPortuguese();
     for (QPlainTextEdit *box : boxes) {
         EXPECT_EQ(box->toPlainText(), typed) << box->objectName().toStdString();
         EXPECT_EQ(box->textCursor().position(), 8);
     }
-    EXPECT_EQ(chatPage.conversationMemo()->toPlainText(), QStringLiteral("Desligou!"));
 
     languageSwitch.SwitchToEnglish();
     for (QPlainTextEdit *box : boxes) {
         EXPECT_EQ(box->toPlainText(), typed);
         EXPECT_EQ(box->textCursor().position(), 8);
     }
-    EXPECT_EQ(chatPage.conversationMemo()->toPlainText(), QStringLiteral("You hang up!"));
 }
 
 TEST_F(PageLanguageTest, ComposedTextsAreComposedAgainAndTheMenuMarksTheLanguage)

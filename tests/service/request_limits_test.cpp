@@ -27,11 +27,12 @@ TEST(RequestLimitsTest, HostileReplyFailsWithOneMessageWithinTheDeadlineAndTheNe
     const struct {
         const char *name;
         Behaviour behaviour;
+        QString message;
     } cases[] = {
-        { "silent", Behaviour::Silent },
-        { "trickling 2 bytes a second", Behaviour::Trickle },
-        { "200 MB reply", Behaviour::Oversized },
-        { "endless chunked reply", Behaviour::Endless },
+        { "silent", Behaviour::Silent, ServiceClient::noAnswerInTimeMessage },
+        { "trickling 2 bytes a second", Behaviour::Trickle, ServiceClient::noAnswerInTimeMessage },
+        { "200 MB reply", Behaviour::Oversized, ServiceClient::serviceFailedMessage },
+        { "endless chunked reply", Behaviour::Endless, ServiceClient::serviceFailedMessage },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -48,13 +49,39 @@ TEST(RequestLimitsTest, HostileReplyFailsWithOneMessageWithinTheDeadlineAndTheNe
         EXPECT_FALSE(failed.ok);
         EXPECT_TRUE(failed.body.isEmpty());
         EXPECT_LE(elapsed, ServiceClient::requestTimeoutMs + 1000);
-        EXPECT_EQ(settings.dialogs.shown, QStringList { ServiceClient::connectionFailedMessage });
+        EXPECT_EQ(settings.dialogs.shown, QStringList { c.message });
 
         server.setBehaviour(Behaviour::Normal);
         const ServiceClient::Result next = sendCost(client);
         EXPECT_TRUE(next.ok);
         EXPECT_EQ(next.body, QString::fromLatin1(HostileServer::normalBody));
     }
+}
+
+TEST(RequestLimitsTest, MessageReadWholeAndLeftUnansweredIsSentOnceAndMayHaveGone)
+{
+    HostileServer server(Behaviour::CloseAfterRequest);
+    ServiceSettingsFixture settings(server.baseUrl());
+    ServiceClient client;
+    const ServiceClient::Result result = client.SendServiceRequest(QStringLiteral("SEND SMS"),
+        { { 2, "alice" }, { 3, "secret" }, { 6, "351" }, { 7, "912345678" }, { 8, "Hi" } });
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.maybeDelivered);
+    EXPECT_EQ(server.requests(), 1);
+    EXPECT_EQ(settings.dialogs.shown, QStringList { ServiceClient::maybeSentMessage });
+}
+
+TEST(RequestLimitsTest, PollReadWholeAndLeftUnansweredIsSentAgain)
+{
+    HostileServer server(Behaviour::CloseAfterSecondRequest);
+    ServiceSettingsFixture settings(server.baseUrl());
+    ServiceClient client;
+    client.setPollCredentials(QStringLiteral("alice"), QStringLiteral("secret"));
+    ASSERT_TRUE(client.PollRealtimeEvents().ok);
+    server.setBehaviour(Behaviour::Normal);
+    EXPECT_TRUE(client.PollRealtimeEvents().ok);
+    EXPECT_EQ(server.requests(), 3);
+    EXPECT_TRUE(settings.dialogs.shown.isEmpty());
 }
 
 TEST(RequestLimitsTest, EndlessPollFailsAndTheNextPollWorks)

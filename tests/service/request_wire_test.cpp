@@ -93,7 +93,7 @@ TEST_F(RequestTransportTest, ErrorStatusAndRedirectAreFailures)
         const ServiceClient::Result result = client.SendServiceRequest(QStringLiteral("LOGIN"));
         EXPECT_FALSE(result.ok) << status;
         EXPECT_TRUE(result.body.isEmpty()) << status;
-        EXPECT_EQ(settings.dialogs.shown, QStringList { ServiceClient::connectionFailedMessage }) << status;
+        EXPECT_EQ(settings.dialogs.shown, QStringList { ServiceClient::serviceFailedMessage }) << status;
     }
     EXPECT_EQ(server.requests().size(), 2); // no redirect followed
 }

@@ -258,12 +258,12 @@ TEST_F(SendSmsPageTest, SignInWindowForgotPasswordUsesItsOwnName)
     EXPECT_EQ(text("EditUserSendalix"), QStringLiteral("alice"));
 }
 
-TEST_F(SendSmsPageTest, UntrustedCertificateIsRefused)
+TEST_F(SendSmsPageTest, UntrustedCertificateIsRefusedAndSaidSoInTheUsersLanguage)
 {
     AppSettings::setText(QStringLiteral("ExtraCaFile"), QString());
     signIn(QStringLiteral("alice"), alicePassword);
     EXPECT_FALSE(page.session().signedIn());
-    EXPECT_EQ(settings.dialogs.shown, QStringList { ServiceClient::connectionFailedMessage });
+    EXPECT_EQ(settings.dialogs.shown, QStringList { ServiceClient::certificateFailedMessage });
 }
 
 TEST_F(SendSmsPageTest, PollsRelayACallOverHttps)

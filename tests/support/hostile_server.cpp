@@ -132,6 +132,8 @@ void HostileServer::serve(int socket, Behaviour behaviour)
         case Behaviour::Silent:
             while (pause(1000, socket)) { }
             return;
+        case Behaviour::CloseAfterRequest:
+            return;
         case Behaviour::Trickle: {
             const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
             if (!sendAll(socket, head.data(), head.size()))
@@ -156,6 +158,7 @@ void HostileServer::serve(int socket, Behaviour behaviour)
         }
         case Behaviour::DropSecondRequest:
         case Behaviour::CutSecondReply:
+        case Behaviour::CloseAfterSecondRequest:
             if (served == 0) {
                 if (!sendAll(socket, normal.data(), normal.size()))
                     return;
@@ -164,7 +167,7 @@ void HostileServer::serve(int socket, Behaviour behaviour)
             if (behaviour == Behaviour::CutSecondReply) {
                 const std::string cut = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nm=";
                 sendAll(socket, cut.data(), cut.size());
-            } else {
+            } else if (behaviour == Behaviour::DropSecondRequest) {
                 // A reset rather than an orderly close, as when a server drops an idle connection.
                 const linger reset { 1, 0 };
                 ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);

@@ -19,6 +19,8 @@ public:
         Endless, // a chunked reply that never ends
         DropSecondRequest, // the connection is reset once the second request's headers are in
         CutSecondReply, // the second reply of a connection stops after its first bytes
+        CloseAfterSecondRequest, // the second request is read whole, then closed without a reply
+        CloseAfterRequest, // each request is read whole, then closed without a reply
     };
 
     static constexpr int maxConnections = 64;

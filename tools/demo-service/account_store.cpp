@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageAuthenticationCode>
 #include <QSaveFile>
+
+#include <future>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -29,7 +32,10 @@ QByteArray derive(const QString &password, const QByteArray &salt, int iteration
 
 AccountStore::AccountStore(const QString &folder)
     : m_path(QDir(folder).filePath(QStringLiteral("accounts.json")))
+    , m_checkSecret(32, '\0')
+    , m_checker(std::make_unique<PasswordChecker>())
 {
+    RAND_bytes(reinterpret_cast<unsigned char *>(m_checkSecret.data()), static_cast<int>(m_checkSecret.size()));
 }
 
 AccountStore::Account AccountStore::hashed(const QString &password, int iterations)
@@ -129,16 +135,39 @@ bool AccountStore::create(const QString &name, const QString &password, const QS
 
 bool AccountStore::verify(const QString &name, const QString &password) const
 {
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> right = answer->get_future();
+    verifyAsync(name, password, [answer](bool ok) { answer->set_value(ok); });
+    return right.get();
+}
+
+void AccountStore::verifyAsync(const QString &name, const QString &password, std::function<void(bool)> done) const
+{
     Account account;
     {
         std::lock_guard lock(m_lock);
         const auto it = m_accounts.find(name);
-        if (it == m_accounts.end())
-            return false;
+        if (it == m_accounts.end()) {
+            done(false);
+            return;
+        }
         account = *it;
     }
-    const QByteArray hash = derive(password, account.salt, account.iterations);
-    return CRYPTO_memcmp(hash.constData(), account.hash.constData(), hashBytes) == 0;
+    // The stored hash is part of the key: a new password is never answered from memory.
+    QMessageAuthenticationCode key(QCryptographicHash::Sha256, m_checkSecret);
+    for (const QByteArray &part : { name.toUtf8(), password.toUtf8(), account.salt, account.hash }) {
+        key.addData(QByteArray::number(part.size()) + ':');
+        key.addData(part);
+    }
+    m_checker->check(name, key.result(), [password, account] {
+        const QByteArray hash = derive(password, account.salt, account.iterations);
+        return CRYPTO_memcmp(hash.constData(), account.hash.constData(), hashBytes) == 0;
+    }, std::move(done));
+}
+
+void AccountStore::stopChecking()
+{
+    m_checker->stop();
 }
 
 bool AccountStore::exists(const QString &name) const

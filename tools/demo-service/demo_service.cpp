@@ -13,6 +13,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -38,7 +39,16 @@ DemoService::DemoService(const QString &dataFolder, std::chrono::milliseconds po
     : m_folder(dataFolder)
     , m_pollWait(pollWait)
     , m_accounts(dataFolder)
+    , m_pollTimer([this] { endPollsInTime(); })
 {
+}
+
+DemoService::~DemoService()
+{
+    shutdown();
+    // Checks still waiting are answered now, while everything they answer through is alive.
+    m_accounts.stopChecking();
+    m_pollTimer.join();
 }
 
 QString DemoService::replyPage(const QString &m, const QString &m2, const QString &s)
@@ -56,17 +66,55 @@ void DemoService::shutdown()
         m_stopping = true;
         waiting.swap(m_polls);
     }
+    m_pollsChanged.notify_all();
     for (const Poll &poll : std::as_const(waiting))
         poll.done({ 200, QString() });
 }
 
-quint64 DemoService::handle(const QByteArray &body, Done done)
+void DemoService::endPollsInTime()
+{
+    std::unique_lock lock(m_eventLock);
+    while (!m_stopping) {
+        const auto now = std::chrono::steady_clock::now();
+        auto next = now + std::chrono::hours(1);
+        std::vector<Done> ended;
+        for (auto it = m_polls.begin(); it != m_polls.end();) {
+            if (it->until <= now) {
+                ended.push_back(std::move(it->done));
+                it = m_polls.erase(it);
+            } else {
+                next = std::min(next, it->until);
+                ++it;
+            }
+        }
+        if (!ended.empty()) {
+            lock.unlock();
+            for (const Done &done : ended)
+                done({ 200, QString() });
+            lock.lock();
+            continue;
+        }
+        m_pollsChanged.wait_until(lock, next);
+    }
+}
+
+void DemoService::handle(const QByteArray &body, Done done)
 {
     const auto fields = DecodeServiceForm(body);
-    if (fields && fields->value(1) == u"REALTIME")
-        return realtime(*fields, std::move(done));
-    done(answer(fields));
-    return 0;
+    static const QStringList needAccount { QStringLiteral("REALTIME"), QStringLiteral("LOGIN"),
+        QStringLiteral("SEND SMS"), QStringLiteral("CALL"), QStringLiteral("CALL NEW TEXT"), QStringLiteral("HANG") };
+    if (!fields || !needAccount.contains(fields->value(1))) {
+        done(answer(fields, false));
+        return;
+    }
+    // The check may take a derivation: it runs on the account store's threads, never this one.
+    m_accounts.verifyAsync(
+        fields->value(2), fields->value(3), [this, fields = *fields, done = std::move(done)](bool signedIn) {
+            if (fields.value(1) == u"REALTIME")
+                realtime(fields, signedIn, done);
+            else
+                done(answer(fields, signedIn));
+        });
 }
 
 DemoService::Reply DemoService::handle(const QByteArray &body)
@@ -77,43 +125,22 @@ DemoService::Reply DemoService::handle(const QByteArray &body)
         std::optional<Reply> reply;
     };
     auto waiting = std::make_shared<Waiting>();
-    const quint64 poll = handle(body, [waiting](const Reply &reply) {
+    handle(body, [waiting](const Reply &reply) {
         std::lock_guard lock(waiting->lock);
         waiting->reply = reply;
         waiting->answered.notify_all();
     });
     std::unique_lock lock(waiting->lock);
-    if (poll && !waiting->answered.wait_for(lock, m_pollWait, [&] { return waiting->reply.has_value(); })) {
-        lock.unlock();
-        endPoll(poll);
-        lock.lock();
-    }
-    return waiting->reply.value_or(Reply { 200, QString() });
+    waiting->answered.wait(lock, [&] { return waiting->reply.has_value(); });
+    return *waiting->reply;
 }
 
-void DemoService::endPoll(quint64 id)
-{
-    Done done;
-    {
-        std::lock_guard lock(m_eventLock);
-        for (auto it = m_polls.begin(); it != m_polls.end(); ++it) {
-            if (it->id == id) {
-                done = std::move(it->done);
-                m_polls.erase(it);
-                break;
-            }
-        }
-    }
-    if (done)
-        done({ 200, QString() });
-}
-
-DemoService::Reply DemoService::answer(const std::optional<Fields> &fields)
+DemoService::Reply DemoService::answer(const std::optional<Fields> &fields, bool signedIn)
 {
     if (!fields)
         return { 400, QStringLiteral("Malformed request: expected a form of fields h1 to h16.") };
     const QString operation = fields->value(1);
-    using Handler = Reply (DemoService::*)(const Fields &);
+    using Handler = Reply (DemoService::*)(const Fields &, bool);
     static const QHash<QString, Handler> handlers {
         { QStringLiteral("LOGIN"), &DemoService::login },
         { QStringLiteral("Send Password by Mail"), &DemoService::sendPasswordByMail },
@@ -130,17 +157,12 @@ DemoService::Reply DemoService::answer(const std::optional<Fields> &fields)
     const auto handler = handlers.find(operation);
     if (handler == handlers.end())
         return { 400, QStringLiteral("Unknown operation.") };
-    return (this->*handler.value())(*fields);
+    return (this->*handler.value())(*fields, signedIn);
 }
 
-bool DemoService::signedIn(const Fields &f) const
+DemoService::Reply DemoService::login(const Fields &f, bool signedIn)
 {
-    return m_accounts.verify(f.value(2), f.value(3));
-}
-
-DemoService::Reply DemoService::login(const Fields &f)
-{
-    const bool ok = signedIn(f);
+    const bool ok = signedIn;
     logLine(QStringLiteral("LOGIN"), f.value(2), ok ? QStringLiteral("accepted") : QStringLiteral("refused"));
     if (!ok)
         return { 200, replyPage(QStringLiteral("Login failed"), notSignedIn) };
@@ -148,7 +170,7 @@ DemoService::Reply DemoService::login(const Fields &f)
         replyPage(QStringLiteral("Login OK"), QStringLiteral("Welcome to Sendalix, %1.").arg(f.value(2))) };
 }
 
-DemoService::Reply DemoService::sendPasswordByMail(const Fields &f)
+DemoService::Reply DemoService::sendPasswordByMail(const Fields &f, bool)
 {
     const QString user = f.value(5);
     const bool known = m_accounts.exists(user);
@@ -161,7 +183,7 @@ DemoService::Reply DemoService::sendPasswordByMail(const Fields &f)
         replyPage(QStringLiteral("Sent"), QStringLiteral("A mail to renew the password is on its way.")) };
 }
 
-DemoService::Reply DemoService::smsCost(const Fields &f)
+DemoService::Reply DemoService::smsCost(const Fields &f, bool)
 {
     const QString prefix = f.value(6).trimmed();
     const auto price = SmsPrices::find(prefix);
@@ -188,9 +210,9 @@ bool DemoService::appendToOutbox(const Fields &f)
     return file.write(bytes) == bytes.size() && file.flush();
 }
 
-DemoService::Reply DemoService::sendSms(const Fields &f)
+DemoService::Reply DemoService::sendSms(const Fields &f, bool signedIn)
 {
-    if (!signedIn(f)) {
+    if (!signedIn) {
         logLine(QStringLiteral("SEND SMS"), f.value(2), QStringLiteral("refused: not signed in"));
         return { 200, replyPage(QStringLiteral("Not sent"), notSignedIn) };
     }
@@ -205,14 +227,14 @@ DemoService::Reply DemoService::sendSms(const Fields &f)
             QStringLiteral("to +%1 %2").arg(f.value(6).trimmed(), f.value(7).trimmed())) };
 }
 
-DemoService::Reply DemoService::existsSendalix(const Fields &f)
+DemoService::Reply DemoService::existsSendalix(const Fields &f, bool)
 {
     if (m_accounts.exists(f.value(5).trimmed()))
         return { 200, replyPage(QStringLiteral("Taken"), QStringLiteral("That name is ALREADY TAKEN.")) };
     return { 200, replyPage(QStringLiteral("Free"), QStringLiteral("That name is free.")) };
 }
 
-DemoService::Reply DemoService::createUser(const Fields &f)
+DemoService::Reply DemoService::createUser(const Fields &f, bool)
 {
     QString why;
     const bool created = m_accounts.create(f.value(2), f.value(3), f.value(9), &why);
@@ -249,11 +271,11 @@ void DemoService::forgetIdleCallsLocked()
     m_calls.removeIf([&](const auto &call) { return call.value().touched < oldest; });
 }
 
-DemoService::Reply DemoService::call(const Fields &f)
+DemoService::Reply DemoService::call(const Fields &f, bool signedIn)
 {
     const QString caller = f.value(2);
     const QString callee = f.value(6).trimmed();
-    if (!signedIn(f))
+    if (!signedIn)
         return { 200, replyPage(QStringLiteral("Not allowed"), notSignedIn) };
     if (!m_accounts.exists(callee))
         return { 200, replyPage(QStringLiteral("Unknown user"), callee) };
@@ -310,9 +332,9 @@ QString DemoService::otherParty(const QString &callId, const QString &user)
     return {};
 }
 
-DemoService::Reply DemoService::callNewText(const Fields &f)
+DemoService::Reply DemoService::callNewText(const Fields &f, bool signedIn)
 {
-    if (!signedIn(f))
+    if (!signedIn)
         return { 200, replyPage(QStringLiteral("Not allowed"), notSignedIn) };
     const QString other = otherParty(f.value(6), f.value(2));
     if (other.isEmpty())
@@ -321,9 +343,9 @@ DemoService::Reply DemoService::callNewText(const Fields &f)
     return { 200, replyPage(QStringLiteral("OK"), QString()) };
 }
 
-DemoService::Reply DemoService::hang(const Fields &f)
+DemoService::Reply DemoService::hang(const Fields &f, bool signedIn)
 {
-    if (!signedIn(f))
+    if (!signedIn)
         return { 200, replyPage(QStringLiteral("Not allowed"), notSignedIn) };
     const QString callId = f.value(6);
     const QString other = otherParty(callId, f.value(2));
@@ -337,17 +359,17 @@ DemoService::Reply DemoService::hang(const Fields &f)
     return { 200, replyPage(QStringLiteral("OK"), QString()) };
 }
 
-quint64 DemoService::realtime(const Fields &f, Done done)
+void DemoService::realtime(const Fields &f, bool signedIn, Done done)
 {
     // A poll with a wrong account is answered at once, so it holds nothing on the service.
-    if (!signedIn(f)) {
+    if (!signedIn) {
         done({ 200, QString() });
-        return 0;
+        return;
     }
     const QString user = f.value(2).toLower();
     std::optional<Event> event;
     Done replaced;
-    quint64 id = 0;
+    bool waits = false;
     {
         std::lock_guard lock(m_eventLock);
         const auto queue = m_events.find(user);
@@ -359,15 +381,17 @@ quint64 DemoService::realtime(const Fields &f, Done done)
             const auto older = m_polls.find(user);
             if (older != m_polls.end())
                 replaced = std::move(older->done);
-            id = ++m_lastPollId;
-            m_polls.insert(user, { id, std::move(done) });
+            m_polls.insert(
+                user, { std::move(done), std::chrono::steady_clock::now() + m_pollWait });
+            waits = true;
         }
     }
+    if (waits)
+        m_pollsChanged.notify_all();
     if (replaced)
         replaced({ 200, QString() });
     if (event)
         done({ 200, replyPage(event->m, event->m2) });
-    else if (id == 0)
+    else if (!waits)
         done({ 200, QString() });
-    return id;
 }

@@ -7,10 +7,12 @@
 #include <QMap>
 #include <QString>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 // What the demo service does with one posted form; independent of the HTTP server.
 class DemoService {
@@ -28,17 +30,17 @@ public:
     static constexpr std::chrono::minutes callIdleLimit { 30 };
 
     DemoService(const QString &dataFolder, std::chrono::milliseconds pollWait);
+    ~DemoService();
+    DemoService(const DemoService &) = delete;
+    DemoService &operator=(const DemoService &) = delete;
 
     AccountStore &accounts() { return m_accounts; }
-    std::chrono::milliseconds pollWait() const { return m_pollWait; }
-    // Every operation. done runs once: before the return, or later from another thread for a
-    // poll left waiting, whose id is returned (0 otherwise). The caller ends a waiting poll after
-    // pollWait() with endPoll.
-    quint64 handle(const QByteArray &body, Done done);
-    // The same, waiting up to pollWait() for a poll.
+    // Every operation. done runs once, on the calling thread when the answer needs no password
+    // check, otherwise later on another thread; a poll with nothing to tell waits up to
+    // the poll wait for an event. The calling thread never derives a password.
+    void handle(const QByteArray &body, Done done);
+    // The same, waiting for the answer.
     Reply handle(const QByteArray &body);
-    // Answers the poll with "nothing to tell" unless it was answered already.
-    void endPoll(quint64 id);
     // Ends every waiting poll; later polls answer at once.
     void shutdown();
 
@@ -57,24 +59,25 @@ private:
         std::chrono::steady_clock::time_point touched;
     };
     struct Poll {
-        quint64 id = 0;
         Done done;
+        std::chrono::steady_clock::time_point until;
     };
 
-    Reply answer(const std::optional<Fields> &fields);
-    Reply login(const Fields &f);
-    Reply sendPasswordByMail(const Fields &f);
-    Reply smsCost(const Fields &f);
-    Reply sendSms(const Fields &f);
-    Reply existsSendalix(const Fields &f);
-    Reply createUser(const Fields &f);
-    Reply call(const Fields &f);
+    // signedIn: the form's user name and password are an account's.
+    Reply answer(const std::optional<Fields> &fields, bool signedIn);
+    Reply login(const Fields &f, bool signedIn);
+    Reply sendPasswordByMail(const Fields &f, bool signedIn);
+    Reply smsCost(const Fields &f, bool signedIn);
+    Reply sendSms(const Fields &f, bool signedIn);
+    Reply existsSendalix(const Fields &f, bool signedIn);
+    Reply createUser(const Fields &f, bool signedIn);
+    Reply call(const Fields &f, bool signedIn);
     Reply answerCall(const Fields &f, bool accept);
-    Reply callNewText(const Fields &f);
-    Reply hang(const Fields &f);
-    quint64 realtime(const Fields &f, Done done);
-
-    bool signedIn(const Fields &f) const;
+    Reply callNewText(const Fields &f, bool signedIn);
+    Reply hang(const Fields &f, bool signedIn);
+    void realtime(const Fields &f, bool signedIn, Done done);
+    // Answers the polls whose wait ran out; runs on a thread of its own.
+    void endPollsInTime();
     void push(const QString &user, const QString &m, const QString &m2);
     void forgetIdleCallsLocked();
     bool appendToOutbox(const Fields &f);
@@ -87,8 +90,9 @@ private:
     std::mutex m_outboxLock;
     std::mutex m_eventLock;
     bool m_stopping = false;
-    quint64 m_lastPollId = 0;
     QHash<QString, std::deque<Event>> m_events;
     QHash<QString, Poll> m_polls; // at most one waiting poll per user
     QHash<QString, Call> m_calls;
+    std::condition_variable m_pollsChanged;
+    std::thread m_pollTimer;
 };

@@ -30,14 +30,19 @@ struct HttpServer::State {
 
 class HttpServer::Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(HttpServer &server, tcp::socket &&socket)
+    Session(HttpServer &server, tcp::socket &&socket, std::string address)
         : m_server(server)
         , m_stream(std::move(socket), server.m_state->tls)
         , m_buffer(server.m_limits.headerBytes + server.m_limits.bodyBytes)
+        , m_address(std::move(address))
     {
         ++m_server.m_connections;
     }
-    ~Session() { --m_server.m_connections; }
+    ~Session()
+    {
+        --m_server.m_connections;
+        m_server.release(m_address);
+    }
 
     void start()
     {
@@ -172,6 +177,7 @@ private:
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
     std::array<char, 16 * 1024> m_drain {};
+    std::string m_address;
     bool m_keepAlive = false;
     bool m_drainBeforeClose = false;
     bool m_replying = false;
@@ -201,11 +207,6 @@ const HttpServer::Handler *HttpServer::find(const std::string &method, const std
 {
     const auto it = m_routes.find({ method, path });
     return it == m_routes.end() ? nullptr : &it->second;
-}
-
-boost::asio::io_context &HttpServer::context()
-{
-    return m_state->context;
 }
 
 bool HttpServer::listen(int port, QString *error)
@@ -242,10 +243,32 @@ void HttpServer::accept()
         asio::make_strand(m_state->context), [this](beast::error_code error, tcp::socket socket) {
             if (error == asio::error::operation_aborted)
                 return;
-            if (!error && m_connections < m_limits.maxConnections)
-                std::make_shared<Session>(*this, std::move(socket))->start();
+            if (!error && m_connections < m_limits.maxConnections) {
+                beast::error_code unknown;
+                const std::string address = socket.remote_endpoint(unknown).address().to_string();
+                if (!unknown && admit(address))
+                    std::make_shared<Session>(*this, std::move(socket), address)->start();
+            }
             accept();
         });
+}
+
+bool HttpServer::admit(const std::string &address)
+{
+    std::lock_guard lock(m_addressLock);
+    int &held = m_perAddress[address];
+    if (held >= m_limits.maxConnectionsPerAddress)
+        return false;
+    ++held;
+    return true;
+}
+
+void HttpServer::release(const std::string &address)
+{
+    std::lock_guard lock(m_addressLock);
+    const auto it = m_perAddress.find(address);
+    if (it != m_perAddress.end() && --it->second <= 0)
+        m_perAddress.erase(it);
 }
 
 void HttpServer::run(int threads)

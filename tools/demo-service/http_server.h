@@ -7,11 +7,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
-
-namespace boost::asio {
-class io_context;
-}
 
 // A small HTTPS server on an event loop: connections wait without holding a thread, so a request
 // whose answer comes later (a long poll) costs only its memory. Every request is bounded in
@@ -24,6 +21,8 @@ public:
         std::chrono::milliseconds requestTimeout { 10000 }; // handshake, reading a request, writing a reply
         std::chrono::milliseconds keepAlive { 5000 }; // idle time before the next request
         int maxConnections = 800;
+        // One client address may hold no more, so it cannot crowd the others out.
+        int maxConnectionsPerAddress = 100;
     };
     struct Request {
         std::string method;
@@ -52,7 +51,6 @@ public:
     void run(int threads);
     // Thread-safe.
     void stop();
-    boost::asio::io_context &context();
 
 private:
     class Session;
@@ -60,10 +58,15 @@ private:
 
     void accept();
     const Handler *find(const std::string &method, const std::string &path) const;
+    // Counts a connection of the address; false, counting nothing, when it holds its share.
+    bool admit(const std::string &address);
+    void release(const std::string &address);
 
     std::unique_ptr<State> m_state;
     Limits m_limits;
     std::map<std::pair<std::string, std::string>, Handler> m_routes;
     std::atomic_int m_connections { 0 };
+    std::mutex m_addressLock;
+    std::map<std::string, int> m_perAddress;
     int m_port = 0;
 };

@@ -9,8 +9,8 @@
 #include "syncml_demo_server.h"
 #include "web_pages.h"
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +24,7 @@
 namespace {
 
 constexpr int serverThreads = 4;
+constexpr int syncmlThreads = 2;
 
 struct Options {
     int port = 8443;
@@ -122,16 +123,9 @@ QString queryValue(QByteArray query, const QString &name)
 
 void addRoutes(HttpServer &server, DemoService &service)
 {
-    server.route("POST", "/dllFunctionAsp.html",
-        [&server, &service](const HttpServer::Request &request, HttpServer::Respond respond) {
-            const quint64 poll = service.handle(
-                request.body, [respond](const DemoService::Reply &reply) { respond(formReply(reply)); });
-            if (poll == 0)
-                return;
-            auto timer = std::make_shared<boost::asio::steady_timer>(server.context(), service.pollWait());
-            timer->async_wait(
-                [&service, poll, timer](const boost::system::error_code &) { service.endPoll(poll); });
-        });
+    server.route("POST", "/dllFunctionAsp.html", [&service](const HttpServer::Request &request, HttpServer::Respond respond) {
+        service.handle(request.body, [respond](const DemoService::Reply &reply) { respond(formReply(reply)); });
+    });
     server.route("GET", "/",
         [](const HttpServer::Request &, HttpServer::Respond respond) { respond(html(WebPages::home())); });
     server.route("GET", "/account.html", [](const HttpServer::Request &request, HttpServer::Respond respond) {
@@ -199,10 +193,14 @@ int main(int argc, char **argv)
     // SyncML clients post to the service's base address; its sessions continue at "?sessionid=".
     SyncMLDemoServer syncml(
         options.dataFolder, service.accounts(), QStringLiteral("https://127.0.0.1:%1").arg(server.port()));
-    server.route("POST", "/", [&syncml](const HttpServer::Request &request, HttpServer::Respond respond) {
-        const SyncMLDemoServer::Reply reply
-            = syncml.handle(request.body, queryValue(request.query, QStringLiteral("sessionid")));
-        respond({ reply.status, reply.contentType.toStdString(), reply.body });
+    // A SyncML message may wait for a password check: it is handled off the network threads.
+    boost::asio::thread_pool syncmlWork(syncmlThreads);
+    server.route("POST", "/", [&syncml, &syncmlWork](const HttpServer::Request &request, HttpServer::Respond respond) {
+        boost::asio::post(syncmlWork, [&syncml, request, respond] {
+            const SyncMLDemoServer::Reply reply
+                = syncml.handle(request.body, queryValue(request.query, QStringLiteral("sessionid")));
+            respond({ reply.status, reply.contentType.toStdString(), reply.body });
+        });
     });
 
     std::thread stopper([&] {
@@ -216,6 +214,10 @@ int main(int argc, char **argv)
     std::printf("Listening on https://127.0.0.1:%d\n", server.port());
     std::fflush(stdout);
     server.run(serverThreads);
+    // What still works for a client ends now, while the server it answers through is there.
+    syncmlWork.stop();
+    syncmlWork.join();
     service.shutdown();
+    service.accounts().stopChecking();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 ChatClient::ChatClient(const QString &user, const QString &password)
     : user(user)
@@ -13,6 +14,15 @@ ChatClient::ChatClient(const QString &user, const QString &password)
 }
 
 QStringList ChatClient::logLines() const
+{
+    static const QRegularExpression time(QStringLiteral("^\\d\\d:\\d\\d  "));
+    QStringList lines = shownLines();
+    for (QString &line : lines)
+        line.remove(time);
+    return lines;
+}
+
+QStringList ChatClient::shownLines() const
 {
     const QString text = page.conversationMemo()->toPlainText();
     return text.isEmpty() ? QStringList() : text.split(u'\n');

@@ -18,7 +18,8 @@ struct ChatClient
     ChatPage page;
     ChatController controller{session, page};
 
-    QStringList logLines() const;  // newest first
+    QStringList logLines() const;  // newest first, without their times
+    QStringList shownLines() const; // as shown, times included
     QString topLine() const;
     QString caption() const;
 };

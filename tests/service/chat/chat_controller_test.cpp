@@ -2,8 +2,14 @@
 #include "app_settings.h"
 #include "chat_client.h"
 #include "chat_dialogs.h"
+#include "dictionary.h"
 #include "fake_service.h"
+#include "fixed_clock.h"
+#include "language_state.h"
+#include "language_switch.h"
 #include "temp_app_folder.h"
+#include "translator.h"
+#include "win1252.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -93,8 +99,8 @@ TEST_F(ChatControllerTest, EventsChangeTheConversationAsTheirWordSays)
          {}},
         {"unknown word outside a conversation", false, "bob", page("Text", "hello"), {}, "", "", "Call", "", {}, {}},
         {"hang-up outside a conversation", false, "bob", page("Hang Call", callId), {}, "", "", "Call", "", {}, {}},
-        {"other party hangs up", true, "carol", page("Hang Call", callId), {}, "", "", "Call", "Other party hang up!",
-         {"Other party hang up!"}, {}},
+        {"other party hangs up", true, "carol", page("Hang Call", callId), {}, "", "", "Call", "The other party hung up.",
+         {"The other party hung up."}, {}},
         {"line of text", true, "carol", page("Text", "  how are you?  "), {}, "carol", callId, "Hang",
          "carol: how are you?", {}, {}},
         {"reply without keys", true, "carol", "<html></html>", {}, "carol", callId, "Hang", "carol: ", {}, {}},
@@ -162,7 +168,7 @@ TEST_F(ChatControllerTest, CallTakenWhileTheHangUpMessageIsOpenStaysOpen)
 
     EXPECT_EQ(client->controller.state().chatPartner(), "erin");
     EXPECT_EQ(client->caption(), "Hang");
-    EXPECT_EQ(client->logLines(), QStringList({"You accepted a call from erin", "Other party hang up!"}));
+    EXPECT_EQ(client->logLines(), QStringList({"You accepted a call from erin", "The other party hung up."}));
 }
 
 TEST_F(ChatControllerTest, CallWithABlankNameAsksForItAndSendsNothing)
@@ -298,6 +304,8 @@ TEST_F(ChatControllerTest, LineWithCharactersTheServiceCannotCarryAsksFirst)
     const auto forms = sentForms();
     ASSERT_EQ(forms.size(), 1);
     EXPECT_EQ(forms[0].value("h5"), "???????? Ana");
+    // The sender sees what the other side received.
+    EXPECT_EQ(client->logLines(), QStringList({"You: ???????? Ana"}));
 }
 
 TEST_F(ChatControllerTest, FailedSendShowsTheConnectionMessageAndKeepsTheText)
@@ -307,7 +315,7 @@ TEST_F(ChatControllerTest, FailedSendShowsTheConnectionMessageAndKeepsTheText)
     client->page.textToSendMemo()->setPlainText(QStringLiteral("lost?"));
     client->page.sendButton()->click();
 
-    EXPECT_EQ(dialogs.shown, QStringList({"Connection to Sendalix server failed.  Check your internet connection."}));
+    EXPECT_EQ(dialogs.shown, QStringList({"The Sendalix server gave no valid answer. Try again later."}));
     EXPECT_EQ(client->page.textToSendMemo()->toPlainText(), "lost?");
     EXPECT_TRUE(client->logLines().isEmpty());
 }
@@ -332,9 +340,38 @@ TEST_F(ChatControllerTest, HangUpClosesTheConversationEvenWhenTheRequestFails)
         EXPECT_FALSE(client->controller.state().inConversation());
         EXPECT_TRUE(client->controller.state().chatCallId().isEmpty());
         EXPECT_EQ(client->caption(), "Call");
-        EXPECT_EQ(client->topLine(), "You hang up!");
+        EXPECT_EQ(client->topLine(), "You hung up.");
         service.setResponder(nullptr);
     }
+}
+
+TEST_F(ChatControllerTest, ConversationKeepsWhatWasWrittenThroughALanguageSwitchWithEachLinesTime)
+{
+    LanguageState::instance().reset();
+    ASSERT_TRUE(Win1252::writeLines(folder.filePath(QStringLiteral("inglPort.tra")),
+        {QStringLiteral("Hello"), QString::fromUtf8("Ol\u00e1"), QStringLiteral("Good bye!"), QStringLiteral("Adeus!"),
+         QStringLiteral("You:"), QStringLiteral("Eu:"), QStringLiteral("Accepted call from"),
+         QStringLiteral("Chamada aceite de")}));
+    LoadDictionary();
+    LanguageSwitch languageSwitch;
+    languageSwitch.setWindows({&client->page});
+    FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 5)));
+    client->page.nameToCallEdit()->setText(QStringLiteral("carol"));
+    client->controller.HandleChatEvent(page(QStringLiteral("Accept Call"), callId));
+    clock.set(QDateTime(QDate(2026, 3, 2), QTime(9, 7)));
+    client->controller.HandleChatEvent(page(QStringLiteral("Text"), QStringLiteral("Hello")));
+    clock.set(QDateTime(QDate(2026, 3, 2), QTime(10, 41)));
+    client->page.phraseButtons().at(5)->click();
+
+    const QStringList english{"10:41  You: Good bye!", "09:07  carol: Hello", "09:05  Accepted call from \"carol\""};
+    EXPECT_EQ(client->shownLines(), english);
+    languageSwitch.SwitchToPortuguese();
+    EXPECT_EQ(client->shownLines(), QStringList({"10:41  Eu: Good bye!", "09:07  carol: Hello",
+                                                 "09:05  Chamada aceite de \"carol\""}));
+    languageSwitch.SwitchToEnglish();
+    EXPECT_EQ(client->shownLines(), english);
+    LanguageState::instance().reset();
+    Dictionary::instance().clear();
 }
 
 } // namespace

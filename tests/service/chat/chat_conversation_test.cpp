@@ -90,11 +90,11 @@ TEST_F(ChatConversationTest, CallAcceptedLinesBothWaysThenHangUp)
     EXPECT_EQ(alice->logLines(), aliceLog);
 
     bob->page.callHangButton()->click();
-    EXPECT_EQ(bob->topLine(), "You hang up!");
+    EXPECT_EQ(bob->topLine(), "You hung up.");
     EXPECT_EQ(bob->caption(), "Call");
     ASSERT_TRUE(WaitUntil([&] { return !alice->controller.state().inConversation(); }));
-    EXPECT_EQ(dialogs.shown.last(), "Other party hang up!");
-    EXPECT_EQ(alice->topLine(), "Other party hang up!");
+    EXPECT_EQ(dialogs.shown.last(), "The other party hung up.");
+    EXPECT_EQ(alice->topLine(), "The other party hung up.");
     EXPECT_EQ(alice->caption(), "Call");
     EXPECT_TRUE(alice->controller.state().chatCallId().isEmpty());
 
