@@ -37,7 +37,6 @@ public:
     // The vCard codec the card commands use; without one they do nothing.
     void setCardCodec(VcardExchange::CardReader reader, VcardExchange::CardWriter writer);
     bool hasCardCodec() const { return m_cardReader && m_cardWriter; }
-    void SuggestField(const QString &columnName);
     // Writes the grid's visible columns and its rows into a new workbook at path.
     bool ExportGridToExcel(QTableView *grid, const QString &path, const QString &sheetName);
 
@@ -59,10 +58,11 @@ private:
     void buildControls();
     void showSpreadsheetControls(bool spreadsheet);
     void rebuildTargetList();
-    void startFile(const QString &path, const QStringList &targetWords);
+    void startFile(const QString &path);
     // Tells the user why the file cannot be imported; false when it can.
     bool refuseFile(ReadFailure failure, const QString &path);
     void showCentred();
+    void suggestColumns();
     void addMappingRow(const QString &columnName, const QString &englishLabel);
     void clearMapping();
     bool OpenWorkbook();
@@ -78,6 +78,7 @@ private:
     FieldSuggester m_suggester;
     std::unique_ptr<WorkbookReader> m_workbook;
     SheetTable m_table;
+    QString m_sheetRead;
     // The entries of the target chooser, in English.
     QStringList m_targetWords;
     VcardExchange::CardReader m_cardReader;

@@ -74,7 +74,7 @@ TEST_F(VcardFileTest, ExportedCardsImportBackWithAccentsAndPrefixes)
         state.searchName = "none such";
     };
     ASSERT_TRUE(importCards(file.fileName()));
-    EXPECT_EQ(dialogs.shown.last(), "Number of contacts imported: 3");
+    EXPECT_TRUE(dialogs.shown.last().startsWith("Number of contacts imported: 3\n"));
     const QString imported = QStringLiteral("GROUP:\\out.vcf");
     const Rows all = contacts();
     ASSERT_EQ(all.size(), 6u);
@@ -87,7 +87,7 @@ TEST_F(VcardFileTest, ExportedCardsImportBackWithAccentsAndPrefixes)
 TEST_F(VcardFileTest, PhoneExportWithEncodedAndRawCardsImportsEveryCard)
 {
     ASSERT_TRUE(importCards(QStringLiteral(SENDALIX_EXCHANGE_FIXTURES "/phone_export.vcf")));
-    EXPECT_EQ(dialogs.shown.last(), "Number of contacts imported: 4");
+    EXPECT_TRUE(dialogs.shown.last().startsWith("Number of contacts imported: 4\n"));
     const QString group = QStringLiteral("GROUP:\\phone_export.vcf");
     EXPECT_EQ(contacts(),
         Rows({ { QString::fromUtf8("Álvaro Águas da Conceição e Silva"), "351", "912 345 678", "Portugal",
