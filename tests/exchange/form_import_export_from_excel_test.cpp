@@ -217,7 +217,7 @@ TEST_F(ImportWindowTest, CardFilesImportWithTheirFieldsMapped)
     ASSERT_TRUE(window.ImportFromCards(path));
     EXPECT_EQ(mapping(),
         Rows({ { "Name", "Name" }, { "Mobile Phone", "Mobile Phone" }, { "Prefix", "Prefix" },
-            { "Country", "Country" } }));
+            { "Country", "Country" }, { "Group", "Group" }, { "Number taken", "none" } }));
     EXPECT_EQ(control<QComboBox>("ComboBoxGroupnNameExcel")->currentText(), "phone.vcf");
     control<QPushButton>("BitBtn1")->click();
     EXPECT_EQ(dialogs.shown, QStringList({ importedMessage(2) }));
