@@ -1,6 +1,7 @@
 #include "contact_import.h"
 
 #include "contact_store.h"
+#include "import_duplicates.h"
 #include "progress_display.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,16 @@
 
 namespace {
 
-enum Target { NameTarget = 1, MobileTarget = 2, PrefixTarget = 3, CountryTarget = 4 };
+enum Target {
+    NameTarget = 1,
+    MobileTarget,
+    PrefixTarget,
+    CountryTarget,
+    GroupTarget,
+    FirstNameTarget,
+    MiddleNameTarget,
+    LastNameTarget
+};
 
 constexpr int breatheEveryRows = 100; // the windows repaint and the cancel button answers this often
 
@@ -36,6 +46,57 @@ void fill(QString &field, const QString &value, bool join)
         field += QLatin1Char(' ') + value;
     else
         field = value;
+}
+
+QString groupValue(const QString &cell)
+{
+    static const QString prefix = QStringLiteral("GROUP:\\");
+    return cell.startsWith(prefix) ? cell : prefix + cell;
+}
+
+// One row's contact and group. A full name wins over its parts, so a file holding both does
+// not name its contacts twice.
+struct Row {
+    ContactStore::ContactFields fields;
+    QString group;
+};
+
+Row rowOf(const QStringList &cells, const QList<int> &targets, const ContactImport::Settings &settings,
+    const QString &defaultGroup)
+{
+    Row row;
+    QString parts[3];
+    bool grouped = false;
+    QString group;
+    for (int column = 0; column < targets.size(); ++column) {
+        const QString value = column < cells.size() ? cells.at(column) : QString();
+        const bool join = settings.joinRepeatedColumns;
+        switch (targets.at(column)) {
+        case NameTarget: fill(row.fields.Name, value, join); break;
+        case MobileTarget: fill(row.fields.PhoneMobile, value, join); break;
+        case PrefixTarget: fill(row.fields.countryPrefix, value, join); break;
+        case CountryTarget: fill(row.fields.countryName, value, join); break;
+        case GroupTarget:
+            grouped = true;
+            group = value.trimmed();
+            break;
+        case FirstNameTarget:
+        case MiddleNameTarget:
+        case LastNameTarget: fill(parts[targets.at(column) - FirstNameTarget], value, true); break;
+        default: break;
+        }
+    }
+    if (row.fields.Name.isEmpty()) {
+        QStringList given;
+        for (const QString &part : parts) {
+            if (!part.isEmpty())
+                given << part;
+        }
+        row.fields.Name = given.join(QLatin1Char(' '));
+    }
+    // An empty group cell would leave the contact in no group the user can see.
+    row.group = grouped && !group.isEmpty() ? groupValue(group) : defaultGroup;
+    return row;
 }
 
 // The rows of a table already read.
@@ -65,10 +126,45 @@ private:
 
 } // namespace
 
+const QStringList &ContactImport::targetWords()
+{
+    static const QStringList words = { QStringLiteral("none"), QStringLiteral("Name"),
+        QStringLiteral("Mobile Phone"), QStringLiteral("Prefix"), QStringLiteral("Country"),
+        QStringLiteral("Group"), QStringLiteral("First Name"), QStringLiteral("Middle Name"),
+        QStringLiteral("Last Name") };
+    return words;
+}
+
+int ContactImport::countPresent(const SheetTable &table, const Settings &settings, ImportDuplicates duplicates)
+{
+    TableRows rows(table);
+    return countPresent(rows, settings, std::move(duplicates));
+}
+
+int ContactImport::countPresent(RowSource &rows, const Settings &settings, ImportDuplicates duplicates)
+{
+    const QList<int> targets = targetIndexes(settings);
+    int present = 0;
+    QStringList cells;
+    while (rows.next(cells)) {
+        const Row row = rowOf(cells, targets, settings, QString());
+        if (row.fields.Name.isEmpty())
+            continue;
+        if (duplicates.contains(row.fields))
+            ++present;
+        else
+            duplicates.add(row.fields);
+    }
+    return present;
+}
+
 bool ContactImport::hasNameColumn(const Settings &settings)
 {
-    return settings.targets.size() > NameTarget
-        && settings.mappingLabels.contains(settings.targets.at(NameTarget));
+    for (const int target : { NameTarget, FirstNameTarget, MiddleNameTarget, LastNameTarget }) {
+        if (settings.targets.size() > target && settings.mappingLabels.contains(settings.targets.at(target)))
+            return true;
+    }
+    return false;
 }
 
 ContactImport::Result ContactImport::run(
@@ -83,7 +179,7 @@ ContactImport::Result ContactImport::run(
 {
     Result result;
     const QList<int> targets = targetIndexes(settings);
-    const QString group = QStringLiteral("GROUP:\\") + settings.groupName;
+    const QString defaultGroup = QStringLiteral("GROUP:\\") + settings.groupName;
     size_t done = 0;
     progress.setSource([&] { return rows.percentDone(); });
     progress.show();
@@ -98,11 +194,12 @@ ContactImport::Result ContactImport::run(
     store.beginBulk();
     // Rows go to the store in small runs, each written all or none.
     std::vector<ContactStore::ContactFields> pending;
+    QString pendingGroup;
     const auto flush = [&] {
         if (pending.empty())
             return true;
         const int before = result.imported;
-        if (!store.BulkAppendContacts(pending, group)) {
+        if (!store.BulkAppendContacts(pending, pendingGroup)) {
             result.failed = true;
             return false;
         }
@@ -114,8 +211,8 @@ ContactImport::Result ContactImport::run(
         }
         return true;
     };
-    QStringList row;
-    for (; rows.next(row); ++done) {
+    QStringList cells;
+    for (; rows.next(cells); ++done) {
         if (done > 0 && done % breatheEveryRows == 0) {
             if (!flush())
                 break;
@@ -126,21 +223,23 @@ ContactImport::Result ContactImport::run(
                 break;
             }
         }
-        ContactStore::ContactFields fields;
-        for (int column = 0; column < targets.size(); ++column) {
-            const QString value = column < row.size() ? row.at(column) : QString();
-            if (targets.at(column) == NameTarget)
-                fill(fields.Name, value, settings.joinRepeatedColumns);
-            else if (targets.at(column) == MobileTarget)
-                fill(fields.PhoneMobile, value, settings.joinRepeatedColumns);
-            else if (targets.at(column) == PrefixTarget)
-                fill(fields.countryPrefix, value, settings.joinRepeatedColumns);
-            else if (targets.at(column) == CountryTarget)
-                fill(fields.countryName, value, settings.joinRepeatedColumns);
+        Row row = rowOf(cells, targets, settings, defaultGroup);
+        // A row without a name is left out.
+        if (row.fields.Name.isEmpty()) {
+            ++result.refused;
+            continue;
         }
-        // A row without a name is left out and not counted.
-        if (!fields.Name.isEmpty())
-            pending.push_back(std::move(fields));
+        if (settings.duplicates) {
+            if (settings.duplicates->contains(row.fields) && settings.skipPresent) {
+                ++result.skipped;
+                continue;
+            }
+            settings.duplicates->add(row.fields);
+        }
+        if (row.group != pendingGroup && !flush())
+            break;
+        pendingGroup = row.group;
+        pending.push_back(std::move(row.fields));
     }
     if (!result.failed && !result.cancelled) {
         flush();

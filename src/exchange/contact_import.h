@@ -1,5 +1,6 @@
 #pragma once
 
+#include "import_duplicates.h"
 #include "row_source.h"
 #include "sheet_table.h"
 
@@ -8,23 +9,32 @@
 class ContactStore;
 class ProgressDisplay;
 
-// Appends one contact per row of a sheet or text file, filling the name and the mobile number
-// from the columns whose mapping label names them, in the group given. Writes are grouped in
-// batches; the progress window shows how far it went and can stop it.
+// Appends one contact per row of a sheet or text file, filling its fields from the columns
+// whose mapping label names them, in the group given or the one a group column names. Writes
+// are grouped in batches; the progress window shows how far it went and can stop it.
 class ContactImport {
 public:
     struct Settings {
         // One label per column, in column order.
         QStringList mappingLabels;
-        // The target list as shown: nothing, the name, the mobile number; card files add the
-        // country prefix and the country.
+        // The target list as shown, in the order of targetWords.
         QStringList targets;
+        // The group of every row, unless a column is mapped to the group: then each row's own,
+        // this one only for an empty cell.
         QString groupName;
         // Text files join several columns of one field with a blank; sheets keep the last.
         bool joinRepeatedColumns = true;
+        // The contacts present, which grows with every contact imported; none: no check.
+        ImportDuplicates *duplicates = nullptr;
+        // Whether a row matching a present contact is left out or added all the same.
+        bool skipPresent = true;
     };
     struct Result {
         int imported = 0;
+        // Left out as already present.
+        int skipped = 0;
+        // Left out for having no name.
+        int refused = 0;
         bool cancelled = false;
         // A contact could not be saved; the rows before it stay.
         bool failed = false;
@@ -34,8 +44,14 @@ public:
 
     static constexpr int rowsPerBatch = 10000;
 
-    // Whether some column is mapped to the name, written exactly as the target list writes it.
+    // The fields an import fills, in English, "none" first: the target list is their translation.
+    static const QStringList &targetWords();
+    // Whether some column is mapped to the name or a part of it, written exactly as the target
+    // list writes it.
     static bool hasNameColumn(const Settings &settings);
+    // How many named rows match a contact in duplicates or an earlier row of the file.
+    static int countPresent(const SheetTable &table, const Settings &settings, ImportDuplicates duplicates);
+    static int countPresent(RowSource &rows, const Settings &settings, ImportDuplicates duplicates);
     static Result run(
         ContactStore &store, const SheetTable &table, const Settings &settings, ProgressDisplay &progress);
     static Result run(

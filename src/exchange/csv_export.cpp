@@ -13,13 +13,49 @@ const QStringList &CsvExport::fieldNames()
     return names;
 }
 
+namespace {
+
+// "+351 912 000 001": a number, which a spreadsheet reads as a number or as text, never as a
+// formula.
+bool isDiallingNumber(const QString &text)
+{
+    if (text.size() < 2 || text.front() != u'+')
+        return false;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (!text[i].isDigit() && text[i] != u' ')
+            return false;
+    }
+    return true;
+}
+
+bool startsLikeFormula(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    return (first == u'=' || first == u'@' || first == u'+' || first == u'-' || first == u'\t'
+               || first == u'\r')
+        && !isDiallingNumber(text);
+}
+
+} // namespace
+
+QString CsvExport::field(const QString &text)
+{
+    const QString guarded = startsLikeFormula(text) ? u'\'' + text : text;
+    if (!guarded.contains(u';') && !guarded.contains(u'"') && !guarded.contains(u'\n')
+        && !guarded.contains(u'\r'))
+        return guarded;
+    return u'"' + QString(guarded).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+}
+
 QString CsvExport::line(const QStringList &fields)
 {
-    QStringList cleaned;
-    cleaned.reserve(fields.size());
-    for (const QString &field : fields)
-        cleaned << QString(field).replace(QLatin1Char(';'), QLatin1Char(','));
-    return cleaned.join(QLatin1Char(';'));
+    QStringList written;
+    written.reserve(fields.size());
+    for (const QString &text : fields)
+        written << field(text);
+    return written.join(QLatin1Char(';'));
 }
 
 QByteArray CsvExport::encode(const QStringList &lines)

@@ -16,7 +16,12 @@ QString DiallingNumber::international(const QString &countryPrefix, const QStrin
 {
     const QString prefix = countryPrefix.trimmed();
     const QString trimmed = number.trimmed();
-    if (prefix.isEmpty() || trimmed.isEmpty() || trimmed.startsWith(u'+'))
+    if (trimmed.isEmpty() || trimmed.startsWith(u'+'))
+        return trimmed;
+    // "00" dials out of the country: the number already holds its country prefix.
+    if (trimmed.startsWith(QStringLiteral("00")))
+        return u'+' + trimmed.mid(2);
+    if (prefix.isEmpty())
         return trimmed;
     return u'+' + (prefix.startsWith(u'+') ? prefix.mid(1) : prefix) + trimmed;
 }

@@ -15,7 +15,7 @@ public:
     };
 
     // The number with the prefix before it; a number already written with "+" or without a
-    // prefix stays as it is.
+    // prefix stays as it is, and one dialled with "00" gets "+" instead.
     static QString international(const QString &countryPrefix, const QString &number);
     // Splits "+<prefix>..." at the longest prefix the country list knows; any other number is
     // kept whole, as written.

@@ -6,6 +6,9 @@
 #include "csv_export.h"
 #include "data_set_model.h"
 #include "dialogs.h"
+#include "export_destination.h"
+#include "import_duplicates.h"
+#include "import_messages.h"
 #include "import_source.h"
 #include "progress_display.h"
 #include "sheet_table_model.h"
@@ -24,6 +27,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
@@ -31,6 +35,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -39,11 +44,6 @@ enum MappingColumn { FileColumn = 0, LabelColumn = 1 };
 // A mapping label the program wrote keeps its English words, so that a language switch while
 // the window is open changes nothing about what it imports.
 constexpr int englishLabelRole = Qt::UserRole;
-const QStringList fileTargetWords
-    = { QStringLiteral("none"), QStringLiteral("Name"), QStringLiteral("Mobile Phone") };
-// A card also says the country of its number.
-const QStringList cardTargetWords
-    = fileTargetWords + QStringList { QStringLiteral("Prefix"), QStringLiteral("Country") };
 
 QTableView *grid(const char *name, QWidget *parent)
 {
@@ -52,12 +52,6 @@ QTableView *grid(const char *name, QWidget *parent)
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->horizontalHeader()->setDefaultSectionSize(100);
     return view;
-}
-
-// A chosen save path without an extension gets the one its dialog offers.
-QString withSuffix(const QString &path, const QString &suffix)
-{
-    return QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + suffix : path;
 }
 
 void reportUnwritten(const QString &path, const QString &reason)
@@ -101,6 +95,11 @@ void TFormImportExportFromExcel::buildControls()
     m_comboBox1->setObjectName("ComboBox1");
     m_comboBox1->setEditable(true);
     connect(m_comboBox1, &QComboBox::activated, this, [this] { ReadSheet(); });
+    // A typed sheet name is read once the user leaves the box, Enter or not.
+    connect(m_comboBox1->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (m_workbook && m_comboBox1->currentText() != m_sheetRead)
+            ReadSheet();
+    });
 
     m_listView1->setObjectName("ListView1");
     m_listView1->setHorizontalHeaderLabels(
@@ -176,6 +175,8 @@ void TFormImportExportFromExcel::showSpreadsheetControls(bool spreadsheet)
     m_label1->setVisible(spreadsheet);
     m_dbGrid->setVisible(spreadsheet);
     m_stringGrid1->setVisible(!spreadsheet);
+    m_label2->setText(spreadsheet ? Translate("Excel Original mapped to Contact Manager fields")
+                                  : Translate("File columns mapped to Contact Manager fields"));
     m_listView1->horizontalHeaderItem(FileColumn)
         ->setText(spreadsheet ? Translate("Excel field") : Translate("File field"));
 }
@@ -195,9 +196,9 @@ void TFormImportExportFromExcel::clearMapping()
     m_listView1->setRowCount(0);
 }
 
-void TFormImportExportFromExcel::startFile(const QString &path, const QStringList &targetWords)
+void TFormImportExportFromExcel::startFile(const QString &path)
 {
-    m_targetWords = targetWords;
+    m_targetWords = ContactImport::targetWords();
     clearMapping();
     rebuildTargetList();
     m_groupName->setEditText(QFileInfo(path).fileName());
@@ -234,7 +235,7 @@ void TFormImportExportFromExcel::showCentred()
 bool TFormImportExportFromExcel::ImportFromFile(const QString &path)
 {
     WaitCursor wait;
-    startFile(path, fileTargetWords);
+    startFile(path);
     ImportSource source = ImportSource::open(path);
     if (refuseFile(source.failure, path))
         return false;
@@ -257,7 +258,7 @@ bool TFormImportExportFromExcel::ImportFromFile(const QString &path)
 bool TFormImportExportFromExcel::ImportFromCards(const QString &path)
 {
     WaitCursor wait;
-    startFile(path, cardTargetWords);
+    startFile(path);
     QByteArray bytes;
     ReadFailure failure = ImportSource::readBytes(path, bytes);
     if (failure == ReadFailure::None)
@@ -267,7 +268,7 @@ bool TFormImportExportFromExcel::ImportFromCards(const QString &path)
     showSpreadsheetControls(false);
     // A card says which field each value is: no guessing.
     for (const QString &name : m_table.columnNames)
-        addMappingRow(Translate(name), name);
+        addMappingRow(Translate(name), m_targetWords.contains(name) ? name : QStringLiteral("none"));
     m_rowsModel->setTable(&m_table);
     showCentred();
     return true;
@@ -290,6 +291,7 @@ void TFormImportExportFromExcel::ReadSheet()
     if (!m_workbook)
         return;
     const QString sheet = m_comboBox1->currentText();
+    m_sheetRead = sheet;
     const ReadFailure failure = m_workbook->readSheet(m_workbook->sheetNames().indexOf(sheet), m_table);
     m_rowsModel->setTable(&m_table);
     if (failure == ReadFailure::EmptySheet) {
@@ -302,8 +304,7 @@ void TFormImportExportFromExcel::ReadSheet()
         close();
         return;
     }
-    for (const QString &name : m_table.columnNames)
-        SuggestField(name);
+    suggestColumns();
     if (m_listView1->rowCount() > 0)
         m_listView1->selectRow(0);
 }
@@ -325,15 +326,16 @@ void TFormImportExportFromExcel::showTextPreview()
     clearMapping();
     if (!m_textReader->options().firstRowIsHeader)
         NameColumnsByNumber(m_table);
-    for (const QString &name : m_table.columnNames)
-        SuggestField(name);
+    suggestColumns();
     m_rowsModel->setTable(&m_table);
     m_textOptions->showReading(*m_textReader);
 }
 
-void TFormImportExportFromExcel::SuggestField(const QString &columnName)
+void TFormImportExportFromExcel::suggestColumns()
 {
-    addMappingRow(columnName, m_suggester.suggest(columnName));
+    const QStringList labels = m_suggester.suggestAll(m_table.columnNames);
+    for (qsizetype column = 0; column < labels.size(); ++column)
+        addMappingRow(m_table.columnNames.at(column), labels.at(column));
 }
 
 void TFormImportExportFromExcel::addMappingRow(const QString &columnName, const QString &englishLabel)
@@ -365,6 +367,15 @@ void TFormImportExportFromExcel::ComboBoxFieldsContactManagerChange(const QStrin
     item->setText(text);
     const int entry = m_fields->findText(text);
     item->setData(englishLabelRole, entry >= 0 ? m_fields->itemData(entry) : QVariant());
+}
+
+// A text file is counted whole, not only the rows its preview shows.
+int TFormImportExportFromExcel::presentInFile(const ContactImport::Settings &settings, const ImportDuplicates &present)
+{
+    if (!m_textReader)
+        return ContactImport::countPresent(m_table, settings, present);
+    m_textReader->start();
+    return ContactImport::countPresent(*m_textReader, settings, present);
 }
 
 QStringList TFormImportExportFromExcel::mappingLabels() const
@@ -406,6 +417,9 @@ void TFormImportExportFromExcel::BitBtn1Click()
         ShowMessage(Translate("ERROR: field \"Name\" must de defined."));
         return;
     }
+    ImportDuplicates present = ImportDuplicates::of(*m_store);
+    settings.duplicates = &present;
+    settings.skipPresent = ImportMessages::askSkipPresent(presentInFile(settings, present));
     setImporting(true);
     ProgressDisplay &progress = ProgressDisplay::instance();
     progress.setCaption(Translate("Import contacts from file"));
@@ -415,27 +429,17 @@ void TFormImportExportFromExcel::BitBtn1Click()
         ? ContactImport::run(*m_store, *m_textReader, settings, progress)
         : ContactImport::run(*m_store, m_table, settings, progress);
     setImporting(false);
-    const QString count = QString::number(result.imported);
-    QString message = result.unread
-        ? Translate(
-            "The rest of the file could not be read; the import stopped. Number of contacts imported: ")
-        : result.failed
-        ? Translate("A contact could not be saved; the import stopped. Number of contacts imported: ")
-        : Translate("Number of contacts imported: ");
-    message += count;
     const QString quotes = m_textReader
         ? UnclosedQuoteWarning(m_textReader->unclosedQuoteLines(), m_textReader->unclosedQuoteCount())
         : QString();
-    if (!quotes.isEmpty())
-        message += QLatin1Char('\n') + quotes;
-    const bool clean = !result.unread && !result.failed && quotes.isEmpty();
-    ShowMessage(message, clean ? Dialogs::Kind::Confirmation : Dialogs::Kind::Warning);
+    ImportMessages::report(result, quotes);
 }
 
 void TFormImportExportFromExcel::BitBtnFromTextFileClick()
 {
     const QString path = Dialogs::instance().chooseOpenFile(
-        Translate("Import contacts from file"), QString(), Translate("Comma Separated File (*.csv)"));
+        Translate("Import contacts from file"), QString(),
+        Translate("Text file (*.csv *.txt *.tsv)") + QStringLiteral(";;") + Translate("All files (*)"));
     if (!path.isEmpty())
         ImportFromFile(path);
 }
@@ -469,11 +473,10 @@ void TFormImportExportFromExcel::BitBtnExportToVCardClick()
 {
     if (!m_store || !hasCardCodec())
         return;
-    const QString chosen = Dialogs::instance().chooseSaveFile(
-        Translate("Export to vCard"), QString(), Translate("vCard file (*.vcf)"));
-    if (chosen.isEmpty())
+    const QString path = ExportDestination::choose(
+        Translate("Export to vCard"), Translate("vCard file (*.vcf)"), QStringLiteral("vcf"));
+    if (path.isEmpty())
         return;
-    const QString path = withSuffix(chosen, QStringLiteral("vcf"));
     WaitCursor wait;
     QString error;
     if (!VcardExchange::write(*m_store, path, m_cardWriter, &error))
@@ -484,11 +487,10 @@ void TFormImportExportFromExcel::BitBtnExportToCVSClick()
 {
     if (!m_store)
         return;
-    const QString chosen = Dialogs::instance().chooseSaveFile(
-        Translate("Export to CSV"), QString(), Translate("Comma Separated File (*.csv)"));
-    if (chosen.isEmpty())
+    const QString path = ExportDestination::choose(
+        Translate("Export to CSV"), Translate("Comma Separated File (*.csv)"), QStringLiteral("csv"));
+    if (path.isEmpty())
         return;
-    const QString path = withSuffix(chosen, QStringLiteral("csv"));
     WaitCursor wait;
     QString error;
     if (!CsvExport::write(*m_store, path, &error))
@@ -499,11 +501,10 @@ void TFormImportExportFromExcel::BitBtnExportToExcelClick()
 {
     if (!m_store || !m_listGrid)
         return;
-    const QString chosen = Dialogs::instance().chooseSaveFile(
-        Translate("Export to Excel"), QString(), Translate("Excel Workbook (*.xlsx)"));
-    if (chosen.isEmpty())
+    const QString path = ExportDestination::choose(
+        Translate("Export to Excel"), Translate("Excel Workbook (*.xlsx)"), QStringLiteral("xlsx"));
+    if (path.isEmpty())
         return;
-    const QString path = withSuffix(chosen, QStringLiteral("xlsx"));
     ExportGridToExcel(m_listGrid, path, Translate("Contacts"));
 }
 
@@ -522,6 +523,11 @@ bool TFormImportExportFromExcel::ExportGridToExcel(
             columns.append({ model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
                 model->fieldName(column) });
     }
+    // The list shows no group; the workbook keeps it, so that importing it again restores it.
+    const QString group = QStringLiteral("Group");
+    if (std::none_of(
+            columns.begin(), columns.end(), [&](const WorkbookExport::Column &c) { return c.field == group; }))
+        columns.append({ Translate(group), group });
     QString error;
     if (WorkbookExport::write(*m_store, columns, sheetName, path, &error))
         return true;

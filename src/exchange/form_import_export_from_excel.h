@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contact_import.h"
 #include "field_suggester.h"
 #include "read_failure.h"
 #include "sheet_table.h"
@@ -39,7 +40,6 @@ public:
     // The vCard codec the card commands use; without one they do nothing.
     void setCardCodec(VcardExchange::CardReader reader, VcardExchange::CardWriter writer);
     bool hasCardCodec() const { return m_cardReader && m_cardWriter; }
-    void SuggestField(const QString &columnName);
     // Writes the grid's visible columns and its rows into a new workbook at path.
     bool ExportGridToExcel(QTableView *grid, const QString &path, const QString &sheetName);
 
@@ -61,10 +61,11 @@ private:
     void buildControls();
     void showSpreadsheetControls(bool spreadsheet);
     void rebuildTargetList();
-    void startFile(const QString &path, const QStringList &targetWords);
+    void startFile(const QString &path);
     // Tells the user why the file cannot be imported; false when it can.
     bool refuseFile(ReadFailure failure, const QString &path);
     void showCentred();
+    void suggestColumns();
     void addMappingRow(const QString &columnName, const QString &englishLabel);
     void clearMapping();
     bool OpenWorkbook();
@@ -73,6 +74,7 @@ private:
     void showTextPreview();
     void ListView1Change();
     void ComboBoxFieldsContactManagerChange(const QString &text);
+    int presentInFile(const ContactImport::Settings &settings, const ImportDuplicates &present);
     QStringList mappingLabels() const;
     void setImporting(bool importing);
     void FormClose();
@@ -84,6 +86,7 @@ private:
     SheetTable m_table;
     // A text file is read again from the top for each preview and import.
     std::unique_ptr<TextTableReader> m_textReader;
+    QString m_sheetRead;
     // The entries of the target chooser, in English.
     QStringList m_targetWords;
     VcardExchange::CardReader m_cardReader;

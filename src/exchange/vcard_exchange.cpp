@@ -2,13 +2,15 @@
 
 #include "dialling_number.h"
 #include "listed_rows.h"
+#include "translator.h"
 
 #include <QSaveFile>
 
 const QStringList &VcardExchange::columnNames()
 {
     static const QStringList names = { QStringLiteral("Name"), QStringLiteral("Mobile Phone"),
-        QStringLiteral("Prefix"), QStringLiteral("Country") };
+        QStringLiteral("Prefix"), QStringLiteral("Country"), QStringLiteral("Group"),
+        QStringLiteral("Number taken") };
     return names;
 }
 
@@ -25,7 +27,9 @@ ReadFailure VcardExchange::readTable(
     table.rows.reserve(cards.size());
     for (const Card &card : cards) {
         const DiallingNumber::Parts number = DiallingNumber::split(card.mobile, countries);
-        table.rows.push_back({ card.name, number.number, number.countryPrefix, number.countryName });
+        const QString country = card.country.isEmpty() ? number.countryName : card.country;
+        table.rows.push_back({ card.name, number.number, number.countryPrefix, country, card.group,
+            card.numberKind.isEmpty() ? QString() : Translate(card.numberKind) });
     }
     return ReadFailure::None;
 }
@@ -35,9 +39,14 @@ bool VcardExchange::write(ContactStore &store, const QString &path, const CardWr
     QString text;
     ListedRows rows(store);
     rows.forEach([&] {
+        static const QString groupPrefix = QStringLiteral("GROUP:\\");
+        QString group = rows.text(QStringLiteral("Group"));
+        if (group.startsWith(groupPrefix))
+            group.remove(0, groupPrefix.size());
         text += writer({ rows.text(QStringLiteral("Name")),
             DiallingNumber::international(
-                rows.text(QStringLiteral("countryPrefix")), rows.text(QStringLiteral("PhoneMobile"))) });
+                rows.text(QStringLiteral("countryPrefix")), rows.text(QStringLiteral("PhoneMobile"))),
+            group, rows.text(QStringLiteral("countryName")) });
         return true;
     });
     const QByteArray bytes = text.toUtf8();

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryFile>
 #include <xlsxwriter.h>
 
@@ -56,22 +57,27 @@ QString writeWorkbook(ContactStore &store, const QVector<WorkbookExport::Column>
 bool WorkbookExport::write(ContactStore &store, const QVector<Column> &columns, const QString &sheetName,
     const QString &path, QString *error)
 {
-    // Written beside the target first, so a failure leaves any earlier file as it was.
+    // The workbook library writes a file of its own; it is copied into place through a save
+    // file, so a failure leaves any earlier file as it was and a new file gets the user's
+    // usual permissions, not a temporary file's.
     QTemporaryFile partial(QFileInfo(path).absoluteDir().filePath(QStringLiteral(".export-XXXXXX.xlsx")));
-    if (!partial.open()) {
-        if (error)
-            *error = partial.errorString();
-        return false;
+    QSaveFile target(path);
+    QString reason;
+    if (!partial.open())
+        reason = partial.errorString();
+    else {
+        partial.close();
+        reason = writeWorkbook(store, columns, sheetName, partial.fileName());
     }
-    partial.close();
-    QString reason = writeWorkbook(store, columns, sheetName, partial.fileName());
-    if (reason.isEmpty()) {
-        QFile::remove(path);
-        if (partial.rename(path))
-            partial.setAutoRemove(false);
-        else
-            reason = partial.errorString();
+    if (reason.isEmpty() && (!partial.open() || !target.open(QIODevice::WriteOnly)))
+        reason = partial.isOpen() ? target.errorString() : partial.errorString();
+    while (reason.isEmpty() && !partial.atEnd()) {
+        const QByteArray chunk = partial.read(1 << 16);
+        if (chunk.isEmpty() || target.write(chunk) != chunk.size())
+            reason = chunk.isEmpty() ? partial.errorString() : target.errorString();
     }
+    if (reason.isEmpty() && !target.commit())
+        reason = target.errorString();
     if (error)
         *error = reason;
     return reason.isEmpty();

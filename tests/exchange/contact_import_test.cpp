@@ -1,6 +1,7 @@
 #include "contact_import.h"
 
 #include "contact_store.h"
+#include "import_duplicates.h"
 #include "fixed_clock.h"
 #include "import_source.h"
 #include "progress_display.h"
@@ -256,4 +257,72 @@ TEST_F(ContactImportTest, UnreadRestStopsTheImportAndSaysSo)
     EXPECT_FALSE(result.failed);
     EXPECT_EQ(result.imported, 150);
     EXPECT_EQ(contacts().size(), 150u);
+}
+
+// Address books write a full name, its parts, or both: the contact gets one name.
+TEST_F(ContactImportTest, NamePartsMakeOneNameUnlessTheFullNameIsGiven)
+{
+    struct Case {
+        QStringList row;
+        QString name; // empty: refused
+    };
+    const Case cases[] = {
+        { { "João Silva", "João", "", "Silva", "912" }, "João Silva" },
+        { { "", "João", "M.", "Silva", "912" }, "João M. Silva" },
+        { { "", "", "", "Silva", "" }, "Silva" },
+        { { "", "", "", "", "912" }, "" },
+    };
+    const QStringList labels = { "Name", "First Name", "Middle Name", "Last Name", "Mobile Phone" };
+    for (const Case &c : cases) {
+        TempAppFolder own;
+        open();
+        const ContactImport::Result result = ContactImport::run(*store, { labels, { c.row } },
+            { labels, ContactImport::targetWords(), "list.csv", false }, ProgressDisplay::instance());
+        EXPECT_EQ(result.refused, c.name.isEmpty() ? 1 : 0) << c.row.join(u'|').toStdString();
+        const std::vector<Contact> expected = c.name.isEmpty()
+            ? std::vector<Contact>()
+            : std::vector<Contact>({ { c.name, c.row.at(4), "GROUP:\\list.csv" } });
+        EXPECT_EQ(contacts(), expected) << c.row.join(u'|').toStdString();
+    }
+}
+
+// A column mapped to the group puts each row in its own group, in file order; an empty cell
+// leaves the row in the group the window names.
+TEST_F(ContactImportTest, GroupColumnGivesEachRowItsGroup)
+{
+    const QStringList labels = { "Name", "Group" };
+    const SheetTable table { labels,
+        { { "Ana", "GROUP:\\Family" }, { "Rui", "Work" }, { "Eva", "" }, { "Teo", "GROUP:\\Family" } } };
+    const ContactImport::Result result = ContactImport::run(
+        *store, table, { labels, ContactImport::targetWords(), "list.csv", true }, ProgressDisplay::instance());
+    EXPECT_EQ(result.imported, 4);
+    EXPECT_EQ(contacts(),
+        std::vector<Contact>({ { "Ana", "", "GROUP:\\Family" }, { "Rui", "", "GROUP:\\Work" },
+            { "Eva", "", "GROUP:\\list.csv" }, { "Teo", "", "GROUP:\\Family" } }));
+}
+
+// Same name and number, whatever the case, the spacing or the way the prefix is written.
+TEST_F(ContactImportTest, ContactsAlreadyPresentAreSkippedOrAddedAsChosen)
+{
+    const QStringList labels = { "Name", "Mobile Phone", "Prefix" };
+    const SheetTable table { labels,
+        { { "ana", "+351 912", "351" }, { "ANA  ", "912", "" }, { "Ana", "913", "351" }, { "Rui", "914", "" },
+            { "rui", "9 14", "" }, { "", "915", "" } } };
+    for (const bool skip : { true, false }) {
+        TempAppFolder own;
+        open();
+        ASSERT_TRUE(store->AppendContact({ "Ana", "912", "351", "Portugal" }, "GROUP:\\Family"));
+        store->RefreshContactStore();
+        ImportDuplicates present = ImportDuplicates::of(*store);
+        ContactImport::Settings settings { labels, ContactImport::targetWords(), "list.csv", true };
+        EXPECT_EQ(ContactImport::countPresent(table, settings, present), 3);
+        settings.duplicates = &present;
+        settings.skipPresent = skip;
+        const ContactImport::Result result
+            = ContactImport::run(*store, table, settings, ProgressDisplay::instance());
+        EXPECT_EQ(result.imported, skip ? 2 : 5);
+        EXPECT_EQ(result.skipped, skip ? 3 : 0);
+        EXPECT_EQ(result.refused, 1);
+        EXPECT_EQ(contacts().size(), skip ? 3u : 6u);
+    }
 }

@@ -68,7 +68,7 @@ TEST_F(ExportTest, CsvHoldsFiveFieldsOfTheListedRowsInListOrder)
     ASSERT_TRUE(CsvExport::write(store, path("out.csv"), nullptr));
     EXPECT_EQ(fileBytes(path("out.csv")),
         QByteArray("Name;Group;PhoneMobile;countryPrefix;countryName\r\n"
-                   "Smith, John;GROUP:\\Family;912000001;351;Portugal\r\n"
+                   "\"Smith; John\";GROUP:\\Family;912000001;351;Portugal\r\n"
                    "Ana;;912000002;351;Portugal\r\n"
                    "Rui;GROUP:\\Family;912000003;351;Portugal\r\n"));
     EXPECT_EQ(currentOrder(), before);
@@ -97,6 +97,36 @@ TEST_F(ExportTest, FilteredListExportsOnlyItsRows)
     EXPECT_EQ(names, Rows({ { "Ana" }, { "Joana" } }));
 }
 
+// A field can add neither a field nor a line, and a spreadsheet opening the file runs no
+// formula from it; numbers keep their "+".
+TEST_F(ExportTest, CsvFieldsAreQuotedAndFormulasNeutralised)
+{
+    struct Case {
+        const char *text;
+        const char *written;
+    };
+    const Case cases[] = {
+        { "Ana", "Ana" },
+        { "", "" },
+        { "Smith; John", "\"Smith; John\"" },
+        { "Ana\nMaria", "\"Ana\nMaria\"" },
+        { "Ana\r\nMaria", "\"Ana\r\nMaria\"" },
+        { "say \"hi\"", "\"say \"\"hi\"\"\"" },
+        { "=1+1", "'=1+1" },
+        { "@SUM(A1)", "'@SUM(A1)" },
+        { "-2+3", "'-2+3" },
+        { "+1+1", "'+1+1" },
+        { "=HYPERLINK(\"x\";\"y\")", "\"'=HYPERLINK(\"\"x\"\";\"\"y\"\")\"" },
+        { "\t=1", "'\t=1" },
+        { "+351912000001", "+351912000001" },
+        { "+351 912 000 001", "+351 912 000 001" },
+        { "+", "'+" },
+        { "Ana=1", "Ana=1" },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CsvExport::field(QString::fromUtf8(c.text)), QString::fromUtf8(c.written)) << c.text;
+}
+
 // Windows-1252 when every letter fits; otherwise UTF-8 with a byte order mark, nothing lost.
 TEST_F(ExportTest, CsvEncodingKeepsEveryLetter)
 {
@@ -105,12 +135,12 @@ TEST_F(ExportTest, CsvEncodingKeepsEveryLetter)
         "\xEF\xBB\xBF" + QString("José\r\nŁukasz Żak\r\n").toUtf8());
 }
 
-// What the CSV export writes, the import reads back: accents kept, ";" turned into ",".
+// What the CSV export writes, the import reads back: accents kept.
 TEST_F(ExportTest, CsvRoundTripsThroughTheImport)
 {
     const QString longName = QString(90, u'é');
     for (const QString &name :
-        { QStringLiteral("José Águas; filho"), QStringLiteral("Łukasz Żak"), longName })
+        { QStringLiteral("José Águas, filho"), QStringLiteral("Łukasz Żak"), longName })
         add(name, "+351912000111");
     store.RefreshList();
     ASSERT_TRUE(CsvExport::write(store, path("round.csv"), nullptr));

@@ -20,10 +20,21 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
 using Rows = std::vector<QStringList>;
+
+// The message at the end of an import.
+QString importedMessage(int imported, int skipped = 0, int refused = 0)
+{
+    return QStringLiteral("Number of contacts imported: %1\nSkipped as already present: %2\n"
+                          "Refused for having no name: %3")
+        .arg(imported)
+        .arg(skipped)
+        .arg(refused);
+}
 
 class ImportWindowTest : public ImportWindowFixture {
 protected:
@@ -79,16 +90,16 @@ TEST_F(ImportWindowTest, TextFileImportsTheMappedColumnsIntoTheFileGroup)
     EXPECT_EQ(window.mappingList()->horizontalHeaderItem(0)->text(), "File field");
     EXPECT_EQ(control<QComboBox>("ComboBoxGroupnNameExcel")->currentText(), "list.csv");
     EXPECT_EQ(
-        mapping(), Rows({ { "Nome", "Name" }, { "Telemovel", "none" }, { "Contact", "Phone (mobile)" } }));
+        mapping(), Rows({ { "Nome", "Name" }, { "Telemovel", "Mobile Phone" }, { "Contact", "Mobile Phone" } }));
 
     // Choosing a row shows its label; changing the chooser changes the row's label.
-    window.mappingList()->selectRow(2);
-    EXPECT_EQ(control<QComboBox>("ComboBoxFieldsContactManager")->currentText(), "Phone (mobile)");
-    chooseTarget(1, "Mobile Phone");
-    EXPECT_EQ(mapping()[1], QStringList({ "Telemovel", "Mobile Phone" }));
+    window.mappingList()->selectRow(1);
+    EXPECT_EQ(control<QComboBox>("ComboBoxFieldsContactManager")->currentText(), "Mobile Phone");
+    chooseTarget(2, "none");
+    EXPECT_EQ(mapping()[2], QStringList({ "Contact", "none" }));
 
     control<QPushButton>("BitBtn1")->click();
-    EXPECT_EQ(dialogs.shown, QStringList({ "Number of contacts imported: 2" }));
+    EXPECT_EQ(dialogs.shown, QStringList({ importedMessage(2, 0, 1) }));
     EXPECT_EQ(
         contacts(), Rows({ { "Ana", "912", "GROUP:\\list.csv" }, { "Rui", "913", "GROUP:\\list.csv" } }));
     EXPECT_TRUE(window.isVisible());
@@ -110,7 +121,7 @@ TEST_F(ImportWindowTest, TextReadingChoicesReReadThePreview)
     };
     EXPECT_EQ(separator->currentText(), "Semicolon (;)");
     EXPECT_EQ(encoding->currentText(), "Detected (UTF-8)");
-    EXPECT_EQ(mapping(), Rows({ { "Nome", "Name" }, { "Telemovel", "none" } }));
+    EXPECT_EQ(mapping(), Rows({ { "Nome", "Name" }, { "Telemovel", "Mobile Phone" } }));
 
     choose(separator, 1);
     EXPECT_EQ(mapping(), Rows({ { "Nome;Telemovel", "Name" } }));
@@ -131,7 +142,9 @@ TEST_F(ImportWindowTest, TextReadingChoicesReReadThePreview)
     EXPECT_EQ(mapping(), Rows({ { "Column 1", "Name" }, { "Column 2", "none" } }));
     chooseTarget(1, "Mobile Phone");
     control<QPushButton>("BitBtn1")->click();
-    EXPECT_EQ(dialogs.shown, QStringList({ "Number of contacts imported: 2" }));
+    const QString counts
+        = "Number of contacts imported: 2\nSkipped as already present: 0\nRefused for having no name: 0";
+    EXPECT_EQ(dialogs.shown, QStringList({ counts }));
     EXPECT_EQ(contacts(),
         Rows({ { "Nome", "Telemovel", "GROUP:\\list.csv" }, { "José, Ana", "912", "GROUP:\\list.csv" } }));
 }
@@ -145,7 +158,10 @@ TEST_F(ImportWindowTest, UnclosedQuoteIsNamedAndTakesOnlyItsLine)
     EXPECT_EQ(control<QLabel>("LabelTextWarning")->text(), warning);
     chooseTarget(1, "Mobile Phone");
     control<QPushButton>("BitBtn1")->click();
-    EXPECT_EQ(dialogs.shown, QStringList({ "Number of contacts imported: 2\n" + warning }));
+    EXPECT_EQ(dialogs.shown,
+        QStringList({ "Number of contacts imported: 2\nSkipped as already present: 0\n"
+                      "Refused for having no name: 0\n"
+            + warning }));
     EXPECT_EQ(
         contacts(), Rows({ { "\"Ana", "912", "GROUP:\\list.csv" }, { "Rui", "913", "GROUP:\\list.csv" } }));
 }
@@ -183,15 +199,15 @@ TEST_F(ImportWindowTest, WorkbookShowsItsSheetsAndReadsTheChosenOne)
     EXPECT_EQ(window.mappingList()->horizontalHeaderItem(0)->text(), "Excel field");
     EXPECT_EQ(sheets->count(), 2);
     EXPECT_EQ(mapping(),
-        Rows({ { "Name", "Name" }, { "Mobile Phone", "Phone (mobile)" }, { "Birthday", "none" },
+        Rows({ { "Name", "Name" }, { "Mobile Phone", "Mobile Phone" }, { "Birthday", "none" },
             { "Score", "none" } }));
+    EXPECT_EQ(control<QLabel>("Label2")->text(), "Excel Original mapped to Contact Manager fields");
 
     sheets->setCurrentIndex(1);
     Q_EMIT sheets->activated(1);
-    EXPECT_EQ(mapping(), Rows({ { "Nome", "Name" }, { "Telemovel", "none" } }));
-    chooseTarget(1, "Mobile Phone");
+    EXPECT_EQ(mapping(), Rows({ { "Nome", "Name" }, { "Telemovel", "Mobile Phone" } }));
     control<QPushButton>("BitBtn1")->click();
-    EXPECT_EQ(dialogs.shown, QStringList({ "Number of contacts imported: 1" }));
+    EXPECT_EQ(dialogs.shown, QStringList({ importedMessage(1) }));
     EXPECT_EQ(contacts(), Rows({ { "Çelik Öz", "961000222", "GROUP:\\contacts.xlsx" } }));
 }
 
@@ -234,8 +250,8 @@ TEST_F(ImportWindowTest, ExportsWriteTheListWhereTheUserChose)
     EXPECT_EQ(book.workbook->sheetNames(), QStringList({ "Contacts" }));
     SheetTable table;
     ASSERT_EQ(book.workbook->readSheet(0, table), ReadFailure::None);
-    EXPECT_EQ(table.columnNames, QStringList({ "Name", "Country", "Prefix", "Number" }));
-    EXPECT_EQ(table.rows, Rows({ { "Ana", "Portugal", "351", "912" } }));
+    EXPECT_EQ(table.columnNames, QStringList({ "Name", "Country", "Prefix", "Number", "Group" }));
+    EXPECT_EQ(table.rows, Rows({ { "Ana", "Portugal", "351", "912", "GROUP:\\Family" } }));
 
     dialogs.fileAnswers = { folder.filePath("no/such/folder/list.csv") };
     window.BitBtnExportToCVSClick();
@@ -263,10 +279,10 @@ TEST_F(ImportWindowTest, CardFilesImportWithTheirFieldsMapped)
     ASSERT_TRUE(window.ImportFromCards(path));
     EXPECT_EQ(mapping(),
         Rows({ { "Name", "Name" }, { "Mobile Phone", "Mobile Phone" }, { "Prefix", "Prefix" },
-            { "Country", "Country" } }));
+            { "Country", "Country" }, { "Group", "Group" }, { "Number taken", "none" } }));
     EXPECT_EQ(control<QComboBox>("ComboBoxGroupnNameExcel")->currentText(), "phone.vcf");
     control<QPushButton>("BitBtn1")->click();
-    EXPECT_EQ(dialogs.shown, QStringList({ "Number of contacts imported: 2" }));
+    EXPECT_EQ(dialogs.shown, QStringList({ importedMessage(2) }));
     EXPECT_EQ(
         contacts(), Rows({ { "Ana", "912", "GROUP:\\phone.vcf" }, { "Rui", "913", "GROUP:\\phone.vcf" } }));
 
@@ -316,5 +332,188 @@ TEST_F(ImportWindowTest, MainWindowWaitsWhileImporting)
     EXPECT_FALSE(progress.pageEnabledDuringImport);
     EXPECT_TRUE(page->isEnabled());
     EXPECT_TRUE(main.menuBar()->isEnabled());
-    EXPECT_EQ(dialogs.shown, QStringList({ "Number of contacts imported: 1" }));
+    EXPECT_EQ(dialogs.shown, QStringList({ importedMessage(1) }));
+}
+
+namespace {
+
+// Each layout's header as its program writes it, with one contact.
+struct LayoutCase {
+    const char *layout;
+    QByteArray file;
+    QStringList contact; // name, mobile
+};
+
+const LayoutCase layoutCases[] = {
+    { "Google, older",
+        "Name,Given Name,Additional Name,Family Name,Yomi Name,Given Name Yomi,Additional Name Yomi,"
+        "Family Name Yomi,Name Prefix,Name Suffix,Initials,Nickname,Short Name,Maiden Name,Birthday,Gender,"
+        "Location,Billing Information,Directory Server,Mileage,Occupation,Hobby,Sensitivity,Priority,Subject,"
+        "Notes,Group Membership,E-mail 1 - Type,E-mail 1 - Value,Phone 1 - Type,Phone 1 - Value\r\n"
+        "Jo\xC3\xA3o Silva,Jo\xC3\xA3o,,Silva,,,,,,,,,,,,,,,,,,,,,,,* myContacts,* Home,joao@example.org,"
+        "Mobile,+351 912 345 678\r\n",
+        { "João Silva", "+351 912 345 678" } },
+    { "Google",
+        "First Name,Middle Name,Last Name,Phonetic First Name,Phonetic Middle Name,Phonetic Last Name,"
+        "Name Prefix,Name Suffix,Nickname,File As,Organization Name,Organization Title,"
+        "Organization Department,Birthday,Notes,Photo,Labels,E-mail 1 - Label,E-mail 1 - Value,"
+        "Phone 1 - Label,Phone 1 - Value\r\n"
+        "Ana,,Costa,,,,,,Aninhas,,,,,,,,* myContacts,* Home,ana@example.org,Mobile,912 000 111\r\n",
+        { "Ana Costa", "912 000 111" } },
+    { "Outlook",
+        "Title,First Name,Middle Name,Last Name,Suffix,Company,Department,Job Title,Business Street,"
+        "Business Phone,Home Phone,Mobile Phone,E-mail Address,Categories\r\n"
+        "Dr.,Rui,Manuel,Sousa,,ACME,,,\"Rua A, 1\",213000000,214000000,961000222,rui@example.org,\r\n",
+        { "Rui Manuel Sousa", "961000222" } },
+    { "Thunderbird",
+        "First Name,Last Name,Display Name,Nickname,Primary Email,Secondary Email,Screen Name,Work Phone,"
+        "Home Phone,Fax Number,Pager Number,Mobile Number\r\n"
+        "Eva,Lima,Eva Lima,,eva@example.org,,,,,,,934000333\r\n",
+        { "Eva Lima", "934000333" } },
+    { "Yahoo",
+        "First,Middle,Last,Nickname,Email,Category,Distribution Lists,Messenger ID,Home,Work,Pager,Fax,"
+        "Mobile\r\n"
+        "Teo,,Reis,,teo@example.org,,,,217000000,,,,925000444\r\n",
+        { "Teo Reis", "925000444" } },
+};
+
+} // namespace
+
+// Address books' exports import as they are: one name per contact, never doubled, and the
+// mobile number, without changing any mapping.
+TEST_F(ImportWindowTest, KnownLayoutsImportOneNameAndTheMobileNumber)
+{
+    Rows expected;
+    for (const LayoutCase &c : layoutCases) {
+        dialogs.shown.clear();
+        ASSERT_TRUE(window.ImportFromFile(writeFile("contacts.csv", c.file))) << c.layout;
+        control<QPushButton>("BitBtn1")->click();
+        EXPECT_EQ(dialogs.shown, QStringList({ importedMessage(1) })) << c.layout;
+        expected.push_back({ c.contact[0], c.contact[1], "GROUP:\\contacts.csv" });
+    }
+    EXPECT_EQ(contacts(), expected);
+}
+
+// The group name is shown before the import and the user's change is the group used.
+TEST_F(ImportWindowTest, GroupNameCanBeChangedBeforeTheImport)
+{
+    ASSERT_TRUE(window.ImportFromFile(writeFile("list.txt", "Name;Mobile\r\nAna;912\r\n")));
+    auto *group = control<QComboBox>("ComboBoxGroupnNameExcel");
+    EXPECT_TRUE(group->isVisibleTo(&window));
+    EXPECT_EQ(group->currentText(), "list.txt");
+    EXPECT_EQ(control<QLabel>("Label2")->text(), "File columns mapped to Contact Manager fields");
+    group->setEditText("Friends");
+    control<QPushButton>("BitBtn1")->click();
+    EXPECT_EQ(contacts(), Rows({ { "Ana", "912", "GROUP:\\Friends" } }));
+}
+
+// A sheet name typed into the chooser is read when the user leaves it, without Enter.
+TEST_F(ImportWindowTest, TypedSheetNameIsReadWithoutEnter)
+{
+    ASSERT_TRUE(window.ImportFromFile(QDir(QStringLiteral(SENDALIX_EXCHANGE_FIXTURES)).filePath("contacts.xlsx")));
+    auto *sheets = control<QComboBox>("ComboBox1");
+    const QString second = sheets->itemText(1);
+    sheets->setEditText(second);
+    Q_EMIT sheets->lineEdit()->editingFinished();
+    EXPECT_EQ(mapping(), Rows({ { "Nome", "Name" }, { "Telemovel", "Mobile Phone" } }));
+}
+
+// With "skip" chosen, importing a file again adds nothing and says why.
+TEST_F(ImportWindowTest, ImportingTheSameFileTwiceAddsNothingWhenSkipping)
+{
+    const QString path = writeFile("list.csv", "Name;Mobile\r\nAna;912\r\nRui;913\r\n;914\r\n");
+    ASSERT_TRUE(window.ImportFromFile(path));
+    control<QPushButton>("BitBtn1")->click();
+    EXPECT_EQ(dialogs.shown, QStringList({ importedMessage(2, 0, 1) }));
+
+    dialogs.shown.clear();
+    dialogs.yesNoAnswers = { true };
+    ASSERT_TRUE(window.ImportFromFile(path));
+    control<QPushButton>("BitBtn1")->click();
+    EXPECT_EQ(dialogs.shown,
+        QStringList({ "Contacts of the file already present (same name and number): 2\n"
+                      "Skip them? No adds them again.",
+            importedMessage(0, 2, 1) }));
+    EXPECT_EQ(contacts(), Rows({ { "Ana", "912", "GROUP:\\list.csv" }, { "Rui", "913", "GROUP:\\list.csv" } }));
+
+    // "No" adds them all the same.
+    dialogs.shown.clear();
+    dialogs.yesNoAnswers = { false };
+    control<QPushButton>("BitBtn1")->click();
+    EXPECT_EQ(dialogs.shown.last(), importedMessage(2, 0, 1));
+    EXPECT_EQ(contacts().size(), 4u);
+}
+
+// What the CSV and workbook exports write imports back as the same contacts in the same groups,
+// every field mapped without a change, whatever countries share the prefix.
+TEST_F(ImportWindowTest, ExportsImportBackWhole)
+{
+    const Rows saved = {
+        { "Conceição Águas", "912345678", "351", "Portugal", "GROUP:\\Família" },
+        { "Bob Smith", "2025550123", "1", "United States", "GROUP:\\Work" },
+        { "Zoë", "0044770090012", "44", "United Kingdom", "GROUP:\\Work" },
+        { "Nobody", "", "", "", "GROUP:\\Work" },
+    };
+    for (const QStringList &c : saved)
+        ASSERT_TRUE(store().AppendContact({ c[0], c[1], c[2], c[3] }, c[4]));
+    store().RefreshContactStore();
+    list->RefreshList();
+
+    dialogs.fileAnswers = { folder.filePath("list.csv"), folder.filePath("list.xlsx") };
+    window.BitBtnExportToCVSClick();
+    window.BitBtnExportToExcelClick();
+    for (const char *file : { "list.csv", "list.xlsx" }) {
+        ASSERT_TRUE(window.ImportFromFile(folder.filePath(QString::fromLatin1(file)))) << file;
+        const size_t before = store().membershipCache().size();
+        dialogs.yesNoAnswers = { false }; // add them again
+        control<QPushButton>("BitBtn1")->click();
+        Rows imported;
+        for (size_t i = before; i < store().membershipCache().size(); ++i) {
+            const valoresDeTabelas &entry = store().membershipCache()[i];
+            const TmeuPhotosData *contact = store().contactCache().find(entry.OrderPhotos);
+            imported.push_back({ contact->Name, contact->PhoneMobile, contact->countryPrefix,
+                contact->countryName, entry.Group });
+        }
+        EXPECT_EQ(imported, saved) << file;
+    }
+}
+
+// A name typed without an extension may name an existing file once the extension is added:
+// each export asks, and only a Yes replaces it. A new workbook gets the usual file mode.
+TEST_F(ImportWindowTest, NoExportReplacesAFileWithoutAYes)
+{
+    ASSERT_TRUE(store().AppendContact({ "Ana", "912", "351", "Portugal" }, "GROUP:\\Family"));
+    list->RefreshList();
+    window.setCardCodec([](const QByteArray &) { return std::vector<VcardExchange::Card>(); },
+        [](const VcardExchange::Card &card) { return card.name + u'\n'; });
+    struct Export {
+        const char *file;
+        void (TFormImportExportFromExcel::*command)();
+    };
+    const Export exports[] = { { "mine.csv", &TFormImportExportFromExcel::BitBtnExportToCVSClick },
+        { "mine.xlsx", &TFormImportExportFromExcel::BitBtnExportToExcelClick },
+        { "mine.vcf", &TFormImportExportFromExcel::BitBtnExportToVCardClick } };
+    for (const Export &e : exports) {
+        const QString path = writeFile(e.file, "kept");
+        for (const bool yes : { false, true }) {
+            dialogs.shown.clear();
+            dialogs.fileAnswers = { folder.filePath("mine") };
+            dialogs.yesNoAnswers = { yes };
+            (window.*e.command)();
+            EXPECT_EQ(dialogs.shown,
+                QStringList({ "The file already exists. Replace it?\n" + QDir::toNativeSeparators(path) }))
+                << e.file;
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll() == "kept", !yes) << e.file;
+        }
+    }
+
+    const mode_t usual = umask(022);
+    dialogs.fileAnswers = { folder.filePath("new.csv"), folder.filePath("new.xlsx") };
+    window.BitBtnExportToCVSClick();
+    window.BitBtnExportToExcelClick();
+    umask(usual);
+    EXPECT_EQ(QFile::permissions(folder.filePath("new.xlsx")), QFile::permissions(folder.filePath("new.csv")));
+    EXPECT_TRUE(QFile::permissions(folder.filePath("new.xlsx")) & QFile::ReadGroup);
 }

@@ -13,18 +13,19 @@
 
 namespace {
 
-// A stand-in codec: one "name|mobile" line per card.
+// A stand-in codec: one "name|mobile|group|country|kind" line per card.
 std::vector<VcardExchange::Card> readLines(const QByteArray &bytes)
 {
     std::vector<VcardExchange::Card> cards;
     for (const QString &line : QString::fromUtf8(bytes).split(u'\n', Qt::SkipEmptyParts))
-        cards.push_back({ line.section(u'|', 0, 0), line.section(u'|', 1, 1) });
+        cards.push_back({ line.section(u'|', 0, 0), line.section(u'|', 1, 1), line.section(u'|', 2, 2),
+            line.section(u'|', 3, 3), line.section(u'|', 4, 4) });
     return cards;
 }
 
 QString writeLine(const VcardExchange::Card &card)
 {
-    return card.name + u'|' + card.mobile + u'\n';
+    return card.name + u'|' + card.mobile + u'|' + card.group + u'|' + card.country + u'\n';
 }
 
 // Two countries share "1"; "1684" begins with it.
@@ -71,6 +72,9 @@ TEST(DiallingNumberTest, SplitsAtTheLongestKnownPrefix)
     EXPECT_EQ(DiallingNumber::international("351", "+44 20"), "+44 20");
     EXPECT_EQ(DiallingNumber::international("", "912"), "912");
     EXPECT_EQ(DiallingNumber::international("351", ""), "");
+    // Dialled out of the country already: the prefix is in the number.
+    EXPECT_EQ(DiallingNumber::international("44", "0044770090012"), "+44770090012");
+    EXPECT_EQ(DiallingNumber::international("", "00351912"), "+351912");
 }
 
 TEST(VcardExchangeTest, CardsBecomeRowsOfNameNumberPrefixAndCountry)
@@ -78,10 +82,15 @@ TEST(VcardExchangeTest, CardsBecomeRowsOfNameNumberPrefixAndCountry)
     TempAppFolder folder;
     const CountryList list = countries(folder);
     SheetTable table;
-    ASSERT_EQ(VcardExchange::readTable("Ana|+351912\nJosé|913\n", readLines, list, table), ReadFailure::None);
-    EXPECT_EQ(table.columnNames, QStringList({ "Name", "Mobile Phone", "Prefix", "Country" }));
+    // The card's own country wins over the one its prefix gives, which is none for a shared one.
+    ASSERT_EQ(VcardExchange::readTable(
+                  "Ana|+351912\nJosé|913|Work||home\nBob|+1 202|||mobile\nEve|+1 303||Canada\n", readLines,
+                  list, table),
+        ReadFailure::None);
+    EXPECT_EQ(table.columnNames, QStringList({ "Name", "Mobile Phone", "Prefix", "Country", "Group", "Number taken" }));
     EXPECT_EQ(table.rows,
-        std::vector<QStringList>({ { "Ana", "912", "351", "Portugal" }, { "José", "913", "", "" } }));
+        std::vector<QStringList>({ { "Ana", "912", "351", "Portugal", "", "" }, { "José", "913", "", "", "Work", "home" },
+            { "Bob", "202", "1", "", "", "mobile" }, { "Eve", "303", "1", "Canada", "", "" } }));
     EXPECT_EQ(VcardExchange::readTable("", readLines, list, table), ReadFailure::Empty);
     EXPECT_EQ(VcardExchange::readTable("\n\n", readLines, list, table), ReadFailure::NoCards);
     EXPECT_TRUE(table.rows.empty());
@@ -97,7 +106,7 @@ TEST(VcardExchangeTest, ListedRowsBecomeCardsInListOrder)
     store.BuildMembershipCache();
     store.BuildContactCache();
     for (const auto &[name, prefix] : { std::pair { "Ana", "351" }, { "Rui", "351" }, { "Joana", "" } })
-        ASSERT_TRUE(store.AppendContact({ QString::fromUtf8(name), "912", prefix, "" }, "GROUP:\\x"));
+        ASSERT_TRUE(store.AppendContact({ QString::fromUtf8(name), "912", prefix, "Portugal" }, "GROUP:\\x"));
     store.listStateProvider = [](ListState &state) {
         state.filterOn = true;
         state.searchName = "an";
@@ -107,7 +116,7 @@ TEST(VcardExchangeTest, ListedRowsBecomeCardsInListOrder)
     ASSERT_TRUE(VcardExchange::write(store, path, writeLine, nullptr));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("Ana|+351912\nJoana|912\n"));
+    EXPECT_EQ(file.readAll(), QByteArray("Ana|+351912|x|Portugal\nJoana|912|x|Portugal\n"));
     QString error;
     EXPECT_FALSE(VcardExchange::write(store, folder.filePath("no/folder/cards.vcf"), writeLine, &error));
     EXPECT_FALSE(error.isEmpty());

@@ -68,33 +68,39 @@ TEST_F(VcardFileTest, ExportedCardsImportBackWithAccentsAndPrefixes)
     EXPECT_TRUE(written.startsWith("BEGIN:VCARD\r\nVERSION:2.1\r\n")) << written.constData();
     EXPECT_EQ(written.count("BEGIN:VCARD"), 3);
     EXPECT_TRUE(written.contains("TEL;CELL;VOICE:+351912345678\r\n")) << written.constData();
+    EXPECT_FALSE(written.contains("\r\n\r\n")) << written.constData();
 
     store().listStateProvider = [](ListState &state) {
         state.filterOn = true;
         state.searchName = "none such";
     };
     ASSERT_TRUE(importCards(file.fileName()));
-    EXPECT_EQ(dialogs.shown.last(), "Number of contacts imported: 3");
-    const QString imported = QStringLiteral("GROUP:\\out.vcf");
+    EXPECT_TRUE(dialogs.shown.last().startsWith("Number of contacts imported: 3\n"));
     const Rows all = contacts();
     ASSERT_EQ(all.size(), 6u);
     EXPECT_EQ(Rows(all.begin() + 3, all.end()),
-        Rows({ { QString::fromUtf8("Conceição Águas"), "351", "912345678", "Portugal", imported },
-            { QString::fromUtf8("Zoë Ñúñez; Jr."), "", "555 0100", "", imported },
-            { QString::fromUtf8("Jürgen"), "", "", "", imported } }));
+        Rows({ { QString::fromUtf8("Conceição Águas"), "351", "912345678", "Portugal", group },
+            { QString::fromUtf8("Zoë Ñúñez; Jr."), "", "555 0100", "", group },
+            { QString::fromUtf8("Jürgen"), "", "", "Germany", group } }));
 }
 
 TEST_F(VcardFileTest, PhoneExportWithEncodedAndRawCardsImportsEveryCard)
 {
     ASSERT_TRUE(importCards(QStringLiteral(SENDALIX_EXCHANGE_FIXTURES "/phone_export.vcf")));
-    EXPECT_EQ(dialogs.shown.last(), "Number of contacts imported: 4");
+    EXPECT_TRUE(dialogs.shown.last().startsWith("Number of contacts imported: 4\n"));
     const QString group = QStringLiteral("GROUP:\\phone_export.vcf");
     EXPECT_EQ(contacts(),
         Rows({ { QString::fromUtf8("Álvaro Águas da Conceição e Silva"), "351", "912 345 678", "Portugal",
                    group },
             { QString::fromUtf8("João Gonçalves"), "1684", "633 1234", "American Samoa", group },
             { QString::fromUtf8("Jürgen Müller"), "", "912000111", "", group },
-            { "Casa", "", "", "", group } }));
+            { "Casa", "", "213000000", "", group } }));
+    // The grid says which number each card gave.
+    const QAbstractItemModel *rows = window.findChild<QTableView *>("StringGrid1")->model();
+    QStringList taken;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        taken << rows->index(row, 5).data().toString();
+    EXPECT_EQ(taken, QStringList({ "mobile", "mobile", "mobile", "home" }));
 }
 
 TEST_F(VcardFileTest, FilesWithoutCardsImportNothing)
@@ -122,4 +128,28 @@ TEST_F(VcardFileTest, FilesWithoutCardsImportNothing)
             << test.name;
     }
     EXPECT_TRUE(contacts().empty());
+}
+
+// A card keeps its group and its country, even when several countries dial its prefix, and a
+// number dialled with "00" is not given its prefix twice.
+TEST_F(VcardFileTest, ExportedCardsKeepGroupAndCountry)
+{
+    ASSERT_TRUE(store().AppendContact({ "Bob Smith", "2025550123", "1", "United States" }, "GROUP:\\Work, old"));
+    ASSERT_TRUE(store().AppendContact({ "Zoë", "0044770090012", "44", "United Kingdom" }, "GROUP:\\Família"));
+    store().RefreshContactStore();
+    list->RefreshList();
+    const QString path = folder.filePath("out.vcf");
+    dialogs.fileAnswers = { path };
+    window.BitBtnExportToVCardClick();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_TRUE(written.contains("TEL;CELL;VOICE:+44770090012\r\n")) << written.constData();
+
+    ASSERT_TRUE(importCards(path));
+    const Rows all = contacts();
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(Rows(all.begin() + 2, all.end()),
+        Rows({ { "Bob Smith", "1", "2025550123", "United States", "GROUP:\\Work, old" },
+            { QString::fromUtf8("Zoë"), "44", "770090012", "United Kingdom", QString::fromUtf8("GROUP:\\Família") } }));
 }
