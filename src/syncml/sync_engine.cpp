@@ -87,11 +87,11 @@ void SyncEngine::RunSyncSession(bool slowSyncChosen)
         return;
     }
     // Edits made here that a slow sync did not carry go in one two-way session more.
-    if (runSession(slowSyncChosen))
-        runSession(false);
+    if (runSession(slowSyncChosen, false))
+        runSession(false, true);
 }
 
-bool SyncEngine::runSession(bool slowSyncChosen)
+bool SyncEngine::runSession(bool slowSyncChosen, bool followingUp)
 {
     m_syncRunning = true;
     m_session.StartSession();
@@ -108,7 +108,7 @@ bool SyncEngine::runSession(bool slowSyncChosen)
     m_followUp = false;
     m_session.deviceNumber = m_store.DeviceIdentity();
     m_store.setSessionHost(m_session.hostAddress);
-    if (m_hooks.started)
+    if (m_hooks.started && !followingUp)
         m_hooks.started();
 
     if (!checkEntries() || !firstExchange(slowSyncChosen)) {
@@ -196,9 +196,7 @@ SyncReportLine SyncEngine::headerFailure(const QString &status)
 {
     if (status == u"503")
         return { QStringLiteral("The server is busy: try again in a few minutes") };
-    if (status == u"401" || status == u"407" || status.isEmpty())
-        return { QStringLiteral("Error from server (check user and password)") };
-    return { QStringLiteral("Error from server"), QStringLiteral(" (") + status + u')' };
+    return { QStringLiteral("Error from server (check user and password)") };
 }
 
 // The server's answer to the message before: a status for each of its commands.
@@ -269,8 +267,6 @@ void SyncEngine::End()
         m_listScopeSet = false;
     }
     m_contacts.RefreshContactStore();
-    if (m_hooks.ended)
-        m_hooks.ended();
 
     const bool succeeded = m_session.errorText.isEmpty() && !m_session.cancelRequested && m_nothingApplied;
     if (succeeded)
@@ -294,6 +290,9 @@ void SyncEngine::End()
             m_store.path() + QStringLiteral(": ") + reason });
         m_followUp = false;
     }
+    // A session that follows at once keeps the window as it is, report included.
+    if (m_hooks.ended && !m_followUp)
+        m_hooks.ended();
 
     if (!m_session.errorText.isEmpty()) {
         Dialogs::instance().message(m_session.errorText);

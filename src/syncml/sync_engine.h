@@ -66,8 +66,8 @@ private:
         bool rowFound = false;
     };
 
-    // One session; true when edits made here still wait for a two-way session.
-    bool runSession(bool slowSyncChosen);
+    // One session; true when changes made here still wait for a two-way session right after.
+    bool runSession(bool slowSyncChosen, bool followingUp);
     bool checkEntries();
     bool firstExchange(bool slowSyncChosen);
     static SyncReportLine headerFailure(const QString &status);

@@ -71,6 +71,7 @@ struct HeaderStatusCase {
     const char *status;
     bool accepted;
     bool credentialsLater;
+    const char *refusal = "Error from server (check user and password)";
 };
 
 class SyncEngineHeaderStatusTest : public SyncEngineTest,
@@ -83,7 +84,7 @@ TEST_P(SyncEngineHeaderStatusTest, DecidesLoginAndLaterCredentials)
     run();
     if (!c.accepted) {
         EXPECT_EQ(m_server.requests().size(), 1);
-        EXPECT_EQ(m_dialogs.shown, QStringList { "Error from server (check user and password)" });
+        EXPECT_EQ(m_dialogs.shown, QStringList { c.refusal });
         return;
     }
     ASSERT_GE(m_server.requests().size(), 2);
@@ -92,7 +93,10 @@ TEST_P(SyncEngineHeaderStatusTest, DecidesLoginAndLaterCredentials)
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstAnswer, SyncEngineHeaderStatusTest,
-    ::testing::Values(HeaderStatusCase { "200", false, false }, HeaderStatusCase { "212", true, false },
+    // A busy server is not a wrong password.
+    ::testing::Values(HeaderStatusCase { "200", false, false },
+        HeaderStatusCase { "503", false, false, "The server is busy: try again in a few minutes" },
+        HeaderStatusCase { "212", true, false },
         HeaderStatusCase { "201", true, true }),
     [](const ::testing::TestParamInfo<HeaderStatusCase> &info) {
         return std::string("Status") + info.param.status;
