@@ -50,14 +50,14 @@ double ReceiveCpuSeconds()
         session.databaseName = QStringLiteral("contacts");
         ChangeStore store;
         SyncEngine engine(session, store, contacts);
-        bool ok = false;
-        engine.hooks().report
-            = [&](const SyncReportLine &line) { ok = line.key == u"Synchronization was successful."; };
+        QString last;
+        engine.hooks().report = [&](const SyncReportLine &line) { last = line.text(); };
         const double cpuBefore = CpuSeconds();
         engine.RunSyncSession(false);
         cpu = CpuSeconds() - cpuBefore;
-        if (!ok || contacts.contactCache().size() != 5000)
-            std::fprintf(stderr, "the receive of 5,000 cards did not succeed\n");
+        if (last != u"Synchronization was successful." || contacts.contactCache().size() != 5000)
+            std::fprintf(stderr, "the receive of 5,000 cards did not succeed: %s (%lld contacts)\n",
+                qPrintable(last), static_cast<long long>(contacts.contactCache().size()));
         contacts.Close();
     }
     AppFolder::setPath(before);
