@@ -1,3 +1,4 @@
+#include "app_folder.h"
 #include "bench_data.h"
 #include "change_store.h"
 #include "contact_store.h"
@@ -5,6 +6,7 @@
 #include "sync_engine.h"
 #include "sync_session.h"
 
+#include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
 #include <sys/resource.h>
@@ -17,6 +19,49 @@ double CpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// 5,000 server cards into an empty client, in a folder of its own: the client's CPU time.
+double ReceiveCpuSeconds()
+{
+    QTemporaryDir folder;
+    const QString before = AppFolder::path();
+    AppFolder::setPath(folder.path());
+    RealSyncServer server;
+    double cpu = -1;
+    if (const QString failure = server.start(); !failure.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(failure));
+    } else {
+        for (int i = 0; i < 5000; ++i) {
+            const QByteArray name = "Family" + QByteArray::number(i) + ";Given;Middle";
+            server.writeCard(QStringLiteral("c%1.vcf").arg(i),
+                "BEGIN:VCARD\r\nVERSION:2.1\r\nN:" + name + "\r\nFN:Given Middle Family" + QByteArray::number(i)
+                    + "\r\nTEL;CELL:" + QByteArray::number(930000000 + i) + "\r\nEND:VCARD\r\n");
+        }
+        ContactStore contacts;
+        contacts.OpenContactTables();
+        contacts.BuildMembershipCache();
+        contacts.BuildContactCache();
+        contacts.RefreshList();
+        SyncSession session;
+        session.hostAddress = server.url();
+        session.userName = QStringLiteral("ana");
+        session.password = QStringLiteral("secret");
+        session.databaseName = QStringLiteral("contacts");
+        ChangeStore store;
+        SyncEngine engine(session, store, contacts);
+        QString last;
+        engine.hooks().report = [&](const SyncReportLine &line) { last = line.text(); };
+        const double cpuBefore = CpuSeconds();
+        engine.RunSyncSession(false);
+        cpu = CpuSeconds() - cpuBefore;
+        if (last != u"Synchronization was successful." || contacts.contactCache().size() != 5000)
+            std::fprintf(stderr, "the receive of 5,000 cards did not succeed: %s (%lld contacts)\n",
+                qPrintable(last), static_cast<long long>(contacts.contactCache().size()));
+        contacts.Close();
+    }
+    AppFolder::setPath(before);
+    return cpu;
 }
 
 }
@@ -73,4 +118,5 @@ void RunSyncMLBench()
     std::printf("syncml.slow_1000_s %.3f s\n", slow);
     std::printf("syncml.twoway_10_s %.3f s\n", twoWay);
     std::printf("syncml.client_cpu_1000_s %.3f s\n", cpu);
+    std::printf("syncml.receive_5000_cpu_s %.3f s\n", ReceiveCpuSeconds());
 }

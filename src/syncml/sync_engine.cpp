@@ -18,12 +18,15 @@ namespace {
 
 const QString receivedAnchor = QStringLiteral("NEXTrecebido=");
 const QString sentAnchorKey = QStringLiteral("NEXTenviado=");
-// Present while a session that began sending changes has not ended well.
+// Left by earlier versions while a session had not ended well; dropped once one does.
 const QString unfinishedKey = QStringLiteral("UNFINISHED=");
 const QString lastSyncSuffix = QStringLiteral("+lastsync=");
 // The same moment to the millisecond: when the session took the list of local changes.
 const QString changesTakenSuffix = QStringLiteral("+changestaken=");
 const QString allGroups = QStringLiteral("All");
+// Pending marks: an Add still to go, and one that went without its acknowledgement.
+const QString addToGo = QStringLiteral("Add");
+const QString addSent = QStringLiteral("AddSent");
 
 // Bounds of a server's package: messages in a row that bring nothing, and messages in all.
 constexpr int maxIdleExchanges = 20;
@@ -83,29 +86,43 @@ void SyncEngine::RunSyncSession(bool slowSyncChosen)
         m_session.cancelRequested = true;
         return;
     }
+    // Edits made here that a slow sync did not carry go in one two-way session more.
+    if (runSession(slowSyncChosen, false))
+        runSession(false, true);
+}
+
+bool SyncEngine::runSession(bool slowSyncChosen, bool followingUp)
+{
     m_syncRunning = true;
     m_session.StartSession();
     m_lastSentAnchor.clear();
     m_nothingApplied = false;
     m_waiting.clear();
     m_nextWaiting = 0;
+    m_editedHere.clear();
+    m_nameOfItem.clear();
+    m_unpaired.clear();
+    m_unpairedByCard.clear();
+    m_unpairedByName.clear();
+    m_editsToResend = false;
+    m_followUp = false;
+    m_session.deviceNumber = m_store.DeviceIdentity();
     m_store.setSessionHost(m_session.hostAddress);
-    if (m_hooks.started)
+    if (m_hooks.started && !followingUp)
         m_hooks.started();
 
     if (!checkEntries() || !firstExchange(slowSyncChosen)) {
         End();
-        return;
+        return false;
     }
     if (!sendLocalPackage()) {
         End();
-        return;
+        return false;
     }
     exchangeLoop();
     m_store.BuildUidMap(m_session.hostAddress);
-    m_store.StoreRecord(ChangeStore::anchorKind,
-        m_session.hostAddress + m_session.databaseName + sentAnchorKey, m_sentAnchor);
     End();
+    return m_followUp;
 }
 
 bool SyncEngine::checkEntries()
@@ -140,11 +157,11 @@ bool SyncEngine::firstExchange(bool slowSyncChosen)
     m_messages.AddDevInfGet();
     m_messages.AddDevInfPut();
     const QString anchorKey = m_session.hostAddress + m_session.databaseName;
-    // After a session cut short (a kill, a Stop, a failure) the server may hold items of ours
-    // without knowing our ids, or the other way round: only a slow sync pairs them again.
+    // A session cut short (a kill, a Stop, a failure) leaves the anchors as they were on both
+    // sides: the next one stays two-way and sends again what the server did not acknowledge.
     m_unfinishedKey = anchorKey + unfinishedKey;
     m_slowSync = m_store.LookupRecord(ChangeStore::anchorKind, anchorKey + receivedAnchor).isEmpty()
-        || !m_store.LookupRecord(ChangeStore::anchorKind, m_unfinishedKey).isEmpty() || slowSyncChosen;
+        || slowSyncChosen;
     m_lastSentAnchor = m_store.LookupRecord(ChangeStore::anchorKind, anchorKey + sentAnchorKey);
     keepLocalIdsFresh();
     m_sentAnchor = m_session.MakeNextAnchor();
@@ -163,7 +180,7 @@ bool SyncEngine::firstExchange(bool slowSyncChosen)
     const QString status = FindNodeText(
         root, { QStringLiteral("SyncBody"), QStringLiteral("Status"), QStringLiteral("Data") });
     if (status != u"212" && status != u"201") {
-        m_session.setError({ QStringLiteral("Error from server (check user and password)") });
+        m_session.setError(headerFailure(status));
         return false;
     }
     m_session.authenticatedAs = m_session.hostAddress + u':' + m_session.userName;
@@ -172,6 +189,14 @@ bool SyncEngine::firstExchange(bool slowSyncChosen)
     if (!respUri.isEmpty())
         m_session.targetAddress = respUri;
     return true;
+}
+
+// Only a refused login is the user's or password's fault; a busy server is not.
+SyncReportLine SyncEngine::headerFailure(const QString &status)
+{
+    if (status == u"503")
+        return { QStringLiteral("The server is busy: try again in a few minutes") };
+    return { QStringLiteral("Error from server (check user and password)") };
 }
 
 // The server's answer to the message before: a status for each of its commands.
@@ -187,8 +212,8 @@ bool SyncEngine::sendLocalPackage()
     m_messages.BeginMessage();
     handleAnswer();
     SendLocalChanges();
-    // Written before the package goes: a kill from now on leaves the mark and the ids just given.
-    m_store.StoreRecord(ChangeStore::anchorKind, m_unfinishedKey, QStringLiteral("1"));
+    // Written before the package goes: a kill from now on leaves the ids just given and what
+    // waits for the server's acknowledgement.
     m_store.SaveChangeStore();
     bool more = addWaitingChanges();
     for (;;) {
@@ -242,30 +267,39 @@ void SyncEngine::End()
         m_listScopeSet = false;
     }
     m_contacts.RefreshContactStore();
-    if (m_hooks.ended)
-        m_hooks.ended();
 
     const bool succeeded = m_session.errorText.isEmpty() && !m_session.cancelRequested && m_nothingApplied;
+    if (succeeded)
+        queueUnpairedAsNew();
+    m_followUp = succeeded && m_editsToResend;
     if (succeeded) {
         m_lastSyncTime = DateTimeText(Now());
         m_store.StoreRecord(
             ChangeStore::lastSyncKind, m_session.serverSource + lastSyncSuffix, m_lastSyncTime);
         m_store.StoreRecord(ChangeStore::lastSyncKind, m_session.serverSource + changesTakenSuffix,
             m_changesTakenAt.toString(Qt::ISODateWithMs));
+        // Only a session the server saw to its end moves its anchor: ours follows it then alone.
+        m_store.StoreRecord(ChangeStore::anchorKind,
+            m_session.hostAddress + m_session.databaseName + sentAnchorKey, m_sentAnchor);
         m_store.RemoveRecord(ChangeStore::anchorKind, m_unfinishedKey);
     }
     // Saved after every session: a program killed later must not forget what the server knows.
     // Without the records the next session would take the server's items for new ones.
-    if (QString reason; !m_store.SaveChangeStore(&reason) && m_session.errorText.isEmpty())
+    if (QString reason; !m_store.SaveChangeStore(&reason) && m_session.errorText.isEmpty()) {
         m_session.setError({ QStringLiteral("The synchronization records could not be saved to "),
             m_store.path() + QStringLiteral(": ") + reason });
+        m_followUp = false;
+    }
+    // A session that follows at once keeps the window as it is, report included.
+    if (m_hooks.ended && !m_followUp)
+        m_hooks.ended();
 
     if (!m_session.errorText.isEmpty()) {
         Dialogs::instance().message(m_session.errorText);
         report(m_session.errorLine.key, m_session.errorLine.tail);
     } else if (m_session.cancelRequested) {
         report(QStringLiteral("Canceled by the user"));
-    } else if (succeeded) {
+    } else if (succeeded && !m_followUp) {
         report(QStringLiteral("Synchronization was successful."));
     }
 }
@@ -402,28 +436,159 @@ void SyncEngine::SendLocalChanges()
             continue;
         visited.insert(contact->UID.toLower());
         const std::optional<QString> known = m_store.UidToLocalId(contact->UID);
+        if (m_slowSync) {
+            awaitPairing(rows.at(index).contact, *contact, known);
+            continue;
+        }
         if (!known) {
             const QString localId = m_session.TakeLocalId();
-            m_store.StoreRecord(ChangeStore::localItemKind,
-                ChangeStore::LocalItemKey(m_session.hostAddress, localId), contact->UID);
-            m_waiting << LocalChange { QStringLiteral("Add"), contact->Name, contact->PhoneMobile, localId };
-        } else if (const QString itemKey = ChangeStore::LocalItemKey(m_session.hostAddress, *known);
-                   m_slowSync || changedSinceLastSync(*contact, itemKey)) {
-            m_waiting << LocalChange { QStringLiteral("Replace"), contact->Name, contact->PhoneMobile, *known,
-                serverPartsFor(itemKey, contact->Name) };
+            const QString itemKey = ChangeStore::LocalItemKey(m_session.hostAddress, localId);
+            m_store.StoreRecord(ChangeStore::localItemKind, itemKey, contact->UID);
+            m_store.StoreRecord(ChangeStore::pendingKind, itemKey, addSent);
+            queueChange({ QStringLiteral("Add"), contact->Name, contact->PhoneMobile, localId });
+            continue;
         }
+        const QString itemKey = ChangeStore::LocalItemKey(m_session.hostAddress, *known);
+        QString pending = m_store.LookupRecord(ChangeStore::pendingKind, itemKey);
+        // An Add whose session was cut short may have reached the server without our id: the
+        // server then sends the card as its own, and it is paired here instead of sent again.
+        if (pending == addSent) {
+            awaitPairing(rows.at(index).contact, *contact, known);
+            continue;
+        }
+        if (pending == addToGo) {
+            m_store.StoreRecord(ChangeStore::pendingKind, itemKey, addSent);
+            queueChange({ QStringLiteral("Add"), contact->Name, contact->PhoneMobile, *known,
+                serverPartsFor(itemKey, contact->Name) });
+            continue;
+        }
+        if (changedSinceLastSync(*contact, itemKey)) {
+            m_editedHere.insert(*known);
+            if (pending.isEmpty())
+                pending = QStringLiteral("Replace");
+            m_store.StoreRecord(ChangeStore::pendingKind, itemKey, pending);
+        }
+        if (!pending.isEmpty())
+            queueChange({ pending, contact->Name, contact->PhoneMobile, *known, serverPartsFor(itemKey, contact->Name) });
     }
     if (m_slowSync)
         return;
+    // The records of a deleted contact stay until the server acknowledges its Delete.
     for (const auto &[uid, localId] : uidTable) {
-        if (visited.contains(uid.toLower()))
-            continue;
-        const QString itemKey = ChangeStore::LocalItemKey(m_session.hostAddress, localId);
+        if (!visited.contains(uid.toLower()) && !uid.isEmpty())
+            queueChange({ QStringLiteral("Delete"), {}, {}, localId });
+    }
+}
+
+// A slow sync sends nothing at first: the server's cards come and are paired here with the
+// contacts they match, by the ids we know them by, else by name and number. Sending ours first
+// would have the server pair them by its own rules, which keep neither side's edits and double
+// what they fail to match. What is left unpaired, and every edit made here since the last good
+// session, goes in a two-way session right after.
+void SyncEngine::awaitPairing(qint64 id, const TmeuPhotosData &contact, const std::optional<QString> &localId)
+{
+    m_unpaired.insert(id);
+    m_unpairedByCard.insert(pairingKey(contact.Name, contact.PhoneMobile), id);
+    m_unpairedByName.insert(contact.Name.trimmed().toCaseFolded(), id);
+    if (!localId)
+        return;
+    const QString itemKey = ChangeStore::LocalItemKey(m_session.hostAddress, *localId);
+    if (changedSinceLastSync(contact, itemKey)
+        || !m_store.LookupRecord(ChangeStore::pendingKind, itemKey).isEmpty()) {
+        m_editedHere.insert(*localId);
+        if (m_store.LookupRecord(ChangeStore::pendingKind, itemKey).isEmpty())
+            m_store.StoreRecord(ChangeStore::pendingKind, itemKey, QStringLiteral("Replace"));
+        if (m_slowSync && m_store.LookupRecord(ChangeStore::pendingKind, itemKey) == addSent)
+            m_store.StoreRecord(ChangeStore::pendingKind, itemKey, QStringLiteral("Replace"));
+    }
+}
+
+QString SyncEngine::pairingKey(const QString &name, const QString &mobile)
+{
+    QString digits;
+    for (const QChar c : mobile) {
+        if (c.isDigit() || c == u'+')
+            digits += c;
+    }
+    return name.trimmed().toCaseFolded() + u'\n' + digits;
+}
+
+// The local contact a server card stands for: the same name and number, else, in a slow sync, the
+// one contact of that name.
+std::optional<qint64> SyncEngine::pairWithLocal(const ContactCard &card)
+{
+    std::optional<qint64> found;
+    for (const qint64 contact : m_unpairedByCard.values(pairingKey(card.name, card.mobile))) {
+        if (m_unpaired.contains(contact))
+            found = contact;
+    }
+    if (!found && m_slowSync) {
+        const QList<qint64> named = m_unpairedByName.values(card.name.trimmed().toCaseFolded());
+        QList<qint64> candidates;
+        for (const qint64 contact : named) {
+            if (m_unpaired.contains(contact))
+                candidates << contact;
+        }
+        if (candidates.size() == 1)
+            found = candidates.first();
+    }
+    if (found)
+        m_unpaired.remove(*found);
+    return found;
+}
+
+// The local id of a paired contact, given now when it had none.
+QString SyncEngine::localIdOf(qint64 contact)
+{
+    const QString uid = m_contacts.contactCache().value(contact).UID;
+    if (const std::optional<QString> known = m_store.UidToLocalId(uid))
+        return *known;
+    const QString localId = m_session.TakeLocalId();
+    m_store.StoreRecord(ChangeStore::localItemKind, ChangeStore::LocalItemKey(m_session.hostAddress, localId), uid);
+    m_contactOfUid.insert(uid.toLower(), contact);
+    return localId;
+}
+
+// After a slow sync: the contacts no server card stood for go to the server as new.
+void SyncEngine::queueUnpairedAsNew()
+{
+    for (const qint64 contact : std::as_const(m_unpaired)) {
+        const QString localId = localIdOf(contact);
+        m_store.StoreRecord(
+            ChangeStore::pendingKind, ChangeStore::LocalItemKey(m_session.hostAddress, localId), addToGo);
+        m_editsToResend = true;
+    }
+    m_unpaired.clear();
+}
+
+void SyncEngine::queueChange(const LocalChange &change)
+{
+    m_nameOfItem.insert(change.localId, change.name);
+    m_waiting << change;
+}
+
+// A local change is delivered once the server acknowledged that item; anything else leaves it to
+// be sent again by the next session.
+void SyncEngine::handleItemStatus(const QString &command, const QString &localId, const QString &code)
+{
+    const QString itemKey = ChangeStore::LocalItemKey(m_session.hostAddress, localId);
+    const bool gone = command == u"Delete" && (code.startsWith(u'2') || code == u"404");
+    if (gone) {
         m_store.RemoveRecord(ChangeStore::localItemKind, itemKey);
         m_store.RemoveRecord(ChangeStore::serverCardKind, itemKey);
-        if (!uid.isEmpty())
-            m_waiting << LocalChange { QStringLiteral("Delete"), {}, {}, localId };
+        m_store.RemoveRecord(ChangeStore::pendingKind, itemKey);
+        return;
     }
+    const bool accepted = code.startsWith(u'2') || (command == u"Add" && code == u"418");
+    if (!accepted) {
+        // A server that lost the item takes it anew.
+        if (command == u"Replace" && code == u"404")
+            m_store.StoreRecord(ChangeStore::pendingKind, itemKey, addToGo);
+        report(QStringLiteral("Not accepted by the server, to be sent again: "),
+            m_nameOfItem.value(localId, localId) + QStringLiteral(" (") + code + u')');
+        return;
+    }
+    m_store.RemoveRecord(ChangeStore::pendingKind, itemKey);
 }
 
 bool SyncEngine::addWaitingChanges()
@@ -470,7 +635,9 @@ void SyncEngine::HandleServerCommand(const QDomElement &command)
     if (name == u"Status") {
         const QString cmd = FindNodeText(command, { QStringLiteral("Cmd") });
         const QString code = FindNodeText(command, { QStringLiteral("Data") });
-        if (cmd == u"SyncHdr" && code == u"500") {
+        if (cmd == u"Add" || cmd == u"Replace" || cmd == u"Delete") {
+            handleItemStatus(cmd, FindNodeText(command, { QStringLiteral("SourceRef") }), code);
+        } else if (cmd == u"SyncHdr" && code == u"500") {
             m_session.setError({ QStringLiteral("SyncML protocol error") });
         } else if (cmd == u"Alert" && code == u"508") {
             // The server lost track of our last session: everything goes again.
@@ -519,12 +686,13 @@ void SyncEngine::HandleServerCommand(const QDomElement &command)
 
 QString SyncEngine::ApplyServerItem(const QDomElement &command)
 {
-    QString status = QStringLiteral("201");
     m_nothingApplied = false;
     const QString target = FindNodeText(
         command, { QStringLiteral("Item"), QStringLiteral("Target"), QStringLiteral("LocURI") });
+    const QString data = FindNodeText(command, { QStringLiteral("Item"), QStringLiteral("Data") });
+    const std::optional<ContactCard> card = data.isEmpty() ? std::nullopt : ReadContactVCard(data);
     QString localId = target;
-    QString serverId;
+    bool paired = false;
     // A Target we never gave, or no longer hold, is no id of ours: the item is new to us.
     bool knownId = !target.isEmpty()
         && !m_store
@@ -532,26 +700,26 @@ QString SyncEngine::ApplyServerItem(const QDomElement &command)
                     ChangeStore::localItemKind, ChangeStore::LocalItemKey(m_session.hostAddress, target))
                 .isEmpty();
     if (!knownId) {
-        serverId = FindNodeText(
+        const QString serverId = FindNodeText(
             command, { QStringLiteral("Item"), QStringLiteral("Source"), QStringLiteral("LocURI") });
-        localId = m_store.LookupRecord(
-            ChangeStore::serverItemKind, ChangeStore::ServerItemKey(m_session.serverSource, serverId));
+        const QString serverKey = ChangeStore::ServerItemKey(m_session.serverSource, serverId);
+        localId = m_store.LookupRecord(ChangeStore::serverItemKind, serverKey);
+        if (!localId.isEmpty())
+            unpair(localId);
+        else if (const std::optional<qint64> contact = card ? pairWithLocal(*card) : std::nullopt) {
+            localId = localIdOf(*contact);
+            paired = true;
+        }
         knownId = !localId.isEmpty();
         if (!knownId)
             localId = m_session.TakeLocalId();
+        m_store.StoreRecord(ChangeStore::serverItemKind, serverKey, localId);
         m_session.mapEntries << std::make_pair(serverId, localId);
     }
     const QString itemKey = ChangeStore::LocalItemKey(m_session.hostAddress, localId);
     const QString uid = knownId ? m_store.LookupRecord(ChangeStore::localItemKind, itemKey) : QString();
     const bool newItem = uid.isEmpty();
-    if (newItem)
-        m_store.StoreRecord(ChangeStore::serverItemKind,
-            ChangeStore::ServerItemKey(m_session.serverSource, serverId), localId);
-
-    const QString data = FindNodeText(command, { QStringLiteral("Item"), QStringLiteral("Data") });
-    if (data.isEmpty())
-        return status;
-    const std::optional<ContactCard> card = ReadContactVCard(data);
+    const QString status = newItem ? QStringLiteral("201") : QStringLiteral("200");
     if (!card)
         return status;
 
@@ -559,12 +727,39 @@ QString SyncEngine::ApplyServerItem(const QDomElement &command)
     const std::optional<qint64> contact = newItem ? std::nullopt : contactByUid(uid);
     if (contact) {
         const TmeuPhotosData existing = m_contacts.contactCache().value(*contact);
+        const bool differs = existing.Name != fields.Name || existing.PhoneMobile != fields.PhoneMobile;
+        const bool editedHere = m_editedHere.contains(localId);
+        // Paired, a contact keeps an edit made here since the last good session: it goes to
+        // the server next, and the server's card keeps only what we do not hold.
+        if (editedHere && (m_slowSync || paired)) {
+            rememberServerCard(itemKey, card->serverParts, *contact);
+            if (!differs) {
+                m_store.RemoveRecord(ChangeStore::pendingKind, itemKey);
+                return status;
+            }
+            m_store.StoreRecord(ChangeStore::pendingKind, itemKey, QStringLiteral("Replace"));
+            m_editsToResend = true;
+            report(QStringLiteral("Conflict, this computer's version kept; the server had: "),
+                card->name + QStringLiteral(" / ") + card->mobile);
+            return status;
+        }
+        if (paired)
+            m_store.RemoveRecord(ChangeStore::pendingKind, itemKey);
+        if (editedHere && differs)
+            report(QStringLiteral("Conflict, the server's version kept; this computer had: "),
+                existing.Name + QStringLiteral(" / ") + existing.PhoneMobile);
         fields.countryPrefix = existing.countryPrefix;
         fields.countryName = existing.countryName;
         if (!findMembershipRow(*contact))
             m_contacts.AddMembership(*contact, m_session.databaseName);
-        m_contacts.ChangeContact(*contact, fields);
+        if (differs)
+            m_contacts.ChangeContact(*contact, fields);
         rememberServerCard(itemKey, card->serverParts, *contact);
+        if (!differs)
+            return status;
+    } else if (!newItem && m_slowSync) {
+        // Deleted here: the server's card is not brought back, its Delete goes next.
+        return status;
     } else if (const std::optional<qint64> added = m_contacts.AppendContact(fields, m_session.databaseName)) {
         // The contact's UID is given by its first save; the server's id now leads to it.
         const QString newUid = m_contacts.contactCache().value(*added).UID;
@@ -572,11 +767,18 @@ QString SyncEngine::ApplyServerItem(const QDomElement &command)
         m_contactOfUid.insert(newUid.toLower(), *added);
         rememberServerCard(itemKey, card->serverParts, *added);
     }
-    if (!newItem)
-        status = QStringLiteral("200");
     report(newItem ? QStringLiteral("Added:") : QStringLiteral("Replaced:"),
         card->name + QStringLiteral(" (LocURI=") + localId + u')');
     return status;
+}
+
+// A server card of a slow sync that we know by its id stands for its contact.
+void SyncEngine::unpair(const QString &localId)
+{
+    const QString uid = m_store.LookupRecord(
+        ChangeStore::localItemKind, ChangeStore::LocalItemKey(m_session.hostAddress, localId));
+    if (const std::optional<qint64> contact = uid.isEmpty() ? std::nullopt : contactByUid(uid))
+        m_unpaired.remove(*contact);
 }
 
 QString SyncEngine::ApplyServerDelete(const QDomElement &command)

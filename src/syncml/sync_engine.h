@@ -6,13 +6,16 @@
 #include <QDateTime>
 #include <QDomElement>
 #include <QHash>
+#include <QMultiHash>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
 
+#include "sync_session.h"
+
 class ChangeStore;
-struct SyncReportLine;
-struct SyncSession;
+struct ContactCard;
 
 // One synchronisation of the contact tables with a SyncML server, from the entry checks to the
 // report. Runs on the user-interface thread; only the HTTP transfers go to a worker.
@@ -63,13 +66,24 @@ private:
         bool rowFound = false;
     };
 
+    // One session; true when changes made here still wait for a two-way session right after.
+    bool runSession(bool slowSyncChosen, bool followingUp);
     bool checkEntries();
     bool firstExchange(bool slowSyncChosen);
+    static SyncReportLine headerFailure(const QString &status);
     bool sendLocalPackage();
     void exchangeLoop();
     void End();
 
     void SendLocalChanges();
+    void queueChange(const LocalChange &change);
+    void awaitPairing(qint64 id, const TmeuPhotosData &contact, const std::optional<QString> &localId);
+    static QString pairingKey(const QString &name, const QString &mobile);
+    std::optional<qint64> pairWithLocal(const ContactCard &card);
+    QString localIdOf(qint64 contact);
+    void unpair(const QString &localId);
+    void queueUnpairedAsNew();
+    void handleItemStatus(const QString &command, const QString &localId, const QString &code);
     // Adds to the message the local changes still waiting, as many as its size allows; true
     // when some are left for the next message.
     bool addWaitingChanges();
@@ -105,6 +119,14 @@ private:
     QDateTime m_lastSyncMoment;
     QDateTime m_changesTakenAt;
     QList<LocalChange> m_waiting;
+    QHash<QString, QString> m_nameOfItem; // local id -> contact name, of the changes sent
+    QSet<QString> m_editedHere; // local ids of contacts edited here since the last good session
+    // A slow sync's local contacts that no server card stood for yet, and their indexes.
+    QSet<qint64> m_unpaired;
+    QMultiHash<QString, qint64> m_unpairedByCard; // pairing key -> contact
+    QMultiHash<QString, qint64> m_unpairedByName; // folded name -> contact
+    bool m_editsToResend = false;
+    bool m_followUp = false;
     qsizetype m_nextWaiting = 0;
     QHash<QString, qint64> m_contactOfUid;
     std::function<void(ListState &)> m_savedStateProvider; // the list's own, while the session sets the scope

@@ -108,7 +108,7 @@ void SyncMessages::BeginMessage()
     append(header, QStringLiteral("SessionID"), QString::number(m_session.sessionNumber));
     append(header, QStringLiteral("MsgID"), QString::number(m_session.messageNumber));
     appendLocUri(header, QStringLiteral("Target"), m_session.targetAddress);
-    appendLocUri(header, QStringLiteral("Source"), SyncSession::sourcePrefix + m_session.userName);
+    appendLocUri(header, QStringLiteral("Source"), m_session.deviceSource());
     if (m_session.sendCredentials) {
         QDomElement cred = append(header, QStringLiteral("Cred"));
         QDomElement meta = append(cred, QStringLiteral("Meta"));
@@ -320,10 +320,32 @@ void SyncMessages::readAnswerHeader()
         = FindNodeText(root, { header, QStringLiteral("Meta"), QStringLiteral("MaxMsgSize") }).toInt();
 }
 
-SyncReportLine SyncMessages::failureLine(long status) const
+// Named by its cause, so that the user knows what to fix.
+SyncReportLine SyncMessages::failureLine(const HttpConnection::Response &response) const
 {
-    if (status == 0)
-        return { QStringLiteral("Connection to server failed") };
+    using Failure = HttpConnection::Failure;
+    switch (response.failure) {
+    case Failure::NameNotFound:
+        return { QStringLiteral("Server not found: check the host address") };
+    case Failure::Refused:
+        return { QStringLiteral("Connection refused: no server answers at that address and port") };
+    case Failure::Certificate:
+        return { QStringLiteral(
+            "The server's certificate is not valid (not trusted, expired or for another host)") };
+    case Failure::TimedOut:
+        return { QStringLiteral("The server gave no complete answer in time") };
+    case Failure::TooLarge:
+        return { QStringLiteral("The server's answer is too large") };
+    case Failure::HttpStatus:
+        break;
+    case Failure::None:
+    case Failure::Stopped:
+    case Failure::Connection:
+        if (response.status == 0 || response.status / 100 == 2)
+            return { QStringLiteral("Connection to server failed") };
+        break;
+    }
+    const long status = response.status;
     if (status == 500) {
         return { m_session.isAuthenticated()
                 ? QStringLiteral("Error from server")
@@ -373,7 +395,7 @@ bool SyncMessages::ExchangeMessage(bool final)
     if (!response.ok) {
         // A transfer the user stopped is a cancellation, not a failure.
         if (!(m_session.cancelRequested && response.status == 0))
-            m_session.setError(failureLine(response.status));
+            m_session.setError(failureLine(response));
         return false;
     }
     if (response.body.trimmed().isEmpty()) {

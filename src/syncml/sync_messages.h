@@ -69,7 +69,7 @@ private:
     QByteArray credentials() const;
     int maxMsgSizeToAnnounce() const;
     void readAnswerHeader();
-    SyncReportLine failureLine(long status) const;
+    SyncReportLine failureLine(const HttpConnection::Response &response) const;
     void writeDeveloperCopy(const char *name, const QByteArray &bytes) const;
 
     SyncSession &m_session;

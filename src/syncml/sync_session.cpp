@@ -39,5 +39,22 @@ QString SyncSession::TakeLocalId()
 
 QString SyncSession::MakeNextAnchor()
 {
-    return QString::number(++localIdCounter);
+    // Led by the device, so that no other installation's anchor can match ours.
+    const QString counter = QString::number(++localIdCounter);
+    if (deviceNumber.isEmpty())
+        return counter;
+    return deviceNumber + u'-' + counter;
+}
+
+QString SyncSession::DeviceSource(const QString &user, const QString &device)
+{
+    QString source = sourcePrefix + user;
+    if (!device.isEmpty())
+        source += u':' + device;
+    return source;
+}
+
+QString SyncSession::deviceSource() const
+{
+    return DeviceSource(userName, deviceNumber);
 }

@@ -31,7 +31,8 @@ struct SyncSession {
     int port = 80; // 443 for a secure connection
     bool groupLimited = false;
 
-    // Kept in the settings file; the caller loads and saves them.
+    // Kept in the settings file; the caller loads and saves them. A session replaces the device
+    // number by the installation's own identity from the change store.
     QString deviceNumber;
     int localIdCounter = 0;
 
@@ -54,6 +55,10 @@ struct SyncSession {
     QList<std::pair<QString, QString>> mapEntries; // (server item id, local id)
 
     bool isAuthenticated() const { return !authenticatedAs.isEmpty(); }
+    // What our headers name as their Source: the prefix, the user and, once known, the device, so
+    // that installations sharing an account are distinct devices to the server.
+    QString deviceSource() const;
+    static QString DeviceSource(const QString &user, const QString &device);
 
     // A new session: the next session number, message counters at 0, credentials on, target
     // the host, and nothing left of the last session's answer, failure or cancellation.
@@ -62,6 +67,6 @@ struct SyncSession {
     void setError(const SyncReportLine &line);
     // The counter's current value as a local id; the counter then advances.
     QString TakeLocalId();
-    // The counter advances; its new value is the anchor.
+    // The counter advances; its new value, after the device number, is the anchor.
     QString MakeNextAnchor();
 };

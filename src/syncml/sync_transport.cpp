@@ -64,7 +64,11 @@ HttpConnection::Response SyncTransport::post(const QString &url, const QByteArra
     }
     QTimer deadline;
     deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, [connection] { connection->abort(); });
+    bool deadlinePassed = false;
+    QObject::connect(&deadline, &QTimer::timeout, [connection, &deadlinePassed] {
+        deadlinePassed = true;
+        connection->abort();
+    });
     if (QCoreApplication::instance())
         deadline.start(developerMode() ? developerReadTimeoutMs : m_deadlineMs);
 
@@ -76,6 +80,9 @@ HttpConnection::Response SyncTransport::post(const QString &url, const QByteArra
         response = HttpConnection::Response();
         response.error = QStringLiteral("transfer failed");
     }
+    // Ended by the deadline, not by the user: the server gave no whole answer in time.
+    if (deadlinePassed && !response.ok)
+        response.failure = HttpConnection::Failure::TimedOut;
     std::lock_guard lock(m_currentLock);
     m_current.reset();
     return response;

@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 // The demo service's SyncML server driven message by message, as a client would.
 namespace {
@@ -88,7 +90,7 @@ public:
                              .arg(++m_msgId)
                              .arg(baseUrl, m_device);
         if (first) {
-            const QByteArray pair = (QStringLiteral("ana:") + m_password).toUtf8().toBase64();
+            const QByteArray pair = (m_user + u':' + m_password).toUtf8().toBase64();
             header += QStringLiteral(
                 "<Cred><Meta><Format xmlns=\"syncml:metinf\">b64</Format><Type xmlns=\"syncml:metinf\">"
                 "syncml:auth-basic</Type></Meta><Data>%1</Data></Cred>")
@@ -177,8 +179,12 @@ public:
             "<Source><LocURI>All</LocURI></Source></Item></Alert>");
     }
 
+    void setUser(const QString &user) { m_user = user; }
+    QString session() const { return m_session; }
+
 private:
     SyncMLDemoServer &m_server;
+    QString m_user = QStringLiteral("ana");
     QString m_device;
     QString m_password;
     int m_maxMsgSize;
@@ -514,4 +520,29 @@ TEST_F(SyncMLDemoServerTest, HostileDevInfIsKeptWithinBounds)
     ASSERT_EQ(devices.size(), 1);
     EXPECT_EQ(devices.begin()->toObject().value(QStringLiteral("properties")).toArray().size(),
         maxDeviceCardProperties);
+}
+
+// One account's many sessions cannot shut the others out: a device's new session ends its last
+// one, a user's oldest ends once they hold the most a user may, and a busy server never says 401.
+TEST_F(SyncMLDemoServerTest, OneAccountCannotFillTheServer)
+{
+    ASSERT_TRUE(accounts.set(QStringLiteral("bea"), QStringLiteral("other")));
+    std::vector<std::unique_ptr<Client>> devices;
+    for (int i = 0; i <= SyncMLDemoServer::maxSessionsPerUser; ++i) {
+        devices.push_back(std::make_unique<Client>(server, QStringLiteral("SendalixContactManager:ana:%1").arg(i)));
+        ASSERT_EQ(devices.back()->alert("201", {}, QStringLiteral("1")).status(QStringLiteral("SyncHdr")), "212");
+    }
+    const auto alive = [&](const QString &session) { return server.handle("<SyncML><SyncHdr/><SyncBody/></SyncML>", session).status != 404; };
+    EXPECT_FALSE(alive(devices.front()->session()));
+    for (std::size_t i = 1; i < devices.size(); ++i)
+        EXPECT_TRUE(alive(devices[i]->session())) << i;
+
+    const QString before = devices.back()->session();
+    ASSERT_EQ(devices.back()->alert("201", {}, QStringLiteral("1")).status(QStringLiteral("SyncHdr")), "212");
+    EXPECT_FALSE(alive(before));
+    EXPECT_TRUE(alive(devices[1]->session()));
+
+    Client other(server, QStringLiteral("SendalixContactManager:bea"), QStringLiteral("other"));
+    other.setUser(QStringLiteral("bea"));
+    EXPECT_EQ(other.alert("201", {}, QStringLiteral("1")).status(QStringLiteral("SyncHdr")), "212");
 }

@@ -188,3 +188,28 @@ TEST_F(ChangeStoreTest, RecordsSavedAtSessionEndSurviveAKill)
     store.BuildUidMap("http://h/s");
     EXPECT_EQ(store.UidToLocalId("UID-A"), "1");
 }
+
+// Ids from a server may hold blanks, line breaks and escapes: each must keep a record of its own,
+// before and after a save.
+TEST_F(ChangeStoreTest, EveryDistinctIdReadsBackItsOwnRecord)
+{
+    const QStringList ids { "7", "7\n8", "7 8", "7\r8", "7\r\n8", "7%0A8", "7%20" "8", "7\n", "\n7" };
+    {
+        ChangeStore store;
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            const QString value = QString::number(i);
+            store.StoreRecord(ChangeStore::serverItemKind, ChangeStore::ServerItemKey("src", ids[i]), value);
+            store.StoreRecord(
+                ChangeStore::localItemKind, ChangeStore::LocalItemKey("http://h/s", ids[i]), "UID-" + value);
+        }
+        ASSERT_TRUE(store.SaveChangeStore());
+    }
+    ChangeStore store;
+    store.BuildUidMap("http://h/s");
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const QString value = QString::number(i);
+        EXPECT_EQ(store.LookupRecord(ChangeStore::serverItemKind, ChangeStore::ServerItemKey("src", ids[i])), value)
+            << ids[i].toStdString();
+        EXPECT_EQ(store.UidToLocalId("UID-" + value), ids[i]) << ids[i].toStdString();
+    }
+}

@@ -45,7 +45,7 @@ protected:
         QProcess starter;
         starter.start(python,
             { SYNCML_SERVER_STARTER, "start", m_state.path(), QString::number(port), "--peer", "sendalix",
-                "SendalixContactManager:ana", "ana", "secret", "--lifetime", "120" });
+                "SendalixContactManager:ana:12345678", "ana", "secret", "--lifetime", "120" });
         ASSERT_TRUE(starter.waitForFinished(60000));
         ASSERT_EQ(starter.exitCode(), 0)
             << "the SyncML server did not start: " << starter.readAllStandardError().toStdString();

@@ -1,5 +1,7 @@
 #include "real_sync_server.h"
 
+#include "change_store.h"
+#include "sync_session.h"
 #include "vcard_codec.h"
 
 #include <QFile>
@@ -12,7 +14,12 @@ const QString python = QStringLiteral("/usr/bin/python3");
 
 }
 
-QString RealSyncServer::start(const QString &user, const QString &password)
+QString RealSyncServer::installationDevice()
+{
+    return ChangeStore().DeviceIdentity();
+}
+
+QString RealSyncServer::start(const QString &user, const QString &password, QStringList devices)
 {
     QTcpServer probe;
     if (!probe.listen(QHostAddress::LocalHost))
@@ -21,10 +28,15 @@ QString RealSyncServer::start(const QString &user, const QString &password)
     probe.close();
     QDir(m_state.path()).mkpath(QStringLiteral("cards"));
 
+    if (devices.isEmpty())
+        devices << installationDevice();
+    QStringList arguments { SYNCML_SERVER_STARTER, "start", m_state.path(), QString::number(port) };
+    for (qsizetype i = 0; i < devices.size(); ++i)
+        arguments << "--peer" << QStringLiteral("sendalix%1").arg(i) << SyncSession::DeviceSource(user, devices[i])
+                  << user << password;
+    arguments << "--lifetime" << "600";
     QProcess starter;
-    starter.start(python,
-        { SYNCML_SERVER_STARTER, "start", m_state.path(), QString::number(port), "--peer", "sendalix",
-            "SendalixContactManager:" + user, user, password, "--lifetime", "600" });
+    starter.start(python, arguments);
     if (!starter.waitForFinished(60000) || starter.exitCode() != 0)
         return QStringLiteral("the SyncML server did not start: ") + starter.readAllStandardError();
     m_started = true;

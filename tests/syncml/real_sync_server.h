@@ -5,8 +5,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// The real SyncML server of the tests on a free loopback port, with a fresh card folder; one
-// device of user "ana" is registered. Stops exactly what it started.
+// The real SyncML server of the tests on a free loopback port, with a fresh card folder and the
+// devices of user "ana" registered: by default the installation in the program's folder. Stops
+// exactly what it started.
 class RealSyncServer {
 public:
     RealSyncServer() = default;
@@ -15,8 +16,10 @@ public:
     RealSyncServer &operator=(const RealSyncServer &) = delete;
 
     // Empty text when it runs, else why it does not.
-    QString start(
-        const QString &user = QStringLiteral("ana"), const QString &password = QStringLiteral("secret"));
+    QString start(const QString &user = QStringLiteral("ana"),
+        const QString &password = QStringLiteral("secret"), QStringList devices = {});
+    // The device identity of the installation in the program's folder, made now when it has none.
+    static QString installationDevice();
     void stop();
 
     QString url() const { return m_url; }

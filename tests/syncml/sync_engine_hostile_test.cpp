@@ -122,8 +122,9 @@ TEST_F(SyncEngineHostileTest, IdsOutsideTheCountersRangeDoNotMoveIt)
             return HttpConnection::Response();
         });
         engine.RunSyncSession(false);
-        // The counter goes past 12, the highest id of ours; the next anchor is its next value.
-        EXPECT_TRUE(first.contains("<Next>14</Next>")) << first.constData();
+        // The counter goes past 12, the highest id of ours; the next anchor is its next value,
+        // after the device.
+        EXPECT_TRUE(first.contains("-14</Next>")) << first.constData();
     }
 }
 
@@ -134,17 +135,27 @@ TEST_F(SyncEngineHostileTest, AHugeServerMessageSizeKeepsOurPackageWhole)
     for (int i = 0; i < 40; ++i)
         ASSERT_TRUE(
             m_contacts.AppendContact({ QStringLiteral("Contact %1").arg(i), "912345678", {}, {} }, {}));
+    // Two-way (a slow session sends nothing before the server's cards are paired).
+    m_store.StoreRecord(ChangeStore::anchorKind, host + "contactsNEXTrecebido=", "x");
     for (const char *size : { "400000000", "2147483647", "99999999999" }) {
         SCOPED_TRACE(size);
-        QByteArray first = syncFixture("server_answer_1.xml");
+        QByteArray first = syncFixture("server_answer_1.xml").replace("<Data>201</Data>", "<Data>200</Data>");
         first.replace("<MaxMsgSize xmlns='syncml:metinf'>150000</MaxMsgSize>",
             QByteArray("<MaxMsgSize xmlns='syncml:metinf'>") + size + "</MaxMsgSize>");
         m_answers = { first };
         m_requests.clear();
-        m_engine.RunSyncSession(true);
+        // As new each time: an Add never acknowledged would wait for the server's cards instead.
+        for (const QString &record : m_store.records()) {
+            if (record.startsWith(ChangeStore::pendingKind))
+                m_store.RemoveRecord(ChangeStore::pendingKind, record.section(u' ', 1, 1));
+        }
+        for (const QString &record : m_store.records()) {
+            if (record.startsWith(ChangeStore::localItemKind))
+                m_store.RemoveRecord(ChangeStore::localItemKind, record.section(u' ', 1, 1));
+        }
+        m_engine.RunSyncSession(false);
         ASSERT_EQ(m_requests.size(), 2);
-        // Added in the first session, replaced in the next ones.
-        EXPECT_EQ(m_requests[1].count("<Add>") + m_requests[1].count("<Replace>"), 40);
+        EXPECT_EQ(m_requests[1].count("<Add>"), 40);
         EXPECT_TRUE(m_requests[1].contains("<Final/>"));
     }
 }

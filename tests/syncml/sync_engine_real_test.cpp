@@ -1,17 +1,7 @@
-#include "change_store.h"
-#include "contact_store.h"
 #include "qt_printers.h"
-#include "real_sync_server.h"
-#include "scripted_dialogs.h"
-#include "sync_engine.h"
-#include "sync_session.h"
-#include "temp_app_folder.h"
+#include "sync_engine_real_fixture.h"
 
 #include <QProcess>
-#include <QSet>
-#include <QThread>
-#include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
@@ -23,114 +13,7 @@ const QByteArray bobCard
 const QString greekName = QString::fromUtf8("N\xc3\xadkos \xce\xa0\xce\xb1\xcf\x80\xce\xb1");
 const QString accented = QString::fromUtf8("José Ávila Conceição");
 
-QString card(const QString &name, const QString &mobile)
-{
-    return name + QStringLiteral(" / ") + mobile;
 }
-
-QStringList sorted(QStringList list)
-{
-    list.sort();
-    return list;
-}
-
-}
-
-// The engine against the real SyncML server: each "program run" is a fresh engine and change
-// store over the same folder, as after a restart.
-class SyncEngineRealTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const QString failure = m_server.start();
-        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-        openContacts();
-        newProgramRun();
-    }
-
-    // The contact tables as a program run opens them.
-    void openContacts()
-    {
-        m_contacts.OpenContactTables();
-        m_contacts.BuildMembershipCache();
-        m_contacts.BuildContactCache();
-        m_contacts.RefreshList();
-    }
-
-    // A restart that lost the settings file's counter, as a killed program does.
-    void newProgramRun()
-    {
-        m_engine.reset();
-        m_store = std::make_unique<ChangeStore>();
-        m_session = std::make_unique<SyncSession>();
-        m_session->hostAddress = m_server.url();
-        m_session->userName = QStringLiteral("ana");
-        m_session->password = QStringLiteral("secret");
-        m_session->databaseName = QStringLiteral("contacts");
-        m_session->deviceNumber = QStringLiteral("12345678");
-        m_engine = std::make_unique<SyncEngine>(*m_session, *m_store, m_contacts);
-        m_engine->hooks().report = [this](const SyncReportLine &line) {
-            m_report << line.text();
-            if (onReport)
-                onReport(m_report.last());
-        };
-    }
-
-    QStringList sync(bool slow = false)
-    {
-        m_report.clear();
-        m_engine->RunSyncSession(slow);
-        return m_report;
-    }
-
-    bool succeeded() const
-    {
-        return !m_report.isEmpty() && m_report.last() == u"Synchronization was successful.";
-    }
-
-    qint64 addLocal(const QString &name, const QString &mobile)
-    {
-        return m_contacts.AppendContact({ name, mobile, {}, {} }, {}).value_or(-1);
-    }
-
-    QStringList localCards()
-    {
-        QStringList cards;
-        QSet<qint64> seen;
-        for (const valoresDeTabelas &row : m_contacts.membershipCache()) {
-            if (row.deleted || seen.contains(row.OrderPhotos))
-                continue;
-            seen.insert(row.OrderPhotos);
-            const TmeuPhotosData contact = m_contacts.contactCache().value(row.OrderPhotos);
-            cards << card(contact.Name, contact.PhoneMobile);
-        }
-        return sorted(cards);
-    }
-
-    QStringList serverCards() const { return sorted(m_server.readCards().values()); }
-
-    qint64 localContact(const QString &name)
-    {
-        for (const valoresDeTabelas &row : m_contacts.membershipCache()) {
-            if (!row.deleted && m_contacts.contactCache().value(row.OrderPhotos).Name == name)
-                return row.OrderPhotos;
-        }
-        return -1;
-    }
-
-    // Both sides compare times to the second.
-    static void nextSecond() { QThread::msleep(1100); }
-
-    TempAppFolder m_folder;
-    ScriptedDialogs m_dialogs;
-    RealSyncServer m_server;
-    ContactStore m_contacts;
-    std::unique_ptr<SyncSession> m_session;
-    std::unique_ptr<ChangeStore> m_store;
-    std::unique_ptr<SyncEngine> m_engine;
-    QStringList m_report;
-    std::function<void(const QString &)> onReport;
-};
 
 TEST_F(SyncEngineRealTest, SlowThenTwoWayCarriesEditsAndDeletesBothWays)
 {
@@ -200,8 +83,10 @@ TEST_F(SyncEngineRealTest, FailuresAreReportedAndStoreNothingOfSuccess)
     m_dialogs.shown.clear();
     m_server.stop();
     sync();
-    EXPECT_EQ(m_dialogs.shown, QStringList { "Connection to server failed" });
-    EXPECT_EQ(m_report.value(m_report.size() - 1), "Connection to server failed");
+    // Named by its cause.
+    const QString refused = "Connection refused: no server answers at that address and port";
+    EXPECT_EQ(m_dialogs.shown, QStringList { refused });
+    EXPECT_EQ(m_report.value(m_report.size() - 1), refused);
 }
 
 TEST_F(SyncEngineRealTest, MissingEntriesStopBeforeAnyExchange)
@@ -258,8 +143,9 @@ TEST_F(SyncEngineRealTest, AnchorMismatchTurnsIntoASlowSyncThatLosesNothing)
     nextSecond();
     sync();
     ASSERT_TRUE(succeeded()) << m_report.join('\n').toStdString();
-    // Turned slow: the unchanged contact went again.
-    EXPECT_TRUE(m_report.join('\n').contains("Sent to be replaced: Ana "))
+    // Turned slow: the server's cards were paired with ours, and only what neither had went.
+    const QStringList sent = m_report.filter("Sent to be");
+    EXPECT_TRUE(sent.size() == 1 && sent[0].startsWith("Sent to be added: Dora "))
         << m_report.join('\n').toStdString();
     const QStringList all
         = sorted({ card("Ana", "913"), card("Bob Server", "555"), card("Dora", "915"), card("Eva", "916") });

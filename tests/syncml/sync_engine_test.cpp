@@ -71,6 +71,7 @@ struct HeaderStatusCase {
     const char *status;
     bool accepted;
     bool credentialsLater;
+    const char *refusal = "Error from server (check user and password)";
 };
 
 class SyncEngineHeaderStatusTest : public SyncEngineTest,
@@ -83,7 +84,7 @@ TEST_P(SyncEngineHeaderStatusTest, DecidesLoginAndLaterCredentials)
     run();
     if (!c.accepted) {
         EXPECT_EQ(m_server.requests().size(), 1);
-        EXPECT_EQ(m_dialogs.shown, QStringList { "Error from server (check user and password)" });
+        EXPECT_EQ(m_dialogs.shown, QStringList { c.refusal });
         return;
     }
     ASSERT_GE(m_server.requests().size(), 2);
@@ -92,13 +93,17 @@ TEST_P(SyncEngineHeaderStatusTest, DecidesLoginAndLaterCredentials)
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstAnswer, SyncEngineHeaderStatusTest,
-    ::testing::Values(HeaderStatusCase { "200", false, false }, HeaderStatusCase { "212", true, false },
+    // A busy server is not a wrong password.
+    ::testing::Values(HeaderStatusCase { "200", false, false },
+        HeaderStatusCase { "503", false, false, "The server is busy: try again in a few minutes" },
+        HeaderStatusCase { "212", true, false },
         HeaderStatusCase { "201", true, true }),
     [](const ::testing::TestParamInfo<HeaderStatusCase> &info) {
         return std::string("Status") + info.param.status;
     });
 
-TEST_F(SyncEngineTest, AServerSlowSyncAlertInATwoWaySessionResendsEverything)
+// A slow sync sends nothing before the server's cards are paired with the contacts here.
+TEST_F(SyncEngineTest, AServerSlowSyncAlertInATwoWaySessionWaitsForTheServersCards)
 {
     const qint64 contact = m_contacts.AppendContact({ "Ana", "913", {}, {} }, {}).value();
     const QString uid = m_contacts.contactCache().value(contact).UID;
@@ -114,8 +119,8 @@ TEST_F(SyncEngineTest, AServerSlowSyncAlertInATwoWaySessionResendsEverything)
     ASSERT_GE(m_server.requests().size(), 2);
     EXPECT_TRUE(request(0).contains("<Data>200</Data>")) << "began two-way";
     EXPECT_TRUE(request(0).contains("<Last>5</Last>"));
-    EXPECT_TRUE(request(1).contains("<Replace>")) << request(1).constData();
-    EXPECT_TRUE(request(1).contains("<LocURI>3</LocURI>"));
+    EXPECT_FALSE(request(1).contains("<Replace>")) << request(1).constData();
+    EXPECT_FALSE(request(1).contains("<Add>")) << request(1).constData();
 }
 
 // A session while the user edits a contact would let a server change throw the typed text away:
@@ -160,14 +165,17 @@ TEST_F(SyncEngineTest, RecordsThatCannotBeSavedAreReportedNotASuccess)
     EXPECT_TRUE(QFile::exists(m_store.path()));
 }
 
-// A session cut short once its changes began to go can leave the server holding items of ours it
-// cannot pair with our ids: the next session is slow, and one that ends well makes the next two-way.
-TEST_F(SyncEngineTest, ASessionCutShortMakesTheNextOneSlow)
+// A session cut short leaves the anchors as they were: the next session stays two-way. An Add the
+// server did not acknowledge may have reached it: it waits for the server's cards, and goes again
+// in a session right after when none stood for it.
+TEST_F(SyncEngineTest, ASessionCutShortLeavesTheNextTwoWayAndResendsWhatWasNotAcknowledged)
 {
     ASSERT_TRUE(m_contacts.AppendContact({ "Ana", "913", {}, {} }, {}).has_value());
     m_store.StoreRecord(ChangeStore::anchorKind, m_session.hostAddress + "contactsNEXTrecebido=", "x");
     m_store.StoreRecord(ChangeStore::anchorKind, m_session.hostAddress + "contactsNEXTenviado=", "5");
-    const QByteArray first = syncFixture("server_answer_1.xml", host());
+    // The server agrees to two-way.
+    const QByteArray first
+        = syncFixture("server_answer_1.xml", host()).replace("<Data>201</Data>", "<Data>200</Data>");
     const auto alertOfFirstMessage
         = [this] { return m_sent.value(0).contains("<Data>201</Data>") ? "slow" : "two-way"; };
 
@@ -176,9 +184,13 @@ TEST_F(SyncEngineTest, ASessionCutShortMakesTheNextOneSlow)
     EXPECT_STREQ(alertOfFirstMessage(), "two-way");
     ASSERT_EQ(m_sent.size(), 2) << "the package went out and its answer never came";
 
-    answerWith({ first, answerWithItems(), answerWithoutItems() });
+    EXPECT_TRUE(m_sent.value(1).contains("<Add>"));
+
+    answerWith({ first, answerWithItems(), answerWithoutItems(), first, answerWithoutItems() });
     run();
-    EXPECT_STREQ(alertOfFirstMessage(), "slow");
+    EXPECT_STREQ(alertOfFirstMessage(), "two-way");
+    EXPECT_FALSE(m_sent.value(1).contains("<Add>")) << m_sent.value(1).constData();
+    EXPECT_TRUE(m_sent.last().contains("<Add>")) << m_sent.last().constData();
     EXPECT_EQ(m_dialogs.shown, QStringList { "Connection to server failed" });
 
     answerWith({ first, answerWithoutItems() });

@@ -80,7 +80,8 @@ TEST_F(SyncExchangeTest, ARedirectIsAFailureAndNotFollowed)
     EXPECT_EQ(m_server.requests().size(), 1);
 }
 
-TEST_F(SyncExchangeTest, NoServerMeansTheConnectionFailed)
+// Each failure is named by its cause, so that the user knows what to fix.
+TEST_F(SyncExchangeTest, NoServerMeansTheConnectionIsRefused)
 {
     QTcpServer reserved;
     ASSERT_TRUE(reserved.listen(QHostAddress::LocalHost));
@@ -90,7 +91,7 @@ TEST_F(SyncExchangeTest, NoServerMeansTheConnectionFailed)
     m_session.StartSession();
     beginFirstMessage();
     EXPECT_FALSE(m_messages.ExchangeMessage());
-    EXPECT_EQ(m_session.errorText, "Connection to server failed");
+    EXPECT_EQ(m_session.errorText, "Connection refused: no server answers at that address and port");
 }
 
 TEST_F(SyncExchangeTest, AServerThatNeverFinishesIsGivenUpAtTheDeadline)
@@ -102,7 +103,7 @@ TEST_F(SyncExchangeTest, AServerThatNeverFinishesIsGivenUpAtTheDeadline)
     elapsed.start();
     EXPECT_FALSE(m_messages.ExchangeMessage());
     EXPECT_LT(elapsed.elapsed(), 2500);
-    EXPECT_EQ(m_session.errorText, "Connection to server failed");
+    EXPECT_EQ(m_session.errorText, "The server gave no complete answer in time");
 }
 
 TEST_F(SyncExchangeTest, ACancelledSessionSendsNothingAndReportsNoFailure)
@@ -154,7 +155,7 @@ TEST_F(SyncExchangeTest, HttpsTrustsTheExtraCertificateOnly)
 
     beginFirstMessage();
     EXPECT_FALSE(m_messages.ExchangeMessage());
-    EXPECT_EQ(m_session.errorText, "Connection to server failed");
+    EXPECT_EQ(m_session.errorText, "The server's certificate is not valid (not trusted, expired or for another host)");
 
     m_messages.transport().setExtraCaFile(identity.certificatePath);
     m_session.StartSession();

@@ -428,9 +428,10 @@ TEST_F(SyncWindowLanguageTest, ASwitchDuringASessionLeavesTheIdleTextsInTheNewLa
 
 namespace {
 
-const QString englishReport = "Sent to be added: Report (LocURI=1)\nAdded:Stop (LocURI=2)\n"
+// The first session is slow: the server's card comes first, ours goes in the session after.
+const QString englishReport = "Added:Stop (LocURI=1)\nSent to be added: Report (LocURI=2)\n"
                               "Synchronization was successful.";
-const QString portugueseReport = "Enviado para adicionar: Report (LocURI=1)\nAdicionado:Stop (LocURI=2)\n"
+const QString portugueseReport = "Adicionado:Stop (LocURI=1)\nEnviado para adicionar: Report (LocURI=2)\n"
                                  "A sincronização foi bem-sucedida.";
 
 }
@@ -453,12 +454,12 @@ TEST_F(SyncWindowLanguageTest, LinesWrittenBeforeASwitchDuringTheSessionFollowIt
 {
     RealSyncServer server;
     enterServerWithWordNames(server);
-    // Switched once our own card has been reported and before the server's card is.
+    // Switched once the server's card has been reported and before our own card is.
     QString reportAtSwitch;
     QTimer poll;
     int tries = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (report().startsWith("Sent to be added: ")) {
+        if (report().startsWith("Added:")) {
             poll.stop();
             m_languageSwitch.SwitchToPortuguese();
             reportAtSwitch = report();
@@ -469,7 +470,7 @@ TEST_F(SyncWindowLanguageTest, LinesWrittenBeforeASwitchDuringTheSessionFollowIt
     poll.start(5);
     m_window.optionalSyncButton()->click();
 
-    EXPECT_EQ(reportAtSwitch, "Enviado para adicionar: Report (LocURI=1)");
+    EXPECT_EQ(reportAtSwitch, "Adicionado:Stop (LocURI=1)");
     EXPECT_EQ(report(), portugueseReport);
     m_languageSwitch.SwitchToEnglish();
     EXPECT_EQ(report(), englishReport);

@@ -9,6 +9,7 @@
 #include <QDomDocument>
 #include <QRandomGenerator>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -150,23 +151,42 @@ SyncMLDemoServer::~SyncMLDemoServer() = default;
 
 SyncMLDemoServer::Reply SyncMLDemoServer::handle(const QByteArray &body, const QString &sessionId)
 {
-    std::lock_guard lock(m_lock);
     try {
-        return handleLocked(body, sessionId);
+        // Documents with a type declaration could define entities; a SyncML message never needs one.
+        QDomDocument document;
+        if (body.size() > maxBodyBytes || body.contains("<!DOCTYPE") || body.contains("<!ENTITY")
+            || !document.setContent(body))
+            return { 400, "Not a SyncML message\n", "text/plain" };
+        // The password check takes long: it runs before the lock every session shares.
+        const Login login = sessionId.isEmpty() ? checkLogin(document) : Login {};
+        std::lock_guard lock(m_lock);
+        return handleLocked(document, sessionId, login);
     } catch (const std::exception &) {
         return { 500, "Internal error\n", "text/plain" };
     }
 }
 
-SyncMLDemoServer::Reply SyncMLDemoServer::handleLocked(const QByteArray &body, const QString &sessionId)
+SyncMLDemoServer::Login SyncMLDemoServer::checkLogin(const QDomDocument &document) const
+{
+    const QDomElement header = child(document.documentElement(), QStringLiteral("SyncHdr"));
+    const QString type = textAt(header, { "Cred", "Meta", "Type" });
+    const QString data = textAt(header, { "Cred", "Data" });
+    if (data.isEmpty())
+        return { 407, {} };
+    const QByteArray pair = QByteArray::fromBase64(data.toLatin1());
+    const qsizetype colon = pair.indexOf(':');
+    const QString user = QString::fromUtf8(pair.left(colon));
+    const QString password = QString::fromUtf8(pair.mid(colon + 1));
+    if ((!type.isEmpty() && type != QLatin1String("syncml:auth-basic")) || colon < 1
+        || !m_accounts.verify(user, password))
+        return { 401, {} };
+    return { 212, user.toLower() };
+}
+
+SyncMLDemoServer::Reply SyncMLDemoServer::handleLocked(
+    const QDomDocument &document, const QString &sessionId, const Login &login)
 {
     dropIdleSessions();
-    // Documents with a type declaration could define entities; a SyncML message never needs one.
-    if (body.size() > maxBodyBytes || body.contains("<!DOCTYPE") || body.contains("<!ENTITY"))
-        return { 400, "Not a SyncML message\n", "text/plain" };
-    QDomDocument document;
-    if (!document.setContent(body))
-        return { 400, "Not a SyncML message\n", "text/plain" };
     const QDomElement root = document.documentElement();
     const QDomElement headerIn = child(root, QStringLiteral("SyncHdr"));
     const QDomElement syncBody = child(root, QStringLiteral("SyncBody"));
@@ -178,7 +198,7 @@ SyncMLDemoServer::Reply SyncMLDemoServer::handleLocked(const QByteArray &body, c
     Session *session = nullptr;
     int headerStatus = 200;
     if (sessionId.isEmpty()) {
-        session = startSession(headerIn, headerStatus);
+        session = startSession(headerIn, login, headerStatus);
     } else {
         const auto found = m_sessions.constFind(sessionId);
         if (found == m_sessions.cend())
@@ -244,23 +264,15 @@ SyncMLDemoServer::Reply SyncMLDemoServer::handleLocked(const QByteArray &body, c
     return { 200, reply };
 }
 
-SyncMLDemoServer::Session *SyncMLDemoServer::startSession(const QDomElement &header, int &headerStatus)
+SyncMLDemoServer::Session *SyncMLDemoServer::startSession(
+    const QDomElement &header, const Login &login, int &headerStatus)
 {
-    const QString type = textAt(header, { "Cred", "Meta", "Type" });
-    const QString data = textAt(header, { "Cred", "Data" });
-    if (data.isEmpty()) {
-        headerStatus = 407;
+    if (login.status != 212) {
+        headerStatus = login.status;
         return nullptr;
     }
-    const QByteArray pair = QByteArray::fromBase64(data.toLatin1());
-    const qsizetype colon = pair.indexOf(':');
-    const QString user = QString::fromUtf8(pair.left(colon));
-    const QString password = QString::fromUtf8(pair.mid(colon + 1));
-    if ((!type.isEmpty() && type != QLatin1String("syncml:auth-basic")) || colon < 1
-        || !m_accounts.verify(user, password)) {
-        headerStatus = 401;
-        return nullptr;
-    }
+    const QString device = textAt(header, { "Source", "LocURI" });
+    endOlderSessions(login.user, device);
     if (m_sessions.size() >= maxSessions) {
         headerStatus = 503;
         return nullptr;
@@ -269,8 +281,8 @@ SyncMLDemoServer::Session *SyncMLDemoServer::startSession(const QDomElement &hea
     do
         session->id = QString::number(QRandomGenerator::system()->generate64() >> 1);
     while (m_sessions.contains(session->id));
-    session->user = user.toLower();
-    session->clientDeviceUri = textAt(header, { "Source", "LocURI" });
+    session->user = login.user;
+    session->clientDeviceUri = device;
     session->lastUse = QDateTime::currentDateTimeUtc();
     headerStatus = 212;
     m_sessions.insert(session->id, session);
@@ -598,6 +610,25 @@ SyncMLCardStore &SyncMLDemoServer::storeOf(const QString &user)
         found = m_stores.insert(user, store);
     }
     return **found;
+}
+
+// One account cannot fill the server: a device's new session ends its last one, and a user at
+// the cap loses their least recently used session.
+void SyncMLDemoServer::endOlderSessions(const QString &user, const QString &device)
+{
+    QList<std::shared_ptr<Session>> ofUser;
+    for (auto it = m_sessions.begin(); it != m_sessions.end();) {
+        if ((*it)->user == user && (*it)->clientDeviceUri == device) {
+            it = m_sessions.erase(it);
+            continue;
+        }
+        if ((*it)->user == user)
+            ofUser << *it;
+        ++it;
+    }
+    std::sort(ofUser.begin(), ofUser.end(), [](const auto &a, const auto &b) { return a->lastUse < b->lastUse; });
+    for (qsizetype i = 0; i + maxSessionsPerUser <= ofUser.size(); ++i)
+        m_sessions.remove(ofUser[i]->id);
 }
 
 void SyncMLDemoServer::dropIdleSessions()

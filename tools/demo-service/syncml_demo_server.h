@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDomDocument>
 #include <QDomElement>
 #include <QHash>
 #include <QSet>
@@ -25,6 +26,7 @@ public:
     static constexpr int maxBodyBytes = 1024 * 1024;
     static constexpr int maxCommands = 5000;
     static constexpr int maxSessions = 100;
+    static constexpr int maxSessionsPerUser = 4;
     static constexpr int sessionIdleSeconds = 300;
     // Within the HTTP server's body limit.
     static constexpr int ourMaxMsgSize = 60000;
@@ -45,9 +47,16 @@ public:
 private:
     struct Session;
     struct Outgoing;
+    // The first message's credentials, checked: 212 with the user, 401 or 407.
+    struct Login {
+        int status = 0;
+        QString user;
+    };
 
-    Reply handleLocked(const QByteArray &body, const QString &sessionId);
-    Session *startSession(const QDomElement &header, int &headerStatus);
+    Login checkLogin(const QDomDocument &document) const;
+    Reply handleLocked(const QDomDocument &document, const QString &sessionId, const Login &login);
+    Session *startSession(const QDomElement &header, const Login &login, int &headerStatus);
+    void endOlderSessions(const QString &user, const QString &device);
     void handleCommand(Session &session, const QDomElement &command, Outgoing &out);
     void handleAlert(Session &session, const QDomElement &alert, Outgoing &out);
     void handlePut(Session &session, const QDomElement &put);
