@@ -10,6 +10,7 @@
 #include "progress_display.h"
 #include "sheet_table_model.h"
 #include "translator.h"
+#include "undo_history.h"
 #include "vcard_exchange.h"
 #include "wait_cursor.h"
 #include "widget_helpers.h"
@@ -30,6 +31,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -377,7 +379,9 @@ void TFormImportExportFromExcel::BitBtn1Click()
     setImporting(true);
     ProgressDisplay &progress = ProgressDisplay::instance();
     progress.setCaption(Translate("Import contacts from file"));
+    std::optional<UndoHistory::Addition> undoStep(std::in_place, UndoHistory::of(*m_store));
     const ContactImport::Result result = ContactImport::run(*m_store, m_table, settings, progress);
+    undoStep.reset();
     setImporting(false);
     const QString count = QString::number(result.imported);
     if (result.failed)
