@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,13 +23,36 @@ QMessageBox::Icon iconFor(Dialogs::Kind kind)
     case Dialogs::Kind::Error:
         return QMessageBox::Critical;
     case Dialogs::Kind::Information:
-        return QMessageBox::Information;
     case Dialogs::Kind::Confirmation:
         break;
     }
-    return QMessageBox::NoIcon;
+    return QMessageBox::Information;
 }
 
+// A box opens with the box as wide as its text; its title bar then cuts a longer title short.
+void makeRoomForTitle(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    // Room for the title in the title bar's bold type, and for the bar's own buttons.
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int width = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 120;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+        grid->columnCount());
+}
+
+}
+
+QString BoxTitle(const QWidget *window)
+{
+    QString title = window ? window->windowTitle() : QString();
+    // A caption that carries a status after " - " is named by what comes before.
+    if (const qsizetype status = title.indexOf(QLatin1String(" - ")); status > 0)
+        title.truncate(status);
+    title = title.trimmed();
+    return title.isEmpty() ? QApplication::applicationDisplayName() : title;
 }
 
 void NameStandardButtons(QMessageBox &box, const ButtonTextTranslator &translate)
@@ -75,9 +99,9 @@ void WidgetDialogs::message(const QString &text, Kind kind)
         qWarning("%s", qUtf8Printable(text));
         return;
     }
-    QMessageBox box(
-        iconFor(kind), QApplication::applicationDisplayName(), text, QMessageBox::Ok, parentWindow());
+    QMessageBox box(iconFor(kind), BoxTitle(parentWindow()), text, QMessageBox::Ok, parentWindow());
     NameStandardButtons(box, m_translate);
+    makeRoomForTitle(box);
     box.exec();
 }
 
@@ -85,9 +109,10 @@ bool WidgetDialogs::askYesNo(const QString &text)
 {
     if (m_stopped)
         return false;
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text,
-        QMessageBox::Yes | QMessageBox::No, parentWindow());
+    QMessageBox box(
+        QMessageBox::Question, BoxTitle(parentWindow()), text, QMessageBox::Yes | QMessageBox::No, parentWindow());
     NameStandardButtons(box, m_translate);
+    makeRoomForTitle(box);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -15,6 +15,10 @@ using ButtonTextTranslator = std::function<QString(const QString &)>;
 // Yes and No keep a mnemonic, so a key press still answers the box.
 void NameStandardButtons(QMessageBox &box, const ButtonTextTranslator &translate);
 
+// The title of a box over this window: the window's name (its caption up to a " - " status), or
+// the program's name when there is no window.
+QString BoxTitle(const QWidget *window);
+
 // The real message boxes and file choices, as modal Qt dialogs over the active window.
 class WidgetDialogs final : public Dialogs {
 public:

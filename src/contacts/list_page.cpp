@@ -9,6 +9,7 @@
 #include "group_value.h"
 #include "status_line.h"
 #include "translator.h"
+#include "undo_history.h"
 #include "widget_helpers.h"
 
 #include <QApplication>
@@ -74,6 +75,9 @@ const QString orderField = QStringLiteral("Order");
 ListPage::ListPage(ContactStore *store, QWidget *parent)
     : QWidget(parent), m_store(store ? store : new ContactStore(this))
 {
+    m_undo = UndoHistory::of(*m_store);
+    if (!m_undo)
+        m_undo = new UndoHistory(*m_store);
     buildControls();
     connectStore();
 }
@@ -294,8 +298,10 @@ bool ListPage::eventFilter(QObject *watched, QEvent *event)
 
 void ListPage::deleteRowAsked()
 {
-    if (!m_store->ClientDataSetNamesGroups().isEmpty() && AskYesNo(Translate("Delete record?")))
+    if (!m_store->ClientDataSetNamesGroups().isEmpty() && AskYesNo(Translate("Delete record?"))) {
+        UndoHistory::Removal removal(m_undo);
         m_store->DeleteCurrentRow();
+    }
 }
 
 void ListPage::captureListState()
@@ -335,6 +341,7 @@ void ListPage::BitBtnCancelContactClick()
     if (m_store->isEditing()) {
         m_store->CancelEditing();
     } else if (!m_store->ClientDataSetNamesGroups().isEmpty()) {
+        UndoHistory::Removal removal(m_undo);
         m_store->DeleteCurrentRow();
         m_store->BuildContactCache();
     } else {
@@ -430,7 +437,7 @@ void ListPage::BitBtnNewAlbumClick()
     m_albums->setEditText(QString());
     enableGroupButtons();
     if (!m_assistantShowing())
-        ShowMessage(Translate("Enter the name for the new group.  Then, join contacts"));
+        ShowMessage(Translate("Enter the name for the new group.  Then, join contacts."));
     m_albums->setFocus();
 }
 
@@ -510,6 +517,7 @@ void ListPage::RemoveRowsFromGroup(RemoveMode mode)
         m_showAlbum->setChecked(true);
     m_filter->setChecked(false);
     DataSet &groups = m_store->ClientDataSetNamesGroups();
+    UndoHistory::Removal removal(m_undo);
     BatchedWrites batch(*m_store);
     if (mode == RemoveMode::All) {
         while (!groups.isEmpty() && m_store->DeleteCurrentRow())
@@ -544,6 +552,7 @@ void ListPage::Jointoalbum1Click()
 
 void ListPage::Remove1Click()
 {
+    UndoHistory::Removal removal(m_undo);
     m_store->DeleteCurrentRow();
 }
 
@@ -557,6 +566,7 @@ void ListPage::BitBtn14Click()
     m_removeAll->setText(Translate("STOP"));
     m_removeAllRunning = true;
     m_removeAllStopRequested = false;
+    UndoHistory::Removal removal(m_undo);
     {
         BatchedWrites batch(*m_store);
         for (;;) {

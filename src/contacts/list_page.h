@@ -18,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollBar;
 class QTableView;
+class UndoHistory;
 
 // The "List" page of the main window: the contact list, its editing panel, search and groups.
 // Its handlers delegate to the contact store.
@@ -33,6 +34,8 @@ public:
     ~ListPage() override;
 
     ContactStore &store() const { return *m_store; }
+    // The undo history of the page's removals (and of the store's imports).
+    UndoHistory &undoHistory() const { return *m_undo; }
     // Whether the assistant window is showing (the "New Group" hint is shown only when not).
     void setAssistantShowing(std::function<bool()> showing) { m_assistantShowing = std::move(showing); }
 
@@ -109,6 +112,7 @@ private:
     QString trimmedPicker();
 
     ContactStore *m_store;
+    UndoHistory *m_undo; // a child of the store
     CountryList m_countries;
     std::function<bool()> m_assistantShowing = [] { return false; };
     bool m_lastShowGroupState = false;

@@ -20,7 +20,7 @@ inline QStringView listed(QStringView text, qsizetype length)
 
 // The search sees a contact's texts as the list shows them.
 bool entryQualifies(const valoresDeTabelas &entry, const NumberMap<TmeuPhotosData> &contacts, const ListState &state,
-                    const GroupValue::ShownGroup &shown)
+                    const GroupValue::ShownGroup &shown, const VisibleSet::Searches &searches)
 {
     if (state.showGroup)
         return shown.contains(entry.Group);
@@ -29,10 +29,9 @@ bool entryQualifies(const valoresDeTabelas &entry, const NumberMap<TmeuPhotosDat
     static const TmeuPhotosData none;
     const TmeuPhotosData *found = contacts.find(entry.OrderPhotos);
     const TmeuPhotosData &contact = found ? *found : none;
-    return VisibleSet::containsFolded(listed(contact.Name, listNameLength), state.searchName) &&
-           VisibleSet::containsFolded(listed(contact.countryName, listCountryLength), state.searchCountry) &&
-           VisibleSet::containsFolded(contact.countryPrefix, state.searchPrefix) &&
-           VisibleSet::containsFolded(contact.PhoneMobile, state.searchPhone);
+    return searches.name.foundIn(listed(contact.Name, listNameLength)) &&
+           searches.country.foundIn(listed(contact.countryName, listCountryLength)) &&
+           searches.prefix.foundIn(contact.countryPrefix) && searches.phone.foundIn(contact.PhoneMobile);
 }
 } // namespace
 
@@ -87,11 +86,13 @@ VisibleSet VisibleSet::build(const std::vector<valoresDeTabelas> &cache, const N
     VisibleSet set;
     set.m_state = state;
     set.m_shown = GroupValue::ShownGroup(state.pickerText);
+    set.m_searches = {TextSearch(state.searchName), TextSearch(state.searchCountry), TextSearch(state.searchPrefix),
+                      TextSearch(state.searchPhone)};
     for (const valoresDeTabelas &entry : cache) {
         if (entry.deleted)
             continue;
         set.m_highMark = std::max(set.m_highMark, entry.Order);
-        if (set.containsContact(entry.OrderPhotos) || !entryQualifies(entry, contacts, state, set.m_shown))
+        if (set.containsContact(entry.OrderPhotos) || !entryQualifies(entry, contacts, state, set.m_shown, set.m_searches))
             continue;
         mark(set.m_contacts, set.m_bigContacts, entry.OrderPhotos, true);
         mark(set.m_orders, set.m_bigOrders, entry.Order, true);
@@ -104,7 +105,7 @@ VisibleSet VisibleSet::build(const std::vector<valoresDeTabelas> &cache, const N
 
 bool VisibleSet::qualifies(const valoresDeTabelas &entry, const NumberMap<TmeuPhotosData> &contacts) const
 {
-    return entryQualifies(entry, contacts, m_state, m_shown);
+    return entryQualifies(entry, contacts, m_state, m_shown, m_searches);
 }
 
 bool VisibleSet::add(qint64 order, qint64 contact)

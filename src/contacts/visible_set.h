@@ -4,6 +4,7 @@
 #include "group_value.h"
 #include "list_state.h"
 #include "number_map.h"
+#include "text_search.h"
 
 #include <QSet>
 #include <QVector>
@@ -17,6 +18,11 @@ public:
     {
         qint64 order = 0;
         qint64 contact = 0;
+    };
+    // The four search fields, each ready to compare.
+    struct Searches
+    {
+        TextSearch name, country, prefix, phone;
     };
 
     // One pass over the membership cache: every contact at most once, through its first
@@ -45,6 +51,7 @@ public:
 private:
     ListState m_state; // what the set was built for
     GroupValue::ShownGroup m_shown{QString()};
+    Searches m_searches;
     std::vector<Entry> m_entries; // sorted by order
     // Marks by number; numbers beyond what a bitmap should hold go to the overflow sets.
     static bool marked(const std::vector<bool> &bits, const QSet<qint64> &overflow, qint64 number);

@@ -14,6 +14,7 @@
 #include "sheet_table_model.h"
 #include "text_import_options_panel.h"
 #include "translator.h"
+#include "undo_history.h"
 #include "vcard_exchange.h"
 #include "wait_cursor.h"
 #include "widget_helpers.h"
@@ -36,6 +37,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -423,11 +425,13 @@ void TFormImportExportFromExcel::BitBtn1Click()
     setImporting(true);
     ProgressDisplay &progress = ProgressDisplay::instance();
     progress.setCaption(Translate("Import contacts from file"));
+    std::optional<UndoHistory::Addition> undoStep(std::in_place, UndoHistory::of(*m_store));
     if (m_textReader)
         m_textReader->start();
     const ContactImport::Result result = m_textReader
         ? ContactImport::run(*m_store, *m_textReader, settings, progress)
         : ContactImport::run(*m_store, m_table, settings, progress);
+    undoStep.reset();
     setImporting(false);
     const QString quotes = m_textReader
         ? UnclosedQuoteWarning(m_textReader->unclosedQuoteLines(), m_textReader->unclosedQuoteCount())

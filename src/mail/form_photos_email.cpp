@@ -151,7 +151,7 @@ QWidget *TFormPhotosEmail::buildAttachmentPanel()
     connect(add, &QPushButton::clicked, this, &TFormPhotosEmail::BitBtnAddAttachmentClick);
     connect(remove, &QPushButton::clicked, this, &TFormPhotosEmail::Button5Click);
 
-    m_radioGroupUploadSpeed = new QGroupBox("Bandwidht");
+    m_radioGroupUploadSpeed = new QGroupBox("Bandwidth");
     m_radioGroupUploadSpeed->setObjectName("RadioGroupUploadSpeed");
     m_uploadSpeeds = new QButtonGroup(this);
     auto *speeds = new QVBoxLayout(m_radioGroupUploadSpeed);

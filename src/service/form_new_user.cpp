@@ -30,13 +30,13 @@ constexpr int priceCellWidth = 130;
 const char *const priceTexts[TFormNewUser::priceRows][TFormNewUser::priceColumns] = {
     { "Characters", "Price per month", "Paying one year" },
     { "10+", "FREE", "" },
-    { "9", "$1", "$10" },
-    { "8", "$2", "$20" },
-    { "7", "$5", "$50" },
-    { "6", "$10", "$100" },
-    { "5", "$20", "$200" },
-    { "4", "$50", "$500" },
-    { "3", "$100", "$1000" },
+    { "9", "\u20ac1", "\u20ac10" },
+    { "8", "\u20ac2", "\u20ac20" },
+    { "7", "\u20ac5", "\u20ac50" },
+    { "6", "\u20ac10", "\u20ac100" },
+    { "5", "\u20ac20", "\u20ac200" },
+    { "4", "\u20ac50", "\u20ac500" },
+    { "3", "\u20ac100", "\u20ac1000" },
     { "1-2", "Reserved", "" },
 };
 
@@ -132,8 +132,7 @@ void TFormNewUser::FormCreate()
     m_newUserDomain = mailDomains.value(0);
 
     auto *shop = new QHBoxLayout;
-    shop->addWidget(new QLabel(QStringLiteral("Click here to shop at")));
-    shop->addWidget(new QLabel(QStringLiteral("and support Sendalix")));
+    shop->addWidget(new QLabel(QStringLiteral("Shop at the Sendalix web site and support Sendalix.")));
     shop->addStretch(1);
 
     auto *layout = new QVBoxLayout(this);

@@ -32,6 +32,7 @@
 #include "settings_binding.h"
 #include "splash_screen_contacts.h"
 #include "translator.h"
+#include "undo_history.h"
 #include "vcard_file_codec.h"
 
 #include <QAction>
@@ -86,6 +87,7 @@ int ApplicationStartup::run()
 
     createWindows();
     if (startUp()) {
+        m_mainWindow->restorePlacement();
         m_mainWindow->show();
         m_mainWindow->repaint();
         m_folders.clearStartingUp();
@@ -238,6 +240,8 @@ void ApplicationStartup::connectSyncWindows()
     ListPage *list = m_mainWindow->listPage();
     m_syncWindow->attach(contactStore(), std::move(service), m_phoneSettingsWindow,
         [list](const QString &group, bool shown) { list->showGroup(group, shown); });
+    // A session rewrites contacts by its own rules: what was removed before it cannot be put back.
+    connect(m_syncWindow, &TFormSyncML::sessionEnded, &list->undoHistory(), &UndoHistory::clear);
     connect(m_mainWindow->helpPage()->syncMLButton(), &QPushButton::clicked, m_syncWindow, [this] {
         m_syncWindow->show();
         m_syncWindow->raise();
@@ -334,6 +338,8 @@ void ApplicationStartup::shutdown()
     // its language again, and a later run would lose the values it has not read yet.
     if (m_splashAnswered && m_settings)
         saveSettings();
+    if (m_mainWindow->isVisible())
+        m_mainWindow->savePlacement();
     // A request still waiting for the service (the window closed during it) ends now.
     m_mainWindow->sendSmsPage()->session().client().shutdown();
     m_mainWindow->chatController()->StopChatWorker();

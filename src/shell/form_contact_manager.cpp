@@ -1,16 +1,21 @@
 #include "form_contact_manager.h"
 
 #include "app_folder.h"
+#include "app_settings.h"
 #include "chat_controller.h"
 #include "chat_page.h"
 #include "form_kibbo.h"
 #include "form_sms_sender_help.h"
+#include "dialogs.h"
 #include "help_page.h"
 #include "contact_store.h"
 #include "list_page.h"
 #include "menu_builder.h"
 #include "portable_copy.h"
 #include "send_sms_page.h"
+#include "translator.h"
+#include "undo_history.h"
+#include "undo_notice.h"
 #include "visible_contacts.h"
 #include "wizard_tours.h"
 
@@ -25,6 +30,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -33,6 +39,8 @@
 namespace {
 
 const QSize clientArea(547, 680);
+// Where the window's size, place and maximised state are kept between runs.
+const char *const geometryKey = "MainWindowGeometry";
 const QColor background(221, 221, 221);
 
 std::vector<MenuEntry> mainMenu()
@@ -51,6 +59,7 @@ std::vector<MenuEntry> mainMenu()
             { "Backup1", "Backup" },
             { "N2", "-" },
             { "Exit1", "Exit" } } },
+        { "Edit1", "Edit", { { "Undo1", "Undo" }, { "Redo1", "Redo" } } },
         { "View1", "View",
           { { "Complete1", "Complete" },
             { "Rename1", "Rename" },
@@ -132,15 +141,34 @@ TFormContactManager::TFormContactManager(QWidget *parent)
     setCentralWidget(m_pageControl);
 
     buildMenus();
+    buildUndo();
     connectFrameCommands();
     m_listPage->LoadCountryList();
     m_sendSmsPage->setCountries(m_listPage->countryList());
     m_chatController = new ChatController(m_sendSmsPage->session(), *m_chatPage, m_chatPage);
     connectPages();
 
-    setFixedSize(clientArea.width(), clientArea.height() + menuBar()->sizeHint().height());
+    // The design size is the smallest: below it the panels would no longer hold their controls.
+    setMinimumSize(clientArea.width(),
+        clientArea.height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    resize(minimumSize());
     if (QScreen *shown = screen())
         move(shown->availableGeometry().center() - rect().center());
+}
+
+void TFormContactManager::restorePlacement()
+{
+    restoreGeometry(QByteArray::fromBase64(AppSettings::text(QString::fromLatin1(geometryKey)).toLatin1()));
+}
+
+void TFormContactManager::savePlacement() const
+{
+    AppSettings::setText(QString::fromLatin1(geometryKey), QString::fromLatin1(saveGeometry().toBase64()));
+}
+
+void TFormContactManager::Maximize1Click()
+{
+    isMaximized() ? showNormal() : showMaximized();
 }
 
 void TFormContactManager::setHelpWindow(TFormSMSsenderHelp *helpWindow)
@@ -163,14 +191,56 @@ void TFormContactManager::buildMenus()
 {
     menuBar()->setObjectName("MainMenu1");
     AddMenuEntries(menuBar(), mainMenu());
+    // The view mode has no command: the mark stays where the design puts it, greyed.
     QAction *complete = entry("Complete1");
     complete->setCheckable(true);
     complete->setChecked(true);
-    // The view mode has no command: the mark stays where the design puts it.
-    connect(complete, &QAction::triggered, complete, [complete] { complete->setChecked(true); });
+    complete->setEnabled(false);
 
     m_popupMenuPhoto->setObjectName("PopupMenuPhoto");
     AddMenuEntries(m_popupMenuPhoto, contactListMenu());
+}
+
+void TFormContactManager::buildUndo()
+{
+    UndoHistory &history = m_listPage->undoHistory();
+    QAction *undo = entry("Undo1");
+    QAction *redo = entry("Redo1");
+    undo->setShortcut(QKeySequence::Undo);
+    redo->setShortcuts({ QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y) });
+    connect(undo, &QAction::triggered, this, &TFormContactManager::Undo1Click);
+    connect(redo, &QAction::triggered, this, &TFormContactManager::Redo1Click);
+    const auto follow = [undo, redo, &history] {
+        undo->setEnabled(history.canUndo());
+        redo->setEnabled(history.canRedo());
+    };
+    connect(&history, &UndoHistory::changed, this, follow);
+    follow();
+
+    statusBar()->setObjectName("StatusBarUndo");
+    statusBar()->setSizeGripEnabled(true);
+    auto *notice = new UndoNotice(history, statusBar());
+    statusBar()->addWidget(notice, 1);
+    connect(notice, &UndoNotice::undoRequested, this, &TFormContactManager::Undo1Click);
+}
+
+void TFormContactManager::Undo1Click()
+{
+    replayStep(&UndoHistory::undo);
+}
+
+void TFormContactManager::Redo1Click()
+{
+    replayStep(&UndoHistory::redo);
+}
+
+void TFormContactManager::replayStep(bool (UndoHistory::*replay)())
+{
+    UndoHistory &history = m_listPage->undoHistory();
+    const bool possible = replay == &UndoHistory::undo ? history.canUndo() : history.canRedo();
+    if (possible && !(history.*replay)())
+        ShowMessage(Translate("The contacts have changed since, so this can no longer be undone or redone."),
+            Dialogs::Kind::Warning);
 }
 
 void TFormContactManager::connectFrameCommands()
@@ -179,6 +249,7 @@ void TFormContactManager::connectFrameCommands()
     connect(entry("About1"), &QAction::triggered, this, &TFormContactManager::About1Click);
     connect(entry("Main1"), &QAction::triggered, this, &TFormContactManager::Main1Click);
     connect(entry("N7"), &QAction::triggered, this, &TFormContactManager::N7Click);
+    connect(entry("Maximize1"), &QAction::triggered, this, &TFormContactManager::Maximize1Click);
     connect(m_helpPage->helpWindowButton(), &QPushButton::clicked, this, &TFormContactManager::BitBtn2Click);
     connect(searchWizardAction(), &QAction::triggered, this, &TFormContactManager::Wizard1Click);
     connect(m_helpPage->kibboButton(), &QToolButton::clicked, this, &TFormContactManager::SpeedButtonKibboClick);

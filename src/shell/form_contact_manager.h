@@ -14,6 +14,7 @@ class QTabWidget;
 class SendSmsPage;
 class TFormKibbo;
 class TFormSMSsenderHelp;
+class UndoHistory;
 class WizardTours;
 
 // The program's main window: a tab book of four pages, the main menu and the list's context menu.
@@ -56,6 +57,10 @@ public:
     // The assistant the tour commands start, and its tours, which go with it.
     void setAssistant(TFormKibbo *kibbo, const WizardTours *tours);
 
+    // The window's size, place and maximised state, kept between runs in the program's own settings.
+    void restorePlacement();
+    void savePlacement() const;
+
     // Run when the window is asked to close, before it goes (the program's shutdown steps); the
     // window stays when the handler says it cannot close yet.
     void setCloseHandler(std::function<bool()> handler) { m_closeHandler = std::move(handler); }
@@ -77,6 +82,9 @@ public Q_SLOTS:
     void BitBtn5Click();
     void BitBtn6Click();
     void BitBtnCopyExeFilesToDirectoryClick();
+    void Maximize1Click();
+    void Undo1Click();
+    void Redo1Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -88,6 +96,8 @@ private:
     // The pages talk to each other only through the main window.
     void connectPages();
     void startTour(int wizard);
+    void buildUndo();
+    void replayStep(bool (UndoHistory::*replay)());
 
     QTabWidget *m_pageControl;
     SendSmsPage *m_sendSmsPage;

@@ -181,6 +181,8 @@ QGroupBox *HelpPage::newColorBox()
     }
 
     m_colorBox1->setObjectName("ColorBox1");
+    // The colour names follow the language like any other list of words.
+    m_colorBox1->setProperty("Tag", 1);
     for (const NamedColor &entry : pickerColors)
         m_colorBox1->addItem(colorChip(entry.color), entry.name, entry.color);
     m_colorBox1->setCurrentIndex(m_colorBox1->findData(moneyGreen));

@@ -266,7 +266,7 @@ TEST_F(KibboTour, ExitInsideACalledTourGoesBackInsteadOfClosing)
 TEST_F(KibboTour, TheGroupsTourSkipsItsFirstStepAfterNewGroupWasClicked)
 {
     find<QPushButton>("BitBtnNewAlbum")->click();
-    EXPECT_EQ(dialogs.shown, QStringList { "Enter the name for the new group.  Then, join contacts" })
+    EXPECT_EQ(dialogs.shown, QStringList { "Enter the name for the new group.  Then, join contacts." })
         << "the hint shows while the assistant is hidden";
     find<QPushButton>("BitBtn5")->click();
     EXPECT_EQ(label(), nameTheGroup);

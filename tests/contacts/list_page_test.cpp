@@ -121,19 +121,63 @@ protected:
 };
 } // namespace
 
-TEST_F(ListPageTest, NameAndPhoneFilterFoldsOnlyPlainLetters)
+TEST_F(ListPageTest, NameAndPhoneFilterBothHold)
 {
     add("Ann", {}, "912000");
     add("Joana", {}, "931000");
     add("DANIEL", {}, "915000");
-    add(QString::fromUtf8("ÂNGELA"), {}, "912111");
+    add(QString::fromUtf8("ÂNGELA"), {}, "922111");
     start();
     find<QCheckBox>("CheckBoxSearches")->setChecked(true);
     type(find<QLineEdit>("editSearchName"), "an");
-    EXPECT_EQ(listed(), (QStringList{"Ann", "Joana", "DANIEL"}));
+    EXPECT_EQ(listed(), (QStringList{"Ann", "Joana", "DANIEL", QString::fromUtf8("ÂNGELA")}));
     type(find<QLineEdit>("EditSearchPhoneMobile"), "91");
     EXPECT_EQ(listed(), (QStringList{"Ann", "DANIEL"}));
     EXPECT_TRUE(caption.endsWith("  Search filter is on."));
+}
+
+TEST_F(ListPageTest, NameSearchIgnoresCaseInEveryScriptAndAccentsWhenNoneAreTyped)
+{
+    const QString decomposedJose = QString::fromUtf8("Jose\u0301");
+    const QStringList names = {"Ann", "Joana", "DANIEL", QString::fromUtf8("ÂNGELA"), QString::fromUtf8("Ángela Núñez"),
+                               QString::fromUtf8("João"), decomposedJose, QString::fromUtf8("Νίκος"),
+                               QString::fromUtf8("ΣΟΦΙΑ"), QString::fromUtf8("Дмитрий"), QString::fromUtf8("Алёна"),
+                               QString::fromUtf8("Straße")};
+    for (const QString &name : names)
+        add(name);
+    start();
+    find<QCheckBox>("CheckBoxSearches")->setChecked(true);
+    const struct
+    {
+        const char *typed;
+        QStringList found;
+    } cases[] = {
+        {"an", {"Ann", "Joana", "DANIEL", names[3], names[4]}},
+        {"AN", {"Ann", "Joana", "DANIEL", names[3], names[4]}},
+        {"angela", {names[3], names[4]}},
+        {"ángela", {names[4]}},          // an accent typed must be there
+        {"ÁNGELA", {names[4]}},
+        {"ela n", {names[4]}},           // blanks count as typed
+        {"nunez", {names[4]}},
+        {"joao", {names[5]}},
+        {"joão", {names[5]}},
+        {"josé", {decomposedJose}},      // composed or not, the same letter
+        {"jose", {decomposedJose}},
+        {"νίκος", {names[7]}},
+        {"ΝΙΚΟΣ", {names[7]}},           // final and medial sigma are one letter
+        {"σοφια", {names[8]}},
+        {"дмитрий", {names[9]}},
+        {"ДМИТ", {names[9]}},
+        {"алена", {names[10]}},
+        {"алён", {names[10]}},
+        {"strasse", {names[11]}},        // sharp s is ss
+        {"x", {}},
+    };
+    for (const auto &c : cases) {
+        auto *edit = find<QLineEdit>("editSearchName");
+        edit->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(listed(), c.found) << c.typed;
+    }
 }
 
 TEST_F(ListPageTest, FirstKeystrokeTicksFilterWithoutFiltering)

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -132,4 +133,67 @@ TEST_F(WidgetDialogsTest, MessageAndInputBoxesShowTranslatedOkAndCancel)
     EXPECT_EQ(typed, QStringLiteral("Família"));
 }
 
+}
+
+TEST_F(WidgetDialogsTest, BoxesCarryTheIconOfTheirKind)
+{
+    const struct {
+        const char *what;
+        std::function<void()> show;
+        QMessageBox::Icon icon;
+    } cases[] = {
+        { "plain message", [&] { dialogs.message(QStringLiteral("Saved"), Dialogs::Kind::Confirmation); }, QMessageBox::Information },
+        { "information", [&] { dialogs.message(QStringLiteral("Saved"), Dialogs::Kind::Information); },
+            QMessageBox::Information },
+        { "warning", [&] { dialogs.message(QStringLiteral("Careful"), Dialogs::Kind::Warning); },
+            QMessageBox::Warning },
+        { "error", [&] { dialogs.message(QStringLiteral("Failed"), Dialogs::Kind::Error); },
+            QMessageBox::Critical },
+        { "question", [&] { dialogs.askYesNo(QStringLiteral("Delete?")); }, QMessageBox::Question },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QMessageBox::Icon shown = QMessageBox::NoIcon;
+        whenShown(c.show, [&](QDialog *box) {
+            shown = static_cast<QMessageBox *>(box)->icon();
+            box->reject();
+        });
+        EXPECT_EQ(shown, c.icon);
+    }
+}
+
+TEST_F(WidgetDialogsTest, BoxTitleNamesTheWindowAndIsNotCut)
+{
+    QWidget window;
+    const struct {
+        const char *caption;
+        const char *title;
+    } cases[] = {
+        { "Sendalix SMS Sender - 1 of 7 contacts.  Search filter is on.", "Sendalix SMS Sender" },
+        { "Import/Export", "Import/Export" },
+        { "", "Sendalix Contact Manager" },
+    };
+    QApplication::setApplicationDisplayName(QStringLiteral("Sendalix Contact Manager"));
+    for (const auto &c : cases) {
+        window.setWindowTitle(QString::fromUtf8(c.caption));
+        EXPECT_EQ(BoxTitle(&window), QString::fromUtf8(c.title)) << c.caption;
+    }
+    EXPECT_EQ(BoxTitle(nullptr), QStringLiteral("Sendalix Contact Manager"));
+
+    // A one-word text still gets a box wide enough for the title bar to show the whole title.
+    window.setWindowTitle(QStringLiteral("Synchronize the contacts with a SyncML server"));
+    window.show();
+    window.activateWindow();
+    QApplication::processEvents();
+    QString title;
+    int width = 0;
+    whenShown([&] { dialogs.message(QStringLiteral("OK"), Dialogs::Kind::Confirmation); }, [&](QDialog *box) {
+        title = box->windowTitle();
+        width = box->width();
+        box->reject();
+    });
+    EXPECT_EQ(title, window.windowTitle());
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GT(width, QFontMetrics(bold).horizontalAdvance(title) + 60);
 }

@@ -74,8 +74,8 @@ WindowFactory mainWindowOn(int page)
 }
 
 // The List page over a few sample contacts in a private folder, with a group shown or a
-// search filter on.
-enum class ListView { GroupShown, FilterOn };
+// search filter on; or over a longer list, the window maximised.
+enum class ListView { GroupShown, FilterOn, Maximised };
 
 WindowFactory listWith(ListView view)
 {
@@ -99,9 +99,11 @@ WindowFactory listWith(ListView view)
             { "Hannah Weber", "15123456789", "49", "Germany", "Work" },
             { "Pedro Alves", "918887766", "351", "Portugal", "Friends" },
         };
-        for (const auto &c : samples)
-            store.AppendContact({ QString::fromUtf8(c.name), c.phone, c.prefix, c.country },
-                QStringLiteral("GROUP:\\") + QString::fromLatin1(c.group));
+        for (int round = 0; round < (view == ListView::Maximised ? 12 : 1); ++round) {
+            for (const auto &c : samples)
+                store.AppendContact({ QString::fromUtf8(c.name), c.phone, c.prefix, c.country },
+                    QStringLiteral("GROUP:\\") + QString::fromLatin1(c.group));
+        }
         store.BuildMembershipCache();
         store.BuildContactCache();
         list.FillGroupPicker();
@@ -109,6 +111,8 @@ WindowFactory listWith(ListView view)
         list.RefreshList();
         if (view == ListView::GroupShown) {
             list.showGroup(QStringLiteral("Family"), true);
+        } else if (view == ListView::Maximised) {
+            window->setWindowState(Qt::WindowMaximized);
         } else {
             list.findChild<QLineEdit *>(QStringLiteral("editSearchName"))->setText(QStringLiteral("an"));
             list.findChild<QCheckBox *>(QStringLiteral("CheckBoxSearches"))->setChecked(true);
@@ -327,6 +331,7 @@ const std::vector<Screenshot> &screenshots()
             { "main-help", mainWindowOn(TFormContactManager::HelpPageIndex) },
             { "main-list-group", listWith(ListView::GroupShown) },
             { "main-list-filter", listWith(ListView::FilterOn) },
+            { "main-list-maximised", listWith(ListView::Maximised) },
             { "menu-file", mainMenu("File1") },
             { "menu-view", mainMenu("View1") },
             { "menu-search", mainMenu("Search1") },

@@ -3,6 +3,7 @@
 #include "form_sms_sender_help.h"
 #include "help_page.h"
 #include "scripted_dialogs.h"
+#include "qt_printers.h"
 #include "temp_app_folder.h"
 
 #include <QAction>
@@ -68,6 +69,9 @@ TEST_F(MainWindowFrame, MainMenuHasEveryEntryAndSeparatorInOrder)
         "  Backup",
         "  -",
         "  Exit",
+        "Edit",
+        "  Undo",
+        "  Redo",
         "View",
         "  Complete",
         "  Rename",
@@ -152,37 +156,61 @@ TEST_F(MainWindowFrame, EveryEntryAndSeparatorHasItsOwnName)
     EXPECT_EQ(names.size(), count);
 }
 
-TEST_F(MainWindowFrame, EntriesWithoutCommandChangeNothing)
+// Opens every menu as the user would, so each greys what it cannot do; returns the names of the
+// entries left disabled.
+QStringList disabledEntriesWhenOpened(TFormContactManager &window)
 {
-    const char *inert[] = {
-        "Fromreceivedemails1", "Backup1", "Complete1", "Rename1", "Small1",
-        "Thumbnail1", "Micro1", "List1", "Maximize1", "Folders1", "Links1", "SizesTypes1", "Date1",
-        "Colors1", "Open1", "SlideShow1", "Showontheleft1", "Takepicture1", "Tothiscontact1",
-        "Toallcontacts1", "ImportcontactinformationfromSendalix1",
+    QStringList disabled;
+    for (QAction *entry : allEntries(window.menuBar()->actions() + window.contactMenu()->actions())) {
+        if (QMenu *menu = entry->menu())
+            Q_EMIT menu->aboutToShow();
+    }
+    Q_EMIT window.contactMenu()->aboutToShow();
+    for (QAction *entry : allEntries(window.menuBar()->actions() + window.contactMenu()->actions())) {
+        if (!entry->isSeparator() && !entry->isEnabled())
+            disabled << entry->objectName();
+    }
+    return disabled;
+}
+
+TEST_F(MainWindowFrame, EveryEntryWithoutCommandIsGreyedAndChangesNothing)
+{
+    // The start-up connects the entries of the later features; here a stand-in does.
+    int commands = 0;
+    for (QAction *entry : { window.importFromTextFileAction(), window.importFromExcelAction(),
+             window.importFromVCardAction(), window.exportToVCardAction(), window.exportToExcelAction(),
+             window.exportToCsvAction(), window.backupAllContactsAction(), window.mailThisContactAction(),
+             window.mailAllContactsAction(), window.englishAction(), window.portugueseAction() })
+        QObject::connect(entry, &QAction::triggered, [&commands] { ++commands; });
+    const QStringList inert = {
+        "Fromreceivedemails1", "Backup1", "Undo1", "Redo1", "Complete1", "Rename1", "Small1", "Thumbnail1",
+        "Micro1", "List1", "Folders1", "Links1", "SizesTypes1", "Date1", "Colors1", "Open1", "SlideShow1",
+        "Showontheleft1", "Takepicture1", "ImportcontactinformationfromSendalix1",
         "ExportcontactinformationtoSendalixgroup1", "Thiscontact1", "Print1",
     };
+    EXPECT_EQ(disabledEntriesWhenOpened(window), inert);
+
     window.pageControl()->setCurrentIndex(TFormContactManager::ChatPageIndex);
-    for (const char *name : inert) {
-        SCOPED_TRACE(name);
-        QAction *entry = action(name);
-        ASSERT_NE(entry, nullptr);
-        EXPECT_TRUE(entry->isEnabled());
-        entry->trigger();
+    for (const QString &name : inert) {
+        SCOPED_TRACE(name.toStdString());
+        action(name.toLatin1().constData())->trigger();
         QApplication::processEvents();
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(window.pageControl()->currentIndex(), TFormContactManager::ChatPageIndex);
         EXPECT_FALSE(helpWindow.isVisible());
         EXPECT_TRUE(action("Complete1")->isChecked());
     }
+    EXPECT_EQ(commands, 0);
 }
 
-TEST_F(MainWindowFrame, CompleteIsShownCheckedAndStaysChecked)
+TEST_F(MainWindowFrame, SubmenuWithoutCommandsIsGreyedUntilOneIsConnected)
 {
-    QAction *complete = action("Complete1");
-    EXPECT_TRUE(complete->isChecked());
-    complete->trigger();
-    complete->trigger();
-    EXPECT_TRUE(complete->isChecked());
+    EXPECT_TRUE(disabledEntriesWhenOpened(window).contains("Email1"));
+    QObject::connect(window.mailThisContactAction(), &QAction::triggered, [] {});
+    const QStringList disabled = disabledEntriesWhenOpened(window);
+    EXPECT_FALSE(disabled.contains("Email1"));
+    EXPECT_FALSE(disabled.contains("Tothiscontact1"));
+    EXPECT_TRUE(disabled.contains("Toallcontacts1"));
 }
 
 TEST_F(MainWindowFrame, EntriesOfLaterFeaturesAreExposedUnderTheirNames)

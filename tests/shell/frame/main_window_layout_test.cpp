@@ -43,13 +43,13 @@ protected:
     TFormContactManager window;
 };
 
-TEST_F(MainWindowLayout, WindowHasItsFixedLooks)
+TEST_F(MainWindowLayout, WindowOpensWithItsDesignLooks)
 {
     EXPECT_EQ(window.objectName(), "FormContactManager");
     EXPECT_EQ(window.windowTitle(), "Sendalix SMS sender");
     EXPECT_EQ(window.toolTip(), "Manage your contacts everywhere");
     EXPECT_EQ(window.centralWidget()->size(), QSize(547, 680));
-    EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "the window can be resized";
+    EXPECT_EQ(window.size(), window.minimumSize()) << "the design size is the smallest";
     EXPECT_EQ(window.palette().color(QPalette::Window), QColor(221, 221, 221));
 }
 
