@@ -8,7 +8,10 @@
 #include "translator.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -172,12 +175,14 @@ TableFile::OpenResult ContactStore::openTable(TableFile &file, const QString &fi
 
 void ContactStore::OpenContactTables()
 {
-    const bool contactsRead = openTable(m_photosFile, QString::fromLatin1(contactFileName)) == TableFile::OpenResult::Opened;
+    const TableFile::OpenResult contacts = openTable(m_photosFile, QString::fromLatin1(contactFileName));
     BuildContactCache();
     openTable(m_namesGroupsFile, QString::fromLatin1(membershipFileName));
-    // Against a contact table made new, every row would look orphaned.
-    if (contactsRead)
-        dropOrphanMemberships();
+    // Rows are checked only against a contact table that could be opened. Against one made new
+    // or replaced, the rows it orphans are first copied aside, so that a contact file put back
+    // by hand finds its groups again.
+    if (contacts != TableFile::OpenResult::Failed)
+        dropOrphanMemberships(contacts != TableFile::OpenResult::Opened);
     // One connection for both files: a write that touches both tables commits both or neither.
     m_namesGroupsFile.shareConnectionOf(m_photosFile, QStringLiteral("memberships"));
     listOrphanContacts();
@@ -186,8 +191,8 @@ void ContactStore::OpenContactTables()
 // Membership rows whose contact is not in the contact table (left by a program that stopped
 // between two commits of an older version) are dropped before anything is listed: they name
 // no one, and a contact saved later under their record number would otherwise join their
-// groups. The table is read again without them.
-void ContactStore::dropOrphanMemberships()
+// groups. The table is read again without them. A copy that cannot be made keeps the rows.
+void ContactStore::dropOrphanMemberships(bool keepCopy)
 {
     if (!m_photos.isActive() || !m_namesGroups.isActive())
         return;
@@ -196,7 +201,19 @@ void ContactStore::dropOrphanMemberships()
         if (!row.isNull(G_OrderPhotos) && !m_contactCache.contains(row.integer(G_OrderPhotos)))
             orphans.push_back(row.integer(G_Order));
     });
-    if (orphans.empty() || !m_namesGroupsFile.deleteRows(orphans))
+    if (orphans.empty())
+        return;
+    if (keepCopy) {
+        const QString path
+            = QDir(AppFolder::filePath(QString::fromLatin1(folderName))).filePath(QString::fromLatin1(membershipFileName));
+        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+        QString copy = path + QStringLiteral(".orphans-") + stamp;
+        for (int n = 2; QFileInfo::exists(copy); ++n)
+            copy = path + QStringLiteral(".orphans-") + stamp + QLatin1Char('-') + QString::number(n);
+        if (!QFile::copy(path, copy))
+            return;
+    }
+    if (!m_namesGroupsFile.deleteRows(orphans))
         return;
     openTable(m_namesGroupsFile, QString::fromLatin1(membershipFileName));
 }

@@ -143,7 +143,7 @@ private:
     void forgetMembership(qint64 order, qint64 contact);
     void deleteContactRow(qint64 contact);
     void listInPlaceOf(qint64 contact);
-    void dropOrphanMemberships();
+    void dropOrphanMemberships(bool keepCopy);
     // One transaction over both tables around a post or delete of a membership row.
     void beginPairedWrite();
     void endPairedWrite();

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -181,13 +182,18 @@ TEST_F(ContactStoreTest, MembershipRowsWithoutTheirContactAreDroppedAtStart)
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
-// Against a contact file made new (its damaged one kept aside) every row would look orphaned:
-// the rows stay.
-TEST_F(ContactStoreTest, MembershipRowsStayWhenTheContactFileWasReplaced)
+// Against a contact file made new (its damaged one kept aside) every row is orphaned: the rows
+// go to a copy beside the membership file, so the next contact joins no stale group and every
+// later start shows the same, while the damaged file and the copy can still be put back together.
+TEST_F(ContactStoreTest, MembershipRowsOfAReplacedContactFileAreKeptAsideNotInherited)
 {
     open();
     add("Ann", "GROUP:\\Family");
     store.reset();
+    const QByteArray membershipsBefore = [&] {
+        QFile saved(dbFile("namesGroups.txt"));
+        return saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+    }();
     QFile file(dbFile("photos.txt"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray(4096, 'x'));
@@ -195,7 +201,20 @@ TEST_F(ContactStoreTest, MembershipRowsStayWhenTheContactFileWasReplaced)
     store = std::make_unique<ContactStore>();
     open();
     EXPECT_EQ(contacts(), 0);
+    EXPECT_EQ(memberships(), 0);
+    const QStringList copies
+        = QDir(QFileInfo(dbFile("namesGroups.txt")).path()).entryList({ "namesGroups.txt.orphans-*" });
+    ASSERT_EQ(copies.size(), 1);
+    QFile copy(QFileInfo(dbFile("namesGroups.txt")).dir().filePath(copies.first()));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), membershipsBefore);
+
+    const qint64 bob = add("Bob");
+    store = std::make_unique<ContactStore>();
+    open();
+    EXPECT_EQ(contacts(), 1);
     EXPECT_EQ(memberships(), 1);
+    EXPECT_EQ(store->contactMembershipIndex().value(bob).size(), 1);
 }
 
 TEST_F(ContactStoreTest, RecordNumbersAreNotGivenAgainAfterTheNewestContactIsDeleted)
