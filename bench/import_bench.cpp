@@ -163,7 +163,7 @@ void RunStreamingBench(ListPage &list, SilentDialogs &dialogs)
     }
     const double peak = memoryMb("VmHWM:") - before;
     const double kept = keptMb() - before;
-    if (dialogs.last != QStringLiteral("Number of contacts imported: %1").arg(millionRows))
+    if (!dialogs.last.startsWith(QStringLiteral("Number of contacts imported: %1\n").arg(millionRows)))
         std::fprintf(stderr, "unexpected result: %s\n", qPrintable(dialogs.last));
     QFile::remove(million);
     Report("import.csv_1m_tables_mb", kept, "MB");
@@ -208,7 +208,7 @@ void RunImportBench()
     const double seconds = SecondsOf([&] { importAsUser(window, path); });
     const double cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
     Dialogs::install(nullptr);
-    if (dialogs.last != QStringLiteral("Number of contacts imported: %1").arg(rows))
+    if (!dialogs.last.startsWith(QStringLiteral("Number of contacts imported: %1\n").arg(rows)))
         std::fprintf(stderr, "unexpected result: %s\n", qPrintable(dialogs.last));
     const Timing reference = sqliteImport(path);
     // The machine is shared: processor time is the steady measure, wall time is shown beside it.
