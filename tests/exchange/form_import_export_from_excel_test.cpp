@@ -211,6 +211,23 @@ TEST_F(ImportWindowTest, WorkbookShowsItsSheetsAndReadsTheChosenOne)
     EXPECT_EQ(contacts(), Rows({ { "Çelik Öz", "961000222", "GROUP:\\contacts.xlsx" } }));
 }
 
+// A sheet whose text formulas have no stored results is refused with the reason; the window
+// stays open for the workbook's other sheets.
+TEST_F(ImportWindowTest, ASheetWithoutFormulaResultsIsRefusedAndAnotherCanBeRead)
+{
+    const QString path = QDir(QStringLiteral(SENDALIX_EXCHANGE_FIXTURES)).filePath("shared_formulas.xls");
+    ASSERT_TRUE(window.ImportFromFile(path));
+    EXPECT_EQ(dialogs.shown,
+        QStringList({ ReadFailureText(ReadFailure::FormulaResultsMissing) + QStringLiteral("\nTextos") }));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(mapping(), Rows());
+
+    auto *sheets = control<QComboBox>("ComboBox1");
+    sheets->setCurrentIndex(1);
+    Q_EMIT sheets->activated(1);
+    EXPECT_EQ(mapping().size(), 5u);
+}
+
 TEST_F(ImportWindowTest, UnreadableFilesAreNamedAndTheWindowStaysHidden)
 {
     struct Case {
