@@ -470,6 +470,13 @@ TEST_F(ImportWindowTest, ExportsImportBackWhole)
         { "Bob Smith", "2025550123", "1", "United States", "GROUP:\\Work" },
         { "Zoë", "0044770090012", "44", "United Kingdom", "GROUP:\\Work" },
         { "Nobody", "", "", "", "GROUP:\\Work" },
+        // Names that a CSV must quote, and names a spreadsheet would take for a formula.
+        { "Silva; Rui", "912000001", "351", "Portugal", "GROUP:\\Work" },
+        { "Ana \"Nini\" Lopes", "912000002", "351", "Portugal", "GROUP:\\Work" },
+        { "Maria\nJosé", "912000003", "351", "Portugal", "GROUP:\\Família" },
+        { "=1+1 Equipa", "912000004", "351", "Portugal", "GROUP:\\Work" },
+        { "-Rui-", "912000005", "351", "Portugal", "GROUP:\\Work" },
+        { "'=já", "912000006", "351", "Portugal", "GROUP:\\Work" },
     };
     for (const QStringList &c : saved)
         ASSERT_TRUE(store().AppendContact({ c[0], c[1], c[2], c[3] }, c[4]));
