@@ -173,9 +173,13 @@ ReadFailure TextTableReader::start()
     if (atEnd)
         m_records->finish();
     m_ownExport = false;
+    m_phones.reset();
     if (m_options.firstRowIsHeader) {
         next(m_columnNames);
         m_ownExport = m_separator == u';' && CsvExport::isOwnHeader(m_columnNames);
+        m_phones = PhoneColumnChoice::of(m_columnNames);
+        if (m_phones)
+            m_phones->extendHeader(m_columnNames);
     }
     return m_failure;
 }
@@ -229,6 +233,8 @@ bool TextTableReader::next(QStringList &row)
                 for (QString &field : row)
                     field = CsvExport::unguarded(field);
             }
+            if (m_phones)
+                m_phones->extendRow(row);
             return true;
         case CsvCodec::RecordReader::Result::End:
             return false;

@@ -411,6 +411,32 @@ TEST_F(ImportWindowTest, KnownLayoutsImportOneNameAndTheMobileNumber)
     EXPECT_EQ(contacts(), expected);
 }
 
+// Google's export gives several numbers per contact, in typed column pairs and joined in a cell:
+// the mobile one is taken, else the best other, and the grid says which.
+TEST_F(ImportWindowTest, GoogleNumbersTakeTheMobileOneAndSayWhich)
+{
+    const QByteArray file = "First Name,Last Name,Labels,Phone 1 - Label,Phone 1 - Value,Phone 2 - Label,"
+                            "Phone 2 - Value\r\n"
+                            "Ana,Costa,* myContacts,Home,213 000 111,* Mobile,912 000 111 ::: 913 000 222\r\n"
+                            "Rui,Sousa,* myContacts,Work Fax,215 000 444,Work,214 000 333\r\n"
+                            "Eva,Lima,* myContacts,,,,\r\n";
+    ASSERT_TRUE(window.ImportFromFile(writeFile("contacts.csv", file)));
+    EXPECT_EQ(mapping(),
+        Rows({ { "First Name", "First Name" }, { "Last Name", "Last Name" }, { "Labels", "none" },
+            { "Phone 1 - Label", "none" }, { "Phone 1 - Value", "none" }, { "Phone 2 - Label", "none" },
+            { "Phone 2 - Value", "none" }, { "Mobile Phone", "Mobile Phone" }, { "Number taken", "none" } }));
+    const QAbstractItemModel *grid = control<QTableView>("DBGrid")->model();
+    QStringList taken;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        taken << grid->index(row, 8).data().toString();
+    EXPECT_EQ(taken, QStringList({ "mobile (2/3)", "work", "" }));
+
+    control<QPushButton>("BitBtn1")->click();
+    EXPECT_EQ(contacts(),
+        Rows({ { "Ana Costa", "912 000 111", "GROUP:\\contacts.csv" },
+            { "Rui Sousa", "214 000 333", "GROUP:\\contacts.csv" }, { "Eva Lima", "", "GROUP:\\contacts.csv" } }));
+}
+
 // The group name is shown before the import and the user's change is the group used.
 TEST_F(ImportWindowTest, GroupNameCanBeChangedBeforeTheImport)
 {
