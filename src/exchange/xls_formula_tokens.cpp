@@ -3,6 +3,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -93,31 +94,80 @@ bool keepsResult(QByteArrayView tokens, qsizetype at)
         || (token == Attr && (quint8(tokens.at(at + 1)) & (attrSemiVolatile | attrSpace)) != 0);
 }
 
+constexpr quint8 attrGoto = 0x08;
+constexpr quint16 ifFunction = 1;
+
+quint16 functionId(QByteArrayView tokens, qsizetype at)
+{
+    const quint8 kind = 0x20 | (quint8(tokens.at(at)) & 0x1F);
+    return qFromLittleEndian<quint16>(tokens.data() + at + (kind == FuncVar ? 2 : 1)) & 0x7FFF;
+}
+
 bool isTextFunction(QByteArrayView tokens, qsizetype at)
 {
     const quint8 kind = 0x20 | (quint8(tokens.at(at)) & 0x1F);
     if (kind != Func && kind != FuncVar)
         return false;
-    const quint16 id
-        = qFromLittleEndian<quint16>(tokens.data() + at + (kind == FuncVar ? 2 : 1)) & 0x7FFF;
+    const quint16 id = functionId(tokens, at);
     return std::find(textFunctions.cbegin(), textFunctions.cend(), id) != textFunctions.cend();
+}
+
+// A token and where it starts, for the operations of a formula in order.
+struct Placed {
+    qsizetype at;
+    qsizetype size;
+};
+
+// As deep as Excel nests functions; deeper formulas are not looked into.
+constexpr int deepestIf = 8;
+
+bool givesTextAt(QByteArrayView tokens, const std::vector<Placed> &placed, size_t last, int depth);
+
+// IF(condition; then; else): each branch ends with a jump to the IF's last byte, so both
+// branches are known by the jumps that land there; it gives a text when both do.
+bool ifGivesText(QByteArrayView tokens, const std::vector<Placed> &placed, size_t last, int depth)
+{
+    const qsizetype lastByte = placed[last].at + placed[last].size - 1;
+    if (quint8(tokens.at(placed[last].at + 1)) != 3)
+        return false;
+    int branches = 0;
+    for (size_t i = 1; i < last; ++i) {
+        const Placed &token = placed[i];
+        if (quint8(tokens.at(token.at)) != Attr || (quint8(tokens.at(token.at + 1)) & attrGoto) == 0
+            || token.at + token.size + qFromLittleEndian<quint16>(tokens.data() + token.at + 2) != lastByte)
+            continue;
+        if (++branches > 2 || !givesTextAt(tokens, placed, i - 1, depth + 1))
+            return false;
+    }
+    return branches == 2;
+}
+
+// Whether the operation ending at placed[last] gives a text, looking past what keeps a result.
+bool givesTextAt(QByteArrayView tokens, const std::vector<Placed> &placed, size_t last, int depth)
+{
+    for (; keepsResult(tokens, placed[last].at); --last) {
+        if (last == 0)
+            return false;
+    }
+    const qsizetype at = placed[last].at;
+    const quint8 token = quint8(tokens.at(at));
+    if (token == Concat || token == Str || isTextFunction(tokens, at))
+        return true;
+    return (0x20 | (token & 0x1F)) == FuncVar && functionId(tokens, at) == ifFunction && depth < deepestIf
+        && ifGivesText(tokens, placed, last, depth);
 }
 
 } // namespace
 
 bool XlsFormulaTokens::givesText(QByteArrayView tokens)
 {
-    qsizetype last = -1;
+    std::vector<Placed> placed;
     for (qsizetype at = 0; at < tokens.size();) {
         const qsizetype size = operandSize(tokens, at);
         if (size < 0 || size > tokens.size() - at - 1)
             return false;
-        if (!keepsResult(tokens, at))
-            last = at;
+        placed.push_back({ at, 1 + size });
         at += 1 + size;
     }
-    if (last < 0)
-        return false;
-    const quint8 token = quint8(tokens.at(last));
-    return token == Concat || token == Str || isTextFunction(tokens, last);
+    return !placed.empty() && givesTextAt(tokens, placed, placed.size() - 1, 0);
 }

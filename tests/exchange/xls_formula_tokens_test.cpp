@@ -17,6 +17,18 @@ TEST(XlsFormulaTokensTest, TextIsKnownFromTheLastOperation)
     const QByteArray wideBlank("\x17\x01\x01 \x00", 5);
     const QByteArray concat("\x08", 1);
     const QByteArray space("\x19\x40\x00\x01", 4);
+    // The formulas' bytes as the office suite writes them; the condition is LEN(A2)>2.
+    const QByteArray condition = QByteArray::fromHex("4c0000f9c0" "412000" "1e0200" "0d" "19020d00");
+    const QByteArray longOrShort = condition
+        + QByteArray::fromHex("1704006c6f6e67" "19080f00" "17050073686f7274" "19080300" "42030100");
+    const QByteArray longOrZero
+        = condition + QByteArray::fromHex("1704006c6f6e67" "19080a00" "1e0000" "19080300" "42030100");
+    const QByteArray longOrFalse = condition + QByteArray::fromHex("1704006c6f6e67" "19080300" "42020100");
+    // The else branch an IF of its own, whose jumps land on its own last byte.
+    const QByteArray inner = QByteArray::fromHex(
+        "4c0000f9c0" "19020800" "17010078" "19080b00" "17010079" "19080300" "42030100");
+    const QByteArray nestedIf = condition + QByteArray::fromHex("1704006c6f6e67" "19082400") + inner
+        + QByteArray::fromHex("19080300" "42030100");
     const Case cases[] = {
         { "=A2&\" \"&B2", refA2 + blank + concat + refB2 + concat, true },
         { "=\"x\"", blank, true },
@@ -28,9 +40,10 @@ TEST(XlsFormulaTokensTest, TextIsKnownFromTheLastOperation)
         { "=A2*0", refA2 + QByteArray("\x1E\x00\x00\x05", 4), false },
         { "=A2=B2", refA2 + refB2 + QByteArray("\x0B", 1), false },
         { "=A2", refA2, false },
-        { "=IF(A2;\"a\";\"b\")", refA2 + QByteArray("\x19\x02\x05\x00", 4) + blank
-              + QByteArray("\x19\x08\x07\x00", 4) + blank + QByteArray("\x19\x08\x03\x00\x42\x03\x01\x00", 8),
-            false },
+        { "=IF(LEN(A2)>2;\"long\";\"short\")", longOrShort, true },
+        { "=IF(LEN(A2)>2;\"long\";IF(A2;\"x\";\"y\"))", nestedIf, true },
+        { "=IF(LEN(A2)>2;\"long\";0)", longOrZero, false },
+        { "=IF(LEN(A2)>2;\"long\")", longOrFalse, false },
         { "a text constant cut short", QByteArray("\x17\x05\x00ab", 5), false },
         { "an unknown token after a join", refA2 + refB2 + concat + QByteArray("\x18\x01", 2), false },
         { "nothing", QByteArray(), false },
