@@ -2,6 +2,7 @@
 #include "contact_store.h"
 #include "dialogs.h"
 #include "form_import_export_from_excel.h"
+#include "import_source.h"
 #include "list_page.h"
 #include "win1252.h"
 
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -184,6 +186,60 @@ void RunStreamingBench(ListPage &list, SilentDialogs &dialogs)
     QFile::remove(large);
 }
 
+// A workbook as spreadsheet programs save a contact list: a header, then names, a mobile number
+// under a leading-zero format, a country, a note and a date in each row.
+QString writeWorkbook(const QString &name, int rows)
+{
+    const QString path = QDir::current().filePath(name);
+    lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "Contactos");
+    lxw_format *zeros = workbook_add_format(book);
+    format_set_num_format(zeros, "0000000000");
+    lxw_format *date = workbook_add_format(book);
+    format_set_num_format(date, "dd/mm/yyyy");
+    const char *const header[] = { "Nome", "Telemovel", "Pais", "Notas", "Desde" };
+    for (lxw_col_t column = 0; column < 5; ++column)
+        worksheet_write_string(sheet, 0, column, header[column], nullptr);
+    for (int i = 0; i < rows; ++i) {
+        const lxw_row_t row = lxw_row_t(i) + 1;
+        const QByteArray contact = QByteArray(names[i % 10]) + ' ' + names[(i / 10) % 10] + ' ' + QByteArray::number(i);
+        worksheet_write_string(sheet, row, 0, contact.constData(), nullptr);
+        worksheet_write_number(sheet, row, 1, 910000000 + i, zeros);
+        worksheet_write_string(sheet, row, 2, "Portugal", nullptr);
+        worksheet_write_string(sheet, row, 3, i % 2 ? "cliente" : "fornecedor", nullptr);
+        worksheet_write_number(sheet, row, 4, 40000 + i % 5000, date);
+    }
+    return workbook_close(book) == LXW_NO_ERROR ? path : QString();
+}
+
+// The time and memory of reading a workbook of a million cells for import, as the window reads
+// its sheet.
+void RunWorkbookBench()
+{
+    constexpr int rows = 200'000;
+    const QString path = writeWorkbook(QStringLiteral("million_cells.xlsx"), rows);
+    Report("import.xlsx_1m_cells_file_mb", double(QFileInfo(path).size()) / 1e6, "MB");
+    const double before = keptMb();
+    resetPeakMemory();
+    SheetTable table;
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
+    const double seconds = SecondsOf([&] {
+        ImportSource source = ImportSource::open(path);
+        if (source.isWorkbook() && source.workbook->readSheet(0, table) != ReadFailure::None)
+            table = {};
+    });
+    const double cpu = cpuSeconds(RUSAGE_SELF) - cpuBefore;
+    const double peak = memoryMb("VmHWM:") - before;
+    if (table.rows.size() != size_t(rows) || table.rows.front().value(1) != QStringLiteral("0910000000"))
+        std::fprintf(stderr, "the workbook read %zu rows\n", table.rows.size());
+    const double kept = keptMb() - before;
+    QFile::remove(path);
+    Report("import.xlsx_1m_cells_read_s", cpu, "s");
+    Report("import.xlsx_1m_cells_read_wall_s", seconds, "s");
+    Report("import.xlsx_1m_cells_peak_mb", peak, "MB");
+    Report("import.xlsx_1m_cells_table_mb", kept, "MB");
+}
+
 } // namespace
 
 void RunImportBench()
@@ -220,4 +276,5 @@ void RunImportBench()
     Dialogs::install(&dialogs);
     RunStreamingBench(list, dialogs);
     Dialogs::install(nullptr);
+    RunWorkbookBench();
 }

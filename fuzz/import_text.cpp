@@ -1,10 +1,11 @@
+#include "csv_export.h"
 #include "fuzz_support.h"
 #include "import_source.h"
 #include "text_table_reader.h"
 
 // Any bytes read as a text file of contacts: only the three outcomes a text can have, rows
 // whose texts hold no line break unless the file quotes one, and the same rows whichever
-// separator and header choice were found or given.
+// separator and header choice were found or given, but for what a known header shapes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = FuzzBytes(data, size);
@@ -39,8 +40,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(preview.rows.size() == std::min(rows.size(), size_t(TextTableReader::previewRows)));
         FUZZ_CHECK(std::equal(preview.rows.begin(), preview.rows.end(), rows.begin()));
         if (!table.columnNames.isEmpty()) {
-            FUZZ_CHECK(!rows.empty() && rows.front() == table.columnNames);
+            FUZZ_CHECK(!rows.empty());
+            QStringList header = rows.front();
             rows.erase(rows.begin());
+            // A header that shows our own export, or numbers in column pairs, shapes its rows.
+            const bool ownExport = reader.separator() == u';' && CsvExport::isOwnHeader(header);
+            const std::optional<PhoneColumnChoice> phones = PhoneColumnChoice::of(header);
+            if (phones)
+                phones->extendHeader(header);
+            FUZZ_CHECK(header == table.columnNames);
+            for (QStringList &shaped : rows) {
+                if (ownExport) {
+                    for (QString &field : shaped)
+                        field = CsvExport::unguarded(field);
+                }
+                if (phones)
+                    phones->extendRow(shaped);
+            }
         }
         FUZZ_CHECK(rows == table.rows);
     }

@@ -26,6 +26,7 @@ bool isOpenFailure(ReadFailure failure)
 bool isSheetFailure(ReadFailure failure)
 {
     return failure == ReadFailure::None || failure == ReadFailure::EmptySheet
+        || failure == ReadFailure::FormulaResultsMissing
         || failure == ReadFailure::TooLarge || failure == ReadFailure::Damaged;
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 // "+351 912 000 001": a number, which a spreadsheet reads as a number or as text, never as a
 // formula.
-bool isDiallingNumber(const QString &text)
+bool isDiallingNumber(QStringView text)
 {
     if (text.size() < 2 || text.front() != u'+')
         return false;
@@ -28,7 +28,7 @@ bool isDiallingNumber(const QString &text)
     return true;
 }
 
-bool startsLikeFormula(const QString &text)
+bool startsLikeFormula(QStringView text)
 {
     if (text.isEmpty())
         return false;
@@ -38,11 +38,34 @@ bool startsLikeFormula(const QString &text)
         && !isDiallingNumber(text);
 }
 
+// Also a text whose apostrophes stand before a formula's start, so that reading an apostrophe
+// back off our own file gives exactly the text written.
+bool needsGuard(QStringView text)
+{
+    qsizetype apostrophes = 0;
+    while (apostrophes < text.size() && text[apostrophes] == u'\'')
+        ++apostrophes;
+    return startsLikeFormula(text.sliced(apostrophes));
+}
+
 } // namespace
+
+bool CsvExport::isOwnHeader(const QStringList &names)
+{
+    static const QStringList portuguese = { QStringLiteral("Nome"), QStringLiteral("Grupo"),
+        QStringLiteral("Telemóvel"), QStringLiteral("Indicativo"), QStringLiteral("País") };
+    return names == fieldNames() || names == portuguese;
+}
+
+QString CsvExport::unguarded(const QString &written)
+{
+    return written.startsWith(u'\'') && needsGuard(QStringView(written).sliced(1)) ? written.sliced(1)
+                                                                                  : written;
+}
 
 QString CsvExport::field(const QString &text)
 {
-    const QString guarded = startsLikeFormula(text) ? u'\'' + text : text;
+    const QString guarded = needsGuard(text) ? u'\'' + text : text;
     if (!guarded.contains(u';') && !guarded.contains(u'"') && !guarded.contains(u'\n')
         && !guarded.contains(u'\r'))
         return guarded;

@@ -14,8 +14,13 @@ public:
     static const QStringList &fieldNames();
     // One field as written: in double quotes (a quote inside doubled) when it holds ";", a quote
     // or a line break; with an apostrophe before it when it starts like a spreadsheet formula
-    // ("=", "@", "+", "-", a tab or a carriage return), except a number such as "+351 912 000 001".
+    // ("=", "@", "+", "-", a tab or a carriage return, perhaps after apostrophes), except a number
+    // such as "+351 912 000 001".
     static QString field(const QString &text);
+    // A field of a file this export wrote, as it was before its guard.
+    static QString unguarded(const QString &written);
+    // Whether column names are the header this export writes, in English or Portuguese.
+    static bool isOwnHeader(const QStringList &names);
     // A line of fields.
     static QString line(const QStringList &fields);
     // Windows-1252 with CR LF; when some text needs letters the code page lacks, the whole file

@@ -50,14 +50,15 @@ struct Layout {
 };
 
 const Layout layouts[] = {
-    // Google Contacts, older layout: a full name beside its parts.
+    // Google Contacts, older layout: a full name beside its parts. Of its numbers the reading
+    // adds the one taken as "Mobile Phone" (see PhoneColumnChoice).
     { { u"Given Name", u"Family Name" },
         { { u"Name", "Name" }, { u"Given Name", "First Name" }, { u"Additional Name", "Middle Name" },
-            { u"Family Name", "Last Name" }, { u"Phone 1 - Value", "Mobile Phone" } } },
+            { u"Family Name", "Last Name" }, { u"Mobile Phone", "Mobile Phone" } } },
     // Google Contacts, current layout: the parts alone.
     { { u"First Name", u"Last Name", u"Phone 1 - Value" },
         { { u"First Name", "First Name" }, { u"Middle Name", "Middle Name" }, { u"Last Name", "Last Name" },
-            { u"Phone 1 - Value", "Mobile Phone" } } },
+            { u"Mobile Phone", "Mobile Phone" } } },
     // Thunderbird.
     { { u"Display Name", u"Mobile Number" },
         { { u"First Name", "First Name" }, { u"Last Name", "Last Name" }, { u"Display Name", "Name" },

@@ -296,7 +296,8 @@ void TFormImportExportFromExcel::ReadSheet()
     m_sheetRead = sheet;
     const ReadFailure failure = m_workbook->readSheet(m_workbook->sheetNames().indexOf(sheet), m_table);
     m_rowsModel->setTable(&m_table);
-    if (failure == ReadFailure::EmptySheet) {
+    // Another sheet of the workbook may still be imported.
+    if (failure == ReadFailure::EmptySheet || failure == ReadFailure::FormulaResultsMissing) {
         ShowMessage(Translate(ReadFailureText(failure)) + QLatin1Char('\n') + sheet, Dialogs::Kind::Warning);
         return;
     }

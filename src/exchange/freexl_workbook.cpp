@@ -99,6 +99,8 @@ ReadFailure FreexlWorkbook::readSheet(int index, SheetTable &table)
         return ReadFailure::Damaged;
     if (rows == 0 || columns == 0)
         return ReadFailure::EmptySheet;
+    if (m_values.lacksFormulaResults(index))
+        return ReadFailure::FormulaResultsMissing;
     std::vector<PlacedText> cells;
     for (unsigned int row = 0; row < rows; ++row) {
         for (unsigned short column = 0; column < columns; ++column) {

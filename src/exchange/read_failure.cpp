@@ -28,6 +28,11 @@ QString ReadFailureText(ReadFailure failure)
         return QStringLiteral("The workbook has no sheets:");
     case ReadFailure::EmptySheet:
         return QStringLiteral("The sheet has no rows:");
+    case ReadFailure::FormulaResultsMissing:
+        return QStringLiteral(
+            "The sheet holds text formulas whose results the file does not keep (a spreadsheet "
+            "program calculates them again as it opens the file). Open the workbook, save it as .xlsx or "
+            ".ods and import that file:");
     case ReadFailure::NoCards:
         return QStringLiteral("The file holds no vCard:");
     }

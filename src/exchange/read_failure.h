@@ -15,6 +15,7 @@ enum class ReadFailure {
     PasswordProtected,
     NoSheets,
     EmptySheet,
+    FormulaResultsMissing,
     NoCards,
 };
 

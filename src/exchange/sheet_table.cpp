@@ -1,5 +1,7 @@
 #include "sheet_table.h"
 
+#include "phone_column_choice.h"
+
 #include <algorithm>
 
 ReadFailure fillSheetTable(std::vector<PlacedText> cells, SheetTable &table)
@@ -30,5 +32,10 @@ ReadFailure fillSheetTable(std::vector<PlacedText> cells, SheetTable &table)
     }
     while (table.columnNames.size() <= lastColumn)
         table.columnNames << QString();
+    if (const std::optional<PhoneColumnChoice> phones = PhoneColumnChoice::of(table.columnNames)) {
+        phones->extendHeader(table.columnNames);
+        for (QStringList &row : table.rows)
+            phones->extendRow(row);
+    }
     return ReadFailure::None;
 }

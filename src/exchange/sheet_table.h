@@ -24,5 +24,6 @@ struct PlacedText {
 
 // Fills table from the texts of a sheet, in any order; a later text at a place replaces an
 // earlier one. Rows keep their cells up to the last one filled, so a sheet of mostly empty
-// cells costs what its content costs. Gives EmptySheet or TooLarge when the sheet is so.
+// cells costs what its content costs. A header with numbers in column pairs gets the number taken
+// for each row (see PhoneColumnChoice). Gives EmptySheet or TooLarge when the sheet is so.
 ReadFailure fillSheetTable(std::vector<PlacedText> cells, SheetTable &table);

@@ -1,6 +1,7 @@
 #include "text_table_reader.h"
 
 #include "csv_codec.h"
+#include "csv_export.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -171,8 +172,15 @@ ReadFailure TextTableReader::start()
     m_records->append(headText);
     if (atEnd)
         m_records->finish();
-    if (m_options.firstRowIsHeader)
+    m_ownExport = false;
+    m_phones.reset();
+    if (m_options.firstRowIsHeader) {
         next(m_columnNames);
+        m_ownExport = m_separator == u';' && CsvExport::isOwnHeader(m_columnNames);
+        m_phones = PhoneColumnChoice::of(m_columnNames);
+        if (m_phones)
+            m_phones->extendHeader(m_columnNames);
+    }
     return m_failure;
 }
 
@@ -220,6 +228,13 @@ bool TextTableReader::next(QStringList &row)
     for (;;) {
         switch (m_records->next(row)) {
         case CsvCodec::RecordReader::Result::Record:
+            // Our export guarded fields that start like a formula; they come back as written.
+            if (m_ownExport) {
+                for (QString &field : row)
+                    field = CsvExport::unguarded(field);
+            }
+            if (m_phones)
+                m_phones->extendRow(row);
             return true;
         case CsvCodec::RecordReader::Result::End:
             return false;

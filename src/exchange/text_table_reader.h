@@ -1,5 +1,6 @@
 #pragma once
 
+#include "phone_column_choice.h"
 #include "read_failure.h"
 #include "row_source.h"
 #include "sheet_table.h"
@@ -34,6 +35,9 @@ struct TextReadOptions {
 // bytes, UTF-8 when the bytes are valid (a later part that is not switches to Windows-1252),
 // otherwise Windows-1252. Bytes that are not text (zero bytes, or many control characters)
 // refuse the file. The separator is found from the first lines (see CsvCodec::sniffSeparator).
+// A file our CSV export wrote gets back the fields its export guarded against formulas as they
+// were (see CsvExport::unguarded). A header with numbers in column pairs gets the number taken
+// for each row (see PhoneColumnChoice).
 class TextTableReader final : public RowSource {
 public:
     // Rows shown for mapping.
@@ -93,5 +97,8 @@ private:
     QChar m_separator;
     std::unique_ptr<CsvCodec::RecordReader> m_records;
     QStringList m_columnNames;
+    // The file is one our CSV export wrote.
+    bool m_ownExport = false;
+    std::optional<PhoneColumnChoice> m_phones;
     ReadFailure m_failure = ReadFailure::None;
 };

@@ -16,10 +16,14 @@ public:
 
     // The shown cells of a worksheet, counting worksheets only, in the order the file lists them.
     const std::vector<PlacedText> &cellsOf(int sheet) const;
+    // Whether formula cells of the worksheet lack the text result their formula gives, which an
+    // office suite calculates again as it opens the file: the file holds 0 in their place.
+    bool lacksFormulaResults(int sheet) const;
     // How many cells were read; past WorkbookCells::maxCells the reading stopped.
     qint64 cellCount() const { return m_count; }
 
 private:
     std::vector<std::vector<PlacedText>> m_sheets;
+    std::vector<bool> m_withoutResult;
     qint64 m_count = 0;
 };

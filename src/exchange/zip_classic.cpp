@@ -1,35 +1,21 @@
 #include "zip_classic.h"
 
-#include "little_endian_bytes.h"
+#include "zip_layout.h"
 
 #include <QtEndian>
 
+using namespace ZipLayout;
+
 namespace {
 
-constexpr quint32 endSignature = 0x06054b50;
 constexpr quint32 end64Signature = 0x06064b50;
 constexpr quint32 locatorSignature = 0x07064b50;
-constexpr quint32 entrySignature = 0x02014b50;
-constexpr quint32 localSignature = 0x04034b50;
-constexpr qsizetype endSize = 22;
-constexpr qsizetype entrySize = 46;
-constexpr qsizetype localSize = 30;
 constexpr quint32 wide = 0xFFFFFFFF;
 constexpr quint16 zip64Field = 0x0001;
 
-class Archive : public LittleEndianBytes {
+class Archive : public Reader {
 public:
-    using LittleEndianBytes::LittleEndianBytes;
-
-    qsizetype findEnd() const
-    {
-        const qsizetype lowest = qMax<qsizetype>(0, m_bytes.size() - endSize - 0xFFFF);
-        for (qsizetype at = m_bytes.size() - endSize; at >= lowest; --at) {
-            if (u32(at) == endSignature)
-                return at;
-        }
-        return -1;
-    }
+    using Reader::Reader;
 
     quint64 u64(qsizetype offset) const { return qFromLittleEndian<quint64>(m_bytes.constData() + offset); }
 

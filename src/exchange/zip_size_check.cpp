@@ -1,33 +1,8 @@
 #include "zip_size_check.h"
 
-#include "little_endian_bytes.h"
+#include "zip_layout.h"
 
-namespace {
-
-constexpr quint32 endSignature = 0x06054b50;
-constexpr quint32 entrySignature = 0x02014b50;
-constexpr quint32 localSignature = 0x04034b50;
-constexpr qsizetype endSize = 22;
-constexpr qsizetype entrySize = 46;
-constexpr qsizetype localSize = 30;
-
-class Reader : public LittleEndianBytes {
-public:
-    using LittleEndianBytes::LittleEndianBytes;
-
-    // The end record sits after the directory, followed only by a comment of at most 64 KiB.
-    qsizetype findEnd() const
-    {
-        const qsizetype lowest = qMax<qsizetype>(0, m_bytes.size() - endSize - 0xFFFF);
-        for (qsizetype at = m_bytes.size() - endSize; at >= lowest; --at) {
-            if (u32(at) == endSignature)
-                return at;
-        }
-        return -1;
-    }
-};
-
-} // namespace
+using namespace ZipLayout;
 
 ZipSizeCheck::Result ZipSizeCheck::check(const QByteArray &zip)
 {

@@ -4,6 +4,7 @@
 #include "fixed_clock.h"
 #include "import_source.h"
 #include "progress_display.h"
+#include "text_table_reader.h"
 #include "scripted_dialogs.h"
 #include "temp_app_folder.h"
 #include "win1252.h"
@@ -122,9 +123,37 @@ TEST_F(ExportTest, CsvFieldsAreQuotedAndFormulasNeutralised)
         { "+351 912 000 001", "+351 912 000 001" },
         { "+", "'+" },
         { "Ana=1", "Ana=1" },
+        { "'=1+1", "''=1+1" },
+        { "'Ana", "'Ana" },
+        { "'+351 912", "'+351 912" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(CsvExport::field(QString::fromUtf8(c.text)), QString::fromUtf8(c.written)) << c.text;
+}
+
+// A file our export wrote reads back as the texts written, guard apostrophes taken off, under
+// its header in either language; another file's apostrophes are its own.
+TEST_F(ExportTest, OwnCsvReadsBackAsWritten)
+{
+    const QStringList names = { "Silva; Rui", "Ana \"Nini\" Lopes", "Maria\nJosé", "Ana\r\nMaria", "=1+1",
+        "'=1+1", "''-2", "'Ana", "-5", "@home", "+351 912", "'+351 912", "+ Ana", "Zoë" };
+    const QStringList portuguese = { "Nome", "Grupo", "Telemóvel", "Indicativo", "País" };
+    for (const QStringList &header : { CsvExport::fieldNames(), portuguese }) {
+        QStringList lines { CsvExport::line(header) };
+        for (const QString &name : names)
+            lines << CsvExport::line({ name, "GROUP:\\Work", "912", "351", "Portugal" });
+        SheetTable table;
+        ASSERT_EQ(TextTableReader::read(CsvExport::encode(lines), table), ReadFailure::None);
+        EXPECT_EQ(table.columnNames, header);
+        QStringList read;
+        for (const QStringList &row : table.rows)
+            read << row.value(0);
+        EXPECT_EQ(read, names) << qPrintable(header.first());
+    }
+
+    SheetTable foreign;
+    ASSERT_EQ(TextTableReader::read("Name;Notes\r\n'=1+1;'-2\r\n", foreign), ReadFailure::None);
+    EXPECT_EQ(foreign.rows, std::vector<QStringList>({ { "'=1+1", "'-2" } }));
 }
 
 // Windows-1252 when every letter fits; otherwise UTF-8 with a byte order mark, nothing lost.

@@ -211,6 +211,23 @@ TEST_F(ImportWindowTest, WorkbookShowsItsSheetsAndReadsTheChosenOne)
     EXPECT_EQ(contacts(), Rows({ { "Çelik Öz", "961000222", "GROUP:\\contacts.xlsx" } }));
 }
 
+// A sheet whose text formulas have no stored results is refused with the reason; the window
+// stays open for the workbook's other sheets.
+TEST_F(ImportWindowTest, ASheetWithoutFormulaResultsIsRefusedAndAnotherCanBeRead)
+{
+    const QString path = QDir(QStringLiteral(SENDALIX_EXCHANGE_FIXTURES)).filePath("shared_formulas.xls");
+    ASSERT_TRUE(window.ImportFromFile(path));
+    EXPECT_EQ(dialogs.shown,
+        QStringList({ ReadFailureText(ReadFailure::FormulaResultsMissing) + QStringLiteral("\nTextos") }));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(mapping(), Rows());
+
+    auto *sheets = control<QComboBox>("ComboBox1");
+    sheets->setCurrentIndex(1);
+    Q_EMIT sheets->activated(1);
+    EXPECT_EQ(mapping().size(), 5u);
+}
+
 TEST_F(ImportWindowTest, UnreadableFilesAreNamedAndTheWindowStaysHidden)
 {
     struct Case {
@@ -394,6 +411,32 @@ TEST_F(ImportWindowTest, KnownLayoutsImportOneNameAndTheMobileNumber)
     EXPECT_EQ(contacts(), expected);
 }
 
+// Google's export gives several numbers per contact, in typed column pairs and joined in a cell:
+// the mobile one is taken, else the best other, and the grid says which.
+TEST_F(ImportWindowTest, GoogleNumbersTakeTheMobileOneAndSayWhich)
+{
+    const QByteArray file = "First Name,Last Name,Labels,Phone 1 - Label,Phone 1 - Value,Phone 2 - Label,"
+                            "Phone 2 - Value\r\n"
+                            "Ana,Costa,* myContacts,Home,213 000 111,* Mobile,912 000 111 ::: 913 000 222\r\n"
+                            "Rui,Sousa,* myContacts,Work Fax,215 000 444,Work,214 000 333\r\n"
+                            "Eva,Lima,* myContacts,,,,\r\n";
+    ASSERT_TRUE(window.ImportFromFile(writeFile("contacts.csv", file)));
+    EXPECT_EQ(mapping(),
+        Rows({ { "First Name", "First Name" }, { "Last Name", "Last Name" }, { "Labels", "none" },
+            { "Phone 1 - Label", "none" }, { "Phone 1 - Value", "none" }, { "Phone 2 - Label", "none" },
+            { "Phone 2 - Value", "none" }, { "Mobile Phone", "Mobile Phone" }, { "Number taken", "none" } }));
+    const QAbstractItemModel *grid = control<QTableView>("DBGrid")->model();
+    QStringList taken;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        taken << grid->index(row, 8).data().toString();
+    EXPECT_EQ(taken, QStringList({ "mobile (2/3)", "work", "" }));
+
+    control<QPushButton>("BitBtn1")->click();
+    EXPECT_EQ(contacts(),
+        Rows({ { "Ana Costa", "912 000 111", "GROUP:\\contacts.csv" },
+            { "Rui Sousa", "214 000 333", "GROUP:\\contacts.csv" }, { "Eva Lima", "", "GROUP:\\contacts.csv" } }));
+}
+
 // The group name is shown before the import and the user's change is the group used.
 TEST_F(ImportWindowTest, GroupNameCanBeChangedBeforeTheImport)
 {
@@ -453,6 +496,13 @@ TEST_F(ImportWindowTest, ExportsImportBackWhole)
         { "Bob Smith", "2025550123", "1", "United States", "GROUP:\\Work" },
         { "Zoë", "0044770090012", "44", "United Kingdom", "GROUP:\\Work" },
         { "Nobody", "", "", "", "GROUP:\\Work" },
+        // Names that a CSV must quote, and names a spreadsheet would take for a formula.
+        { "Silva; Rui", "912000001", "351", "Portugal", "GROUP:\\Work" },
+        { "Ana \"Nini\" Lopes", "912000002", "351", "Portugal", "GROUP:\\Work" },
+        { "Maria\nJosé", "912000003", "351", "Portugal", "GROUP:\\Família" },
+        { "=1+1 Equipa", "912000004", "351", "Portugal", "GROUP:\\Work" },
+        { "-Rui-", "912000005", "351", "Portugal", "GROUP:\\Work" },
+        { "'=já", "912000006", "351", "Portugal", "GROUP:\\Work" },
     };
     for (const QStringList &c : saved)
         ASSERT_TRUE(store().AppendContact({ c[0], c[1], c[2], c[3] }, c[4]));

@@ -159,6 +159,26 @@ TEST(ImportSourceTest, ASheetWithoutRowsSaysSo)
     EXPECT_TRUE(table.columnNames.isEmpty());
 }
 
+// The office suite's .xls shares a formula copied down a column and stores 0 for its text
+// results, calculating them again when it opens the file: such a sheet is refused, not read as 0.
+// Its shared formulas giving numbers or booleans keep their stored results, 0 included.
+TEST(ImportSourceTest, SharedTextFormulasWithoutResultsRefuseTheirSheet)
+{
+    ImportSource source = ImportSource::open(fixture("shared_formulas.xls"));
+    ASSERT_EQ(source.failure, ReadFailure::None);
+    ASSERT_TRUE(source.isWorkbook());
+    SheetTable texts;
+    EXPECT_EQ(source.workbook->readSheet(0, texts), ReadFailure::FormulaResultsMissing);
+    EXPECT_TRUE(texts.columnNames.isEmpty() && texts.rows.empty());
+
+    SheetTable numbers;
+    ASSERT_EQ(source.workbook->readSheet(1, numbers), ReadFailure::None);
+    EXPECT_EQ(numbers.columnNames, QStringList({ "Nome", "Apelido", "Letras", "Zero", "Iguais" }));
+    EXPECT_EQ(numbers.rows,
+        std::vector<QStringList>({ { "Ana", "Silva", "3", "0", "FALSE" }, { "Rui", "Lopes", "3", "0", "FALSE" },
+            { "Zé", "Zé", "2", "0", "TRUE" } }));
+}
+
 // Numbers read as their number format shows them.
 TEST(ImportSourceTest, NumberCellsReadAsTheirFormatShowsThem)
 {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -95,22 +96,18 @@ TEST(ProducerCorpusTest, EveryCellReadsAsTheOfficeSuiteShowsIt)
         "openpyxl.xlsx Contactos!G4:  | FALSE",
         "openpyxl.xlsx Contactos!G6:  | TRUE",
         "openpyxl.xlsx Empresa!D3:  | 7.50",
-        // The office suite's own .xls stores 0 as the result of its shared text formulas, and
-        // calculates them again when it opens the file; the import shows what the file stores.
-        "libreoffice.xls Contactos!C2: 0 | José Águas",
-        "libreoffice.xls Contactos!C3: 0 | Ana Silva",
-        "libreoffice.xls Contactos!E2: 0 | +351912345678",
-        "libreoffice.xls Contactos!E3: 0 | +351961000222",
         // The office suite shows an .xls boolean without a boolean format as 1 or 0; the import
         // shows TRUE or FALSE, as Excel does and as the same cell of an .xlsx or .ods reads.
         "gnumeric.xls Contactos!G2: TRUE | 1",
         "gnumeric.xls Contactos!G3: FALSE | 0",
         "gnumeric.xls Contactos!G4: FALSE | 0",
         "gnumeric.xls Contactos!G6: TRUE | 1",
-        "libreoffice.xls Contactos!G2: TRUE | 1",
-        "libreoffice.xls Contactos!G3: FALSE | 0",
-        "libreoffice.xls Contactos!G4: FALSE | 0",
-        "libreoffice.xls Contactos!G6: TRUE | 1",
+    };
+    // Each sheet refused, and why.
+    const QHash<QString, ReadFailure> refused = {
+        // The office suite's own .xls stores 0 in place of the results of its shared text
+        // formulas, and calculates them again when it opens the file.
+        { "libreoffice.xls Contactos", ReadFailure::FormulaResultsMissing },
     };
     const QStringList books = producers().entryList({ "*.xlsx", "*.ods", "*.xls" }, QDir::Files, QDir::Name);
     ASSERT_GE(books.size(), 8);
@@ -123,7 +120,11 @@ TEST(ProducerCorpusTest, EveryCellReadsAsTheOfficeSuiteShowsIt)
         EXPECT_EQ(sheets, QStringList({ "Contactos", "Empresa" })) << qPrintable(book);
         for (int i = 0; i < sheets.size(); ++i) {
             SheetTable table;
-            ASSERT_EQ(source.workbook->readSheet(i, table), ReadFailure::None) << qPrintable(book);
+            const QString name = book + u' ' + sheets.at(i);
+            ASSERT_EQ(source.workbook->readSheet(i, table), refused.value(name, ReadFailure::None))
+                << qPrintable(name);
+            if (refused.contains(name))
+                continue;
             const std::vector<QStringList> shown
                 = readCsv(producers().filePath(QStringLiteral("%1.%2.csv").arg(book, sheets.at(i))));
             ASSERT_FALSE(shown.empty()) << qPrintable(book);
