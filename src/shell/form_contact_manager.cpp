@@ -9,6 +9,7 @@
 #include "dialogs.h"
 #include "help_page.h"
 #include "contact_store.h"
+#include "design_size_panel.h"
 #include "list_page.h"
 #include "menu_builder.h"
 #include "portable_copy.h"
@@ -139,6 +140,11 @@ TFormContactManager::TFormContactManager(QWidget *parent)
     for (int page = 0; page < m_pageControl->count(); ++page)
         m_pageControl->widget(page)->setAutoFillBackground(true);
     setCentralWidget(m_pageControl);
+    // The list grows with the window; the other pages keep their design layout, the conversation
+    // alone taking the height the window gains.
+    new DesignSizePanel(m_sendSmsPage, this);
+    new DesignSizePanel(m_chatPage, this, Qt::Vertical);
+    new DesignSizePanel(m_helpPage, this);
 
     buildMenus();
     buildUndo();

@@ -137,11 +137,21 @@ TestMailSink::~TestMailSink()
 
 QStringList TestMailSink::messageFiles() const
 {
+    return filesEndingIn(QStringLiteral(".eml"));
+}
+
+QStringList TestMailSink::filesEndingIn(const QString &suffix) const
+{
     const QDir folder(m_folder.path());
     QStringList files;
-    for (const QString &name : folder.entryList({ QStringLiteral("*.eml") }, QDir::Files, QDir::Name))
+    for (const QString &name : folder.entryList({ u'*' + suffix }, QDir::Files, QDir::Name))
         files << folder.filePath(name);
     return files;
+}
+
+QStringList TestMailSink::stalledMessageFiles() const
+{
+    return filesEndingIn(QStringLiteral(".stalled"));
 }
 
 QStringList TestMailSink::envelopeRecipients(const QString &messageFile) const

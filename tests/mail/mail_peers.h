@@ -44,11 +44,15 @@ public:
     int port() const { return m_port; }
     // The received messages' files, oldest first.
     QStringList messageFiles() const;
+    // The messages of deliveries a stalling handler holds waiting for their answer, oldest first.
+    QStringList stalledMessageFiles() const;
     // The envelope recipients of a received message.
     QStringList envelopeRecipients(const QString &messageFile) const;
     void clear();
 
 private:
+    QStringList filesEndingIn(const QString &suffix) const;
+
     QTemporaryDir m_folder;
     QProcess m_process;
     int m_port = 0;

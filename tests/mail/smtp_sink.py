@@ -35,8 +35,11 @@ class RefuseSome(SaveToFolder):
 
 
 class StallAfterData(SaveToFolder):
-    """Takes the whole message, then keeps the client waiting for the answer (at most a minute)."""
+    """Takes the whole message, then keeps the client waiting for the answer (at most a minute).
+    A file NNN.stalled, holding the message, tells that the client now waits."""
 
     async def handle_DATA(self, server, session, envelope):
+        self.count += 1
+        (self.folder / f"{self.count:03d}.stalled").write_bytes(envelope.original_content)
         await asyncio.sleep(60)
         return "451 Too late"

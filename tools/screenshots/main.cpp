@@ -64,10 +64,11 @@ template <typename Window> std::unique_ptr<QWidget> make()
     return std::make_unique<Window>();
 }
 
-WindowFactory mainWindowOn(int page)
+WindowFactory mainWindowOn(int page, Qt::WindowState state = Qt::WindowNoState)
 {
-    return [page] {
+    return [page, state] {
         auto window = std::make_unique<TFormContactManager>();
+        window->setWindowState(state);
         window->pageControl()->setCurrentIndex(page);
         return std::unique_ptr<QWidget>(std::move(window));
     };
@@ -332,6 +333,10 @@ const std::vector<Screenshot> &screenshots()
             { "main-list-group", listWith(ListView::GroupShown) },
             { "main-list-filter", listWith(ListView::FilterOn) },
             { "main-list-maximised", listWith(ListView::Maximised) },
+            { "main-send-sms-maximised",
+                mainWindowOn(TFormContactManager::SendSmsPageIndex, Qt::WindowMaximized) },
+            { "main-chat-maximised", mainWindowOn(TFormContactManager::ChatPageIndex, Qt::WindowMaximized) },
+            { "main-help-maximised", mainWindowOn(TFormContactManager::HelpPageIndex, Qt::WindowMaximized) },
             { "menu-file", mainMenu("File1") },
             { "menu-view", mainMenu("View1") },
             { "menu-search", mainMenu("Search1") },

@@ -31,9 +31,13 @@ void expectTidy(QWidget *page)
     ASSERT_TRUE(page->isVisible());
     const QList<QWidget *> controls = namedVisibleControls(page);
     ASSERT_FALSE(controls.isEmpty());
-    if (page->layout()) {
-        const QSize least = page->layout()->minimumSize();
-        EXPECT_EQ(least.boundedTo(page->size()), least) << "page squeezed below its minimum size";
+    // A page of the main window holds its layout on a panel kept at the design size.
+    QWidget *laidOut = page->layout()
+        ? page
+        : page->findChild<QWidget *>(QStringLiteral("DesignSizePanel"), Qt::FindDirectChildrenOnly);
+    if (laidOut && laidOut->layout()) {
+        const QSize least = laidOut->layout()->minimumSize();
+        EXPECT_EQ(least.boundedTo(laidOut->size()), least) << "page squeezed below its minimum size";
     }
     for (QWidget *control : controls) {
         const std::string name = control->objectName().toStdString();
