@@ -148,12 +148,8 @@ int ContactImport::countPresent(RowSource &rows, const Settings &settings, Impor
     QStringList cells;
     while (rows.next(cells)) {
         const Row row = rowOf(cells, targets, settings, QString());
-        if (row.fields.Name.isEmpty())
-            continue;
-        if (duplicates.contains(row.fields))
+        if (!row.fields.Name.isEmpty() && !duplicates.insert(row.fields))
             ++present;
-        else
-            duplicates.add(row.fields);
     }
     return present;
 }
@@ -229,12 +225,9 @@ ContactImport::Result ContactImport::run(
             ++result.refused;
             continue;
         }
-        if (settings.duplicates) {
-            if (settings.duplicates->contains(row.fields) && settings.skipPresent) {
-                ++result.skipped;
-                continue;
-            }
-            settings.duplicates->add(row.fields);
+        if (settings.duplicates && !settings.duplicates->insert(row.fields) && settings.skipPresent) {
+            ++result.skipped;
+            continue;
         }
         if (row.group != pendingGroup && !flush())
             break;

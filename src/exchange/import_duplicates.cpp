@@ -1,38 +1,77 @@
 #include "import_duplicates.h"
 
+#include <array>
+
 namespace {
 
-QString withoutSpacing(const QString &text)
+bool isSpacing(QChar c)
 {
-    QString kept;
-    kept.reserve(text.size());
+    return c.isSpace() || c == u'-' || c == u'.' || c == u'(' || c == u')';
+}
+
+void appendWithoutSpacing(std::u16string &to, const QString &text)
+{
     for (const QChar c : text) {
-        if (!c.isSpace() && c != u'-' && c != u'.' && c != u'(' && c != u')')
-            kept += c;
+        if (!isSpacing(c))
+            to.push_back(c.unicode());
     }
-    return kept;
 }
 
-// The number as dialled inside its country: "+351 912", "00351912" and "912" with the prefix
-// 351 are one number, and so is "912" without a prefix.
-QString nationalNumber(const QString &countryPrefix, const QString &number)
+// The case folding of each character up to U+00FF, or 0 where it is not one UTF-16 unit.
+const std::array<char16_t, 256> &latin1Folding()
 {
-    const QString digits = withoutSpacing(number);
-    const QString prefix = withoutSpacing(countryPrefix).remove(u'+');
-    if (prefix.isEmpty())
-        return digits;
-    for (const QString &lead : { u'+' + prefix, QStringLiteral("00") + prefix }) {
-        if (digits.startsWith(lead))
-            return digits.mid(lead.size());
-    }
-    return digits;
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> folded {};
+        for (char16_t c = 0; c < 256; ++c) {
+            const QString one = QString(QChar(c)).toCaseFolded();
+            folded[c] = one.size() == 1 ? one.front().unicode() : u'\0';
+        }
+        return folded;
+    }();
+    return table;
 }
 
-QString keyOf(const QString &name, const QString &countryPrefix, const QString &number)
+// The name case-folded without its blanks. Names written in Latin-1 letters, the usual case, are
+// folded a character at a time without building a folded copy.
+void appendFoldedName(std::u16string &to, const QString &name)
 {
-    QString folded = name.toCaseFolded();
-    folded.removeIf([](QChar c) { return c.isSpace(); });
-    return folded + QChar(0) + nationalNumber(countryPrefix, number);
+    const std::array<char16_t, 256> &folding = latin1Folding();
+    const size_t start = to.size();
+    for (const QChar c : name) {
+        if (c.isSpace())
+            continue;
+        const char16_t folded = c.unicode() < 256 ? folding[c.unicode()] : u'\0';
+        if (folded == u'\0') {
+            to.resize(start);
+            for (const QChar f : name.toCaseFolded()) {
+                if (!f.isSpace())
+                    to.push_back(f.unicode());
+            }
+            return;
+        }
+        to.push_back(folded);
+    }
+}
+
+// Appends the number as dialled inside its country: "+351 912", "00351912" and "912" with the
+// prefix 351 are one number, and so is "912" without a prefix.
+void appendNationalNumber(std::u16string &to, std::u16string &prefix, const QString &countryPrefix,
+    const QString &number)
+{
+    const size_t start = to.size();
+    appendWithoutSpacing(to, number);
+    prefix.clear();
+    appendWithoutSpacing(prefix, countryPrefix);
+    std::erase(prefix, u'+');
+    if (prefix.empty())
+        return;
+    const std::u16string_view digits = std::u16string_view(to).substr(start);
+    for (const std::u16string_view lead : { std::u16string_view(u"+"), std::u16string_view(u"00") }) {
+        if (digits.starts_with(lead) && digits.substr(lead.size()).starts_with(prefix)) {
+            to.erase(start, lead.size() + prefix.size());
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -44,17 +83,21 @@ ImportDuplicates ImportDuplicates::of(const ContactStore &store)
         if (membership.deleted)
             continue;
         if (const TmeuPhotosData *contact = store.contactCache().find(membership.OrderPhotos))
-            present.m_keys.insert(keyOf(contact->Name, contact->countryPrefix, contact->PhoneMobile));
+            present.insert(contact->Name, contact->countryPrefix, contact->PhoneMobile);
     }
     return present;
 }
 
-bool ImportDuplicates::contains(const ContactStore::ContactFields &fields) const
+bool ImportDuplicates::insert(const ContactStore::ContactFields &fields)
 {
-    return m_keys.contains(keyOf(fields.Name, fields.countryPrefix, fields.PhoneMobile));
+    return insert(fields.Name, fields.countryPrefix, fields.PhoneMobile);
 }
 
-void ImportDuplicates::add(const ContactStore::ContactFields &fields)
+bool ImportDuplicates::insert(const QString &name, const QString &countryPrefix, const QString &number)
 {
-    m_keys.insert(keyOf(fields.Name, fields.countryPrefix, fields.PhoneMobile));
+    m_key.clear();
+    appendFoldedName(m_key, name);
+    m_key.push_back(u'\0');
+    appendNationalNumber(m_key, m_prefix, countryPrefix, number);
+    return m_keys.insert(QStringView(m_key.data(), qsizetype(m_key.size())));
 }
