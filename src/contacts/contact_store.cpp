@@ -179,7 +179,6 @@ TableFile::OpenResult ContactStore::openTable(TableFile &file, const QString &fi
 
 void ContactStore::OpenContactTables()
 {
-    m_membershipCacheBuilt = false;
     const TableFile::OpenResult contacts = openTable(m_photosFile, QString::fromLatin1(contactFileName));
     BuildContactCache();
     openTable(m_namesGroupsFile, QString::fromLatin1(membershipFileName));
@@ -260,7 +259,6 @@ void ContactStore::Close()
     m_photos.close();
     m_membershipCache.clear();
     m_deletedCacheEntries = 0;
-    m_membershipCacheBuilt = false;
 }
 
 bool ContactStore::BackupTablesTo(const QString &folder, QString *error) const
@@ -351,7 +349,6 @@ void ContactStore::BuildMembershipCache()
             letMessageLoopRun();
     });
     m_namesGroups.enableControls();
-    m_membershipCacheBuilt = true;
     Q_EMIT groupPickerCleared();
 }
 
@@ -701,13 +698,6 @@ void ContactStore::beginBulkAppend()
         SaveEditing();
     m_bulkGuids = QRandomGenerator::securelySeeded();
     m_bulkRows = 0;
-    m_bulkCachesFollow = m_contactCacheBuilt && m_membershipCacheBuilt;
-    m_bulkCachedAt = changeCounts();
-}
-
-std::pair<quint64, quint64> ContactStore::changeCounts() const
-{
-    return {m_photos.changeCount(), m_namesGroups.changeCount()};
 }
 
 DataSet::Values ContactStore::bulkContactRow(const ContactFields &fields)
@@ -758,42 +748,13 @@ bool ContactStore::BulkAppendContacts(const std::vector<ContactFields> &contacts
     rows.reserve(contacts.size());
     for (const ContactFields &fields : contacts)
         rows.push_back(bulkContactRow(fields));
-    // Any other write since the last run leaves the caches to be built at the end.
-    m_bulkCachesFollow = m_bulkCachesFollow && changeCounts() == m_bulkCachedAt;
-    const bool contactCacheUnchanged = m_contactCacheBuiltAt == m_photos.changeCount();
-    if (!m_photos.appendQuietly(rows)) {
-        m_bulkCachesFollow = false;
+    if (!m_photos.appendQuietly(rows))
         return false;
-    }
     std::vector<DataSet::Values> memberships;
     memberships.reserve(rows.size());
     for (const DataSet::Values &row : rows)
         memberships.push_back(bulkMembershipRow(row[P_Ordem].toLongLong(), group));
-    if (!m_namesGroups.appendQuietly(memberships)) {
-        m_bulkCachesFollow = false;
-        return false;
-    }
-    if (m_bulkCachesFollow) {
-        cacheBulkRows(rows, memberships);
-        if (contactCacheUnchanged)
-            m_contactCacheBuiltAt = m_photos.changeCount();
-    }
-    return true;
-}
-
-// The rows as the tables stored them (their values made to fit the fields), into the caches.
-void ContactStore::cacheBulkRows(const std::vector<DataSet::Values> &contacts,
-                                 const std::vector<DataSet::Values> &memberships)
-{
-    for (const DataSet::Values &row : contacts) {
-        m_contactCache.insert(row[P_Ordem].toLongLong(),
-                              TmeuPhotosData{row[P_Name].toString(), row[P_PhoneMobile].toString(),
-                                             row[P_countryPrefix].toString(), row[P_countryName].toString(),
-                                             row[P_UID].toString(), row[P_ModificationTime].toString()});
-    }
-    for (const DataSet::Values &row : memberships)
-        cacheMembershipValues(row[G_Order].toLongLong(), row[G_Group].toString(), row[G_OrderPhotos].toLongLong());
-    m_bulkCachedAt = changeCounts();
+    return m_namesGroups.appendQuietly(memberships);
 }
 
 void ContactStore::endBulkAppend()
@@ -801,13 +762,6 @@ void ContactStore::endBulkAppend()
     m_bulkGuids.reset();
     m_photos.settleQuietAppends();
     m_namesGroups.settleQuietAppends();
-    if (m_bulkCachesFollow && changeCounts() == m_bulkCachedAt) {
-        Q_EMIT groupPickerFillNeeded();
-        BuildVisibleSet();
-        ReopenTable(m_namesGroups);
-    } else {
-        RefreshContactStore();
-    }
-    m_bulkCachesFollow = false;
+    RefreshContactStore();
     Q_EMIT statusLineNeeded();
 }

@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <vector>
 
 // The contact table, the membership table, their files, the caches over them and the rules
@@ -192,12 +191,4 @@ private:
     std::optional<QRandomGenerator> m_bulkGuids;
     QString m_bulkStamp;
     int m_bulkRows = 0;
-    // Whether the caches take in a bulk append's rows as they are written, instead of being
-    // built again at its end: they were built, and every write since went through them. The
-    // tables' change counts as the caches last followed them.
-    bool m_membershipCacheBuilt = false;
-    bool m_bulkCachesFollow = false;
-    std::pair<quint64, quint64> m_bulkCachedAt;
-    std::pair<quint64, quint64> changeCounts() const;
-    void cacheBulkRows(const std::vector<DataSet::Values> &contacts, const std::vector<DataSet::Values> &memberships);
 };
