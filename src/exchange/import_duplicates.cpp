@@ -4,17 +4,20 @@
 
 namespace {
 
-bool isSpacing(QChar c)
+bool isSpacing(char16_t c)
 {
-    return c.isSpace() || c == u'-' || c == u'.' || c == u'(' || c == u')';
+    return QChar::isSpace(c) || c == u'-' || c == u'.' || c == u'(' || c == u')';
 }
 
-void appendWithoutSpacing(std::u16string &to, const QString &text)
+// Writes text without spacing from out on, where there is room for all of it; where the
+// writing ended.
+char16_t *withoutSpacing(char16_t *out, const QString &text)
 {
     for (const QChar c : text) {
-        if (!isSpacing(c))
-            to.push_back(c.unicode());
+        *out = c.unicode();
+        out += isSpacing(c.unicode()) ? 0 : 1;
     }
+    return out;
 }
 
 // The case folding of each character up to U+00FF, or 0 where it is not one UTF-16 unit.
@@ -31,47 +34,20 @@ const std::array<char16_t, 256> &latin1Folding()
     return table;
 }
 
-// The name case-folded without its blanks. Names written in Latin-1 letters, the usual case, are
-// folded a character at a time without building a folded copy.
-void appendFoldedName(std::u16string &to, const QString &name)
+// Writes the name case-folded without its blanks from out on, where there is room for the
+// name; where the writing ended, or nullptr for a name with letters beyond Latin-1.
+char16_t *foldedLatin1Name(char16_t *out, const QString &name)
 {
     const std::array<char16_t, 256> &folding = latin1Folding();
-    const size_t start = to.size();
     for (const QChar c : name) {
-        if (c.isSpace())
-            continue;
-        const char16_t folded = c.unicode() < 256 ? folding[c.unicode()] : u'\0';
-        if (folded == u'\0') {
-            to.resize(start);
-            for (const QChar f : name.toCaseFolded()) {
-                if (!f.isSpace())
-                    to.push_back(f.unicode());
-            }
-            return;
-        }
-        to.push_back(folded);
+        const char16_t unit = c.unicode();
+        const char16_t folded = unit < 256 ? folding[unit] : u'\0';
+        if (folded == u'\0')
+            return nullptr;
+        *out = folded;
+        out += QChar::isSpace(unit) ? 0 : 1;
     }
-}
-
-// Appends the number as dialled inside its country: "+351 912", "00351912" and "912" with the
-// prefix 351 are one number, and so is "912" without a prefix.
-void appendNationalNumber(std::u16string &to, std::u16string &prefix, const QString &countryPrefix,
-    const QString &number)
-{
-    const size_t start = to.size();
-    appendWithoutSpacing(to, number);
-    prefix.clear();
-    appendWithoutSpacing(prefix, countryPrefix);
-    std::erase(prefix, u'+');
-    if (prefix.empty())
-        return;
-    const std::u16string_view digits = std::u16string_view(to).substr(start);
-    for (const std::u16string_view lead : { std::u16string_view(u"+"), std::u16string_view(u"00") }) {
-        if (digits.starts_with(lead) && digits.substr(lead.size()).starts_with(prefix)) {
-            to.erase(start, lead.size() + prefix.size());
-            return;
-        }
-    }
+    return out;
 }
 
 } // namespace
@@ -95,9 +71,36 @@ bool ImportDuplicates::insert(const ContactStore::ContactFields &fields)
 
 bool ImportDuplicates::insert(const QString &name, const QString &countryPrefix, const QString &number)
 {
-    m_key.clear();
-    appendFoldedName(m_key, name);
-    m_key.push_back(u'\0');
-    appendNationalNumber(m_key, m_prefix, countryPrefix, number);
+    // Names written in Latin-1 letters, the usual case, are folded without a folded copy.
+    m_key.resize(size_t(name.size()));
+    char16_t *end = foldedLatin1Name(m_key.data(), name);
+    if (!end) {
+        const QString folded = name.toCaseFolded();
+        m_key.resize(size_t(folded.size()));
+        end = m_key.data();
+        for (const QChar c : folded) {
+            *end = c.unicode();
+            end += QChar::isSpace(c.unicode()) ? 0 : 1;
+        }
+    }
+    const size_t nameEnd = size_t(end - m_key.data());
+    // The number as dialled inside its country: "+351 912", "00351912" and "912" with the
+    // prefix 351 are one number, and so is "912" without a prefix.
+    m_key.resize(nameEnd + 1 + size_t(number.size()));
+    m_key[nameEnd] = u'\0';
+    m_key.resize(size_t(withoutSpacing(m_key.data() + nameEnd + 1, number) - m_key.data()));
+    m_prefix.resize(size_t(countryPrefix.size()));
+    m_prefix.resize(size_t(withoutSpacing(m_prefix.data(), countryPrefix) - m_prefix.data()));
+    std::erase(m_prefix, u'+');
+    if (!m_prefix.empty()) {
+        const size_t start = nameEnd + 1;
+        const std::u16string_view digits = std::u16string_view(m_key).substr(start);
+        for (const std::u16string_view lead : { std::u16string_view(u"+"), std::u16string_view(u"00") }) {
+            if (digits.starts_with(lead) && digits.substr(lead.size()).starts_with(m_prefix)) {
+                m_key.erase(start, lead.size() + m_prefix.size());
+                break;
+            }
+        }
+    }
     return m_keys.insert(QStringView(m_key.data(), qsizetype(m_key.size())));
 }
