@@ -273,6 +273,9 @@ void RunImportBench()
     Report("import.sqlite3_import_100k_s", reference.cpu, "s");
     Report("import.sqlite3_import_100k_wall_s", reference.wall, "s");
     Report("import.ratio", reference.cpu > 0 ? cpu / reference.cpu : 0, "x");
+    // BENCH_QUICK=1 leaves out the million-row and 250 MB runs when profiling the 100k import.
+    if (qEnvironmentVariableIsSet("BENCH_QUICK"))
+        return;
     Dialogs::install(&dialogs);
     RunStreamingBench(list, dialogs);
     Dialogs::install(nullptr);

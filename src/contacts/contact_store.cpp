@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -99,9 +100,10 @@ void ContactStore::defineHooks()
         if (table.state() == DataSet::State::Insert || table.value(G_OrderPhotos).isNull())
             table.setValue(G_OrderPhotos, m_photos.value(P_Ordem));
     };
-    m_namesGroups.afterPost = [this](DataSet &) {
+    m_namesGroups.afterPost = [this](DataSet &table) {
         endPairedWrite();
         CacheMembership();
+        Q_EMIT membershipSaved(table.value(G_Order).toLongLong(), table.value(G_OrderPhotos).toLongLong());
     };
     m_namesGroups.afterEdit = [this](DataSet &) { Q_EMIT editingChanged(true); };
     m_namesGroups.afterCancel = [this](DataSet &) { Q_EMIT editingChanged(false); };
@@ -119,6 +121,7 @@ void ContactStore::defineHooks()
         endPairedWrite();
         if (m_deleting.visibleIndex >= 0)
             listInPlaceOf(m_deleting.contact);
+        Q_EMIT membershipDeleted(m_deleting.order, m_deleting.contact);
     };
     m_namesGroups.onDeleteError = [this](DataSet &) { endPairedWrite(); };
     m_namesGroups.afterScroll = [this](DataSet &table) {
@@ -139,9 +142,10 @@ void ContactStore::defineHooks()
             table.setValue(P_UID, NewGuidText());
         table.setValue(P_ModificationTime, Now());
     };
-    m_photos.afterPost = [this](DataSet &) {
+    m_photos.afterPost = [this](DataSet &table) {
         contactCacheStale = true;
         CacheContact();
+        Q_EMIT contactSaved(table.value(P_Ordem).toLongLong());
         if (m_namesGroups.state() == DataSet::State::Browse)
             ReopenTable(m_namesGroups);
         Q_EMIT editingChanged(false);
@@ -417,6 +421,26 @@ void ContactStore::addGroupName(const QString &group)
     const QString key = name.toCaseFolded();
     if (!m_groupNameList.contains(key))
         m_groupNameList.insert(key, name);
+}
+
+void ContactStore::forgetUnusedGroupNames(const QStringList &names)
+{
+    if (names.isEmpty())
+        return;
+    QSet<QString> used;
+    const QString *last = nullptr;
+    for (const valoresDeTabelas &entry : m_membershipCache) {
+        if (entry.deleted || (last && *last == entry.Group))
+            continue;
+        last = &entry.Group;
+        used.insert(GroupValue::pickerName(entry.Group).toCaseFolded());
+    }
+    for (const QString &name : names) {
+        if (!used.contains(name.toCaseFolded()))
+            m_groupNameList.remove(name.toCaseFolded());
+    }
+    // A name taken out is added again by the next row of that group, even right after this one.
+    m_lastGroupAdded.clear();
 }
 
 void ContactStore::compactMembershipCache()

@@ -91,6 +91,8 @@ public:
     const ContactMembershipIndex &contactMembershipIndex() const { return m_contactMembershipIndex; }
     // GroupNameList: distinct names, sorted without regard to letter case.
     QStringList groupNameList() const { return m_groupNameList.values(); }
+    // Takes out of GroupNameList those of names no membership row uses (an import taken back).
+    void forgetUnusedGroupNames(const QStringList &names);
     bool contactCacheStale = false;
     bool openContactOnAppend = true;
 
@@ -132,6 +134,10 @@ Q_SIGNALS:
     void groupPickerFillNeeded();
     // A table file could not be read and was replaced; the user has been told.
     void tableReplaced(const QString &path, const QString &keptAs);
+    // One row saved or deleted through the tables' events (bulk appends send none).
+    void contactSaved(qint64 contact);
+    void membershipSaved(qint64 order, qint64 contact);
+    void membershipDeleted(qint64 order, qint64 contact);
 
 private:
     void defineHooks();

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
+#include <limits>
 
 namespace {
 bool sameContact(const TmeuPhotosData &a, const TmeuPhotosData &b)
@@ -28,14 +29,15 @@ QHash<qint64, const valoresDeTabelas *> membershipsByOrder(const ContactStore &s
     return rows;
 }
 
-// Which stored fields of each row hold no value, by the row's key.
-NumberMap<quint8> nullFields(const DataSet &table, qint64 fromKey = 0)
+// Which stored fields of each row hold no value, by the row's key (of the keys in [from, end)).
+NumberMap<quint8> nullFields(const DataSet &table, qint64 from = 0,
+                             qint64 end = std::numeric_limits<qint64>::max())
 {
     NumberMap<quint8> nulls;
     const int key = table.keyField();
     const int fields = std::min(int(table.storedFields().size()), 8);
     table.forEachStoredRow([&](StoredRow row) {
-        if (row.integer(key) < fromKey)
+        if (row.integer(key) < from || row.integer(key) >= end)
             return;
         quint8 mask = 0;
         for (int field = 0; field < fields; ++field)
@@ -81,6 +83,17 @@ DataSet::Values membershipRow(const DataSet &table, const valoresDeTabelas &memb
 
 UndoHistory::UndoHistory(ContactStore &store) : QObject(&store), m_store(store)
 {
+    connect(&store, &ContactStore::contactSaved, this, [this](qint64 contact) { rowWritten(contact, -1); });
+    connect(&store, &ContactStore::membershipSaved, this,
+            [this](qint64 order, qint64 contact) { rowWritten(contact, order); });
+    connect(&store, &ContactStore::membershipDeleted, this, &UndoHistory::membershipDeleted);
+}
+
+bool UndoHistory::Numbers::contains(qint64 number) const
+{
+    if (listed.empty())
+        return number >= first && number < end;
+    return std::binary_search(listed.begin(), listed.end(), number);
 }
 
 UndoHistory *UndoHistory::of(ContactStore &store)
@@ -109,20 +122,13 @@ UndoHistory::Removal::~Removal()
     ContactStore &store = m_history->m_store;
     store.BuildContactCache();
     Step step;
-    QSet<qint64> contactsSeen;
-    for (const valoresDeTabelas &entry : m_memberships) {
-        if (entry.deleted)
-            continue;
+    const auto gone = [&store](const valoresDeTabelas &entry) {
         const auto *orders = store.contactMembershipIndex().find(entry.OrderPhotos);
-        if (orders && orders->contains(entry.Order))
-            continue;
-        step.memberships.push_back({entry, m_membershipNulls.value(entry.Order)});
-        if (contactsSeen.contains(entry.OrderPhotos) || store.contactCache().contains(entry.OrderPhotos))
-            continue;
-        contactsSeen.insert(entry.OrderPhotos);
-        if (const TmeuPhotosData *contact = m_contacts.find(entry.OrderPhotos))
-            step.contacts.push_back({entry.OrderPhotos, *contact, m_contactNulls.value(entry.OrderPhotos)});
-    }
+        return !orders || !orders->contains(entry.Order);
+    };
+    const auto contactGone = [&store](qint64 contact) { return !store.contactCache().contains(contact); };
+    collect(step, m_memberships, m_contacts, m_contactNulls, m_membershipNulls, gone, contactGone);
+    listNumbers(step);
     m_history->record(std::move(step));
 }
 
@@ -133,8 +139,11 @@ UndoHistory::Addition::Addition(UndoHistory *history) : m_history(history)
     ++m_history->m_recording;
     m_firstContact = m_history->m_store.ClientDataSetPhotos().nextAutoInc();
     m_firstMembership = m_history->m_store.ClientDataSetNamesGroups().nextAutoInc();
+    m_groupNames = m_history->m_store.groupNameList();
 }
 
+// The import's rows stay where they are: the step keeps the numbers handed out, and copies the
+// rows only when it is undone.
 UndoHistory::Addition::~Addition()
 {
     if (!m_history)
@@ -144,23 +153,75 @@ UndoHistory::Addition::~Addition()
     store.BuildContactCache();
     Step step;
     step.removal = false;
-    const NumberMap<quint8> contactNulls = nullFields(store.ClientDataSetPhotos(), m_firstContact);
-    const NumberMap<quint8> membershipNulls = nullFields(store.ClientDataSetNamesGroups(), m_firstMembership);
-    for (const valoresDeTabelas &entry : store.membershipCache()) {
-        if (entry.deleted || entry.Order < m_firstMembership)
-            continue;
-        step.memberships.push_back({entry, membershipNulls.value(entry.Order)});
-        if (entry.OrderPhotos < m_firstContact)
-            continue;
-        if (const TmeuPhotosData *contact = store.contactCache().find(entry.OrderPhotos))
-            step.contacts.push_back({entry.OrderPhotos, *contact, contactNulls.value(entry.OrderPhotos)});
+    step.contactNumbers = {m_firstContact, store.ClientDataSetPhotos().nextAutoInc(), {}};
+    step.membershipNumbers = {m_firstMembership, store.ClientDataSetNamesGroups().nextAutoInc(), {}};
+    const std::vector<valoresDeTabelas> &memberships = store.membershipCache();
+    const auto added = std::lower_bound(memberships.begin(), memberships.end(), m_firstMembership,
+                                        [](const valoresDeTabelas &e, qint64 o) { return e.Order < o; });
+    step.membershipCount = std::count_if(added, memberships.end(), [](const auto &e) { return !e.deleted; });
+    for (qint64 contact = step.contactNumbers.first; contact < step.contactNumbers.end; ++contact)
+        step.contactCount += store.contactCache().contains(contact) ? 1 : 0;
+    for (const QString &name : store.groupNameList()) {
+        if (!m_groupNames.contains(name))
+            step.newGroupNames << name;
     }
     m_history->record(std::move(step));
 }
 
+template <typename TakeRow, typename TakeContact>
+void UndoHistory::collect(Step &step, const std::vector<valoresDeTabelas> &memberships,
+                          const NumberMap<TmeuPhotosData> &contacts, const NumberMap<quint8> &contactNulls,
+                          const NumberMap<quint8> &membershipNulls, TakeRow take, TakeContact takeContact)
+{
+    QSet<qint64> contactsSeen;
+    for (const valoresDeTabelas &entry : memberships) {
+        if (entry.deleted || !take(entry))
+            continue;
+        step.memberships.push_back({entry, membershipNulls.value(entry.Order)});
+        if (contactsSeen.contains(entry.OrderPhotos) || !takeContact(entry.OrderPhotos))
+            continue;
+        contactsSeen.insert(entry.OrderPhotos);
+        if (const TmeuPhotosData *contact = contacts.find(entry.OrderPhotos))
+            step.contacts.push_back({entry.OrderPhotos, *contact, contactNulls.value(entry.OrderPhotos)});
+    }
+    step.contactCount = qsizetype(step.contacts.size());
+    step.membershipCount = qsizetype(step.memberships.size());
+}
+
+// The numbers of the step's copied rows, and the contacts its rows point to beside its own.
+void UndoHistory::listNumbers(Step &step)
+{
+    std::vector<qint64> &contacts = step.contactNumbers.listed;
+    for (const Contact &contact : step.contacts)
+        contacts.push_back(contact.number);
+    std::sort(contacts.begin(), contacts.end());
+    for (const Membership &membership : step.memberships) {
+        step.membershipNumbers.listed.push_back(membership.row.Order);
+        if (!std::binary_search(contacts.begin(), contacts.end(), membership.row.OrderPhotos))
+            step.contactsNeeded.push_back(membership.row.OrderPhotos);
+    }
+    std::sort(step.membershipNumbers.listed.begin(), step.membershipNumbers.listed.end());
+    std::sort(step.contactsNeeded.begin(), step.contactsNeeded.end());
+    step.contactsNeeded.erase(std::unique(step.contactsNeeded.begin(), step.contactsNeeded.end()),
+                              step.contactsNeeded.end());
+}
+
+// An import's rows as the tables hold them now, before it is undone.
+void UndoHistory::copyAddedRows(Step &step) const
+{
+    m_store.BuildContactCache();
+    const Numbers &contacts = step.contactNumbers;
+    const Numbers &memberships = step.membershipNumbers;
+    collect(step, m_store.membershipCache(), m_store.contactCache(),
+            nullFields(m_store.ClientDataSetPhotos(), contacts.first, contacts.end),
+            nullFields(m_store.ClientDataSetNamesGroups(), memberships.first, memberships.end),
+            [&memberships](const valoresDeTabelas &entry) { return memberships.contains(entry.Order); },
+            [&contacts](qint64 contact) { return contacts.contains(contact); });
+}
+
 void UndoHistory::record(Step step)
 {
-    if (step.memberships.empty() && step.contacts.empty()) {
+    if (step.membershipCount == 0 && step.contactCount == 0) {
         Q_EMIT changed(); // what can be undone shows again
         return;
     }
@@ -171,8 +232,8 @@ void UndoHistory::record(Step step)
 
 QString UndoHistory::describe(const Step &step)
 {
-    const bool byContact = !step.contacts.empty();
-    const qsizetype count = byContact ? qsizetype(step.contacts.size()) : qsizetype(step.memberships.size());
+    const bool byContact = step.contactCount > 0;
+    const qsizetype count = byContact ? step.contactCount : step.membershipCount;
     const char *text = nullptr;
     if (!step.removal)
         text = count == 1 ? "contact imported" : "contacts imported";
@@ -208,17 +269,62 @@ bool UndoHistory::replay(std::vector<Step> &from, std::vector<Step> &to, bool un
 {
     if (from.empty() || m_recording > 0)
         return false;
-    const Step &step = from.back();
+    Step &step = from.back();
+    const bool addition = !step.removal;
+    if (addition && undoing)
+        copyAddedRows(step);
     // Undoing a removal and redoing an addition put rows back; the other two take them away.
+    m_replaying = true;
     const bool ok = step.removal == undoing ? putBack(step) : takeAway(step);
+    m_replaying = false;
     if (!ok) {
         clear();
         return false;
     }
-    to.push_back(std::move(from.back()));
+    if (addition && !undoing) {
+        // Back in the tables: the numbers are enough again.
+        step.memberships = {};
+        step.contacts = {};
+    }
+    to.push_back(std::move(step));
     from.pop_back();
     Q_EMIT changed();
     return true;
+}
+
+void UndoHistory::rowWritten(qint64 contact, qint64 membership)
+{
+    if (m_recording == 0 && !m_replaying && holds(contact, membership))
+        clear();
+}
+
+void UndoHistory::membershipDeleted(qint64 membership, qint64 contact)
+{
+    if (m_recording > 0 || m_replaying)
+        return;
+    if (holds(contact, membership) || (!m_store.contactCache().contains(contact) && needs(contact)))
+        clear();
+}
+
+// Whether a step whose rows are in the tables (an import not undone, a removal undone) has this
+// row or contact among them.
+bool UndoHistory::holds(qint64 contact, qint64 membership) const
+{
+    const auto has = [&](const Step &step) {
+        return step.contactNumbers.contains(contact) || step.membershipNumbers.contains(membership);
+    };
+    return std::any_of(m_done.begin(), m_done.end(), [&](const Step &s) { return !s.removal && has(s); }) ||
+           std::any_of(m_undone.begin(), m_undone.end(), [&](const Step &s) { return s.removal && has(s); });
+}
+
+// Whether a step whose rows are out of the tables points to this contact from a row it puts back.
+bool UndoHistory::needs(qint64 contact) const
+{
+    const auto has = [contact](const Step &step) {
+        return std::binary_search(step.contactsNeeded.begin(), step.contactsNeeded.end(), contact);
+    };
+    return std::any_of(m_done.begin(), m_done.end(), [&](const Step &s) { return s.removal && has(s); }) ||
+           std::any_of(m_undone.begin(), m_undone.end(), [&](const Step &s) { return !s.removal && has(s); });
 }
 
 void UndoHistory::clear()
@@ -309,6 +415,7 @@ bool UndoHistory::takeAway(const Step &step)
     memberships.setFiltered(filtered);
     memberships.enableControls();
     m_store.endBulk();
+    m_store.forgetUnusedGroupNames(step.newGroupNames);
     m_store.RefreshContactStore();
     return removed;
 }

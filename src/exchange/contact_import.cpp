@@ -22,6 +22,8 @@ enum Target {
 };
 
 constexpr int breatheEveryRows = 100; // the windows repaint and the cancel button answers this often
+// Rows handed to the store at once: a multiple of the rows the table files write per statement.
+constexpr size_t rowsPerAppend = 1024;
 
 QList<int> targetIndexes(const ContactImport::Settings &settings)
 {
@@ -148,12 +150,8 @@ int ContactImport::countPresent(RowSource &rows, const Settings &settings, Impor
     QStringList cells;
     while (rows.next(cells)) {
         const Row row = rowOf(cells, targets, settings, QString());
-        if (row.fields.Name.isEmpty())
-            continue;
-        if (duplicates.contains(row.fields))
+        if (!row.fields.Name.isEmpty() && !duplicates.insert(row.fields))
             ++present;
-        else
-            duplicates.add(row.fields);
     }
     return present;
 }
@@ -192,8 +190,9 @@ ContactImport::Result ContactImport::run(
     contacts.disableControls();
     store.beginBulkAppend();
     store.beginBulk();
-    // Rows go to the store in small runs, each written all or none.
+    // Rows go to the store in runs, each written all or none.
     std::vector<ContactStore::ContactFields> pending;
+    pending.reserve(rowsPerAppend);
     QString pendingGroup;
     const auto flush = [&] {
         if (pending.empty())
@@ -214,8 +213,6 @@ ContactImport::Result ContactImport::run(
     QStringList cells;
     for (; rows.next(cells); ++done) {
         if (done > 0 && done % breatheEveryRows == 0) {
-            if (!flush())
-                break;
             progress.tick();
             QCoreApplication::processEvents();
             if (progress.cancelled()) {
@@ -229,22 +226,18 @@ ContactImport::Result ContactImport::run(
             ++result.refused;
             continue;
         }
-        if (settings.duplicates) {
-            if (settings.duplicates->contains(row.fields) && settings.skipPresent) {
-                ++result.skipped;
-                continue;
-            }
-            settings.duplicates->add(row.fields);
+        if (settings.duplicates && !settings.duplicates->insert(row.fields) && settings.skipPresent) {
+            ++result.skipped;
+            continue;
         }
-        if (row.group != pendingGroup && !flush())
+        if ((row.group != pendingGroup || pending.size() >= rowsPerAppend) && !flush())
             break;
         pendingGroup = row.group;
         pending.push_back(std::move(row.fields));
     }
-    if (!result.failed && !result.cancelled) {
-        flush();
+    // The rows read before a cancel are kept too.
+    if (!result.failed && flush() && !result.cancelled)
         result.unread = rows.failed();
-    }
     store.endBulk();
     contacts.enableControls();
     memberships.enableControls();

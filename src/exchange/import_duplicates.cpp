@@ -1,38 +1,53 @@
 #include "import_duplicates.h"
 
+#include <array>
+
 namespace {
 
-QString withoutSpacing(const QString &text)
+bool isSpacing(char16_t c)
 {
-    QString kept;
-    kept.reserve(text.size());
+    return QChar::isSpace(c) || c == u'-' || c == u'.' || c == u'(' || c == u')';
+}
+
+// Writes text without spacing from out on, where there is room for all of it; where the
+// writing ended.
+char16_t *withoutSpacing(char16_t *out, const QString &text)
+{
     for (const QChar c : text) {
-        if (!c.isSpace() && c != u'-' && c != u'.' && c != u'(' && c != u')')
-            kept += c;
+        *out = c.unicode();
+        out += isSpacing(c.unicode()) ? 0 : 1;
     }
-    return kept;
+    return out;
 }
 
-// The number as dialled inside its country: "+351 912", "00351912" and "912" with the prefix
-// 351 are one number, and so is "912" without a prefix.
-QString nationalNumber(const QString &countryPrefix, const QString &number)
+// The case folding of each character up to U+00FF, or 0 where it is not one UTF-16 unit.
+const std::array<char16_t, 256> &latin1Folding()
 {
-    const QString digits = withoutSpacing(number);
-    const QString prefix = withoutSpacing(countryPrefix).remove(u'+');
-    if (prefix.isEmpty())
-        return digits;
-    for (const QString &lead : { u'+' + prefix, QStringLiteral("00") + prefix }) {
-        if (digits.startsWith(lead))
-            return digits.mid(lead.size());
-    }
-    return digits;
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> folded {};
+        for (char16_t c = 0; c < 256; ++c) {
+            const QString one = QString(QChar(c)).toCaseFolded();
+            folded[c] = one.size() == 1 ? one.front().unicode() : u'\0';
+        }
+        return folded;
+    }();
+    return table;
 }
 
-QString keyOf(const QString &name, const QString &countryPrefix, const QString &number)
+// Writes the name case-folded without its blanks from out on, where there is room for the
+// name; where the writing ended, or nullptr for a name with letters beyond Latin-1.
+char16_t *foldedLatin1Name(char16_t *out, const QString &name)
 {
-    QString folded = name.toCaseFolded();
-    folded.removeIf([](QChar c) { return c.isSpace(); });
-    return folded + QChar(0) + nationalNumber(countryPrefix, number);
+    const std::array<char16_t, 256> &folding = latin1Folding();
+    for (const QChar c : name) {
+        const char16_t unit = c.unicode();
+        const char16_t folded = unit < 256 ? folding[unit] : u'\0';
+        if (folded == u'\0')
+            return nullptr;
+        *out = folded;
+        out += QChar::isSpace(unit) ? 0 : 1;
+    }
+    return out;
 }
 
 } // namespace
@@ -44,17 +59,48 @@ ImportDuplicates ImportDuplicates::of(const ContactStore &store)
         if (membership.deleted)
             continue;
         if (const TmeuPhotosData *contact = store.contactCache().find(membership.OrderPhotos))
-            present.m_keys.insert(keyOf(contact->Name, contact->countryPrefix, contact->PhoneMobile));
+            present.insert(contact->Name, contact->countryPrefix, contact->PhoneMobile);
     }
     return present;
 }
 
-bool ImportDuplicates::contains(const ContactStore::ContactFields &fields) const
+bool ImportDuplicates::insert(const ContactStore::ContactFields &fields)
 {
-    return m_keys.contains(keyOf(fields.Name, fields.countryPrefix, fields.PhoneMobile));
+    return insert(fields.Name, fields.countryPrefix, fields.PhoneMobile);
 }
 
-void ImportDuplicates::add(const ContactStore::ContactFields &fields)
+bool ImportDuplicates::insert(const QString &name, const QString &countryPrefix, const QString &number)
 {
-    m_keys.insert(keyOf(fields.Name, fields.countryPrefix, fields.PhoneMobile));
+    // Names written in Latin-1 letters, the usual case, are folded without a folded copy.
+    m_key.resize(size_t(name.size()));
+    char16_t *end = foldedLatin1Name(m_key.data(), name);
+    if (!end) {
+        const QString folded = name.toCaseFolded();
+        m_key.resize(size_t(folded.size()));
+        end = m_key.data();
+        for (const QChar c : folded) {
+            *end = c.unicode();
+            end += QChar::isSpace(c.unicode()) ? 0 : 1;
+        }
+    }
+    const size_t nameEnd = size_t(end - m_key.data());
+    // The number as dialled inside its country: "+351 912", "00351912" and "912" with the
+    // prefix 351 are one number, and so is "912" without a prefix.
+    m_key.resize(nameEnd + 1 + size_t(number.size()));
+    m_key[nameEnd] = u'\0';
+    m_key.resize(size_t(withoutSpacing(m_key.data() + nameEnd + 1, number) - m_key.data()));
+    m_prefix.resize(size_t(countryPrefix.size()));
+    m_prefix.resize(size_t(withoutSpacing(m_prefix.data(), countryPrefix) - m_prefix.data()));
+    std::erase(m_prefix, u'+');
+    if (!m_prefix.empty()) {
+        const size_t start = nameEnd + 1;
+        const std::u16string_view digits = std::u16string_view(m_key).substr(start);
+        for (const std::u16string_view lead : { std::u16string_view(u"+"), std::u16string_view(u"00") }) {
+            if (digits.starts_with(lead) && digits.substr(lead.size()).starts_with(m_prefix)) {
+                m_key.erase(start, lead.size() + m_prefix.size());
+                break;
+            }
+        }
+    }
+    return m_keys.insert(QStringView(m_key.data(), qsizetype(m_key.size())));
 }

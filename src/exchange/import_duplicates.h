@@ -1,9 +1,10 @@
 #pragma once
 
 #include "contact_store.h"
+#include "text_key_set.h"
 
-#include <QSet>
 #include <QString>
+#include <string>
 
 // The contacts already present, known by name and international number with case and spacing
 // ignored, so that importing a file again can leave out what the first import added.
@@ -13,9 +14,14 @@ public:
     // Every contact the store holds.
     static ImportDuplicates of(const ContactStore &store);
 
-    bool contains(const ContactStore::ContactFields &fields) const;
-    void add(const ContactStore::ContactFields &fields);
+    // Notes the contact; false when an equal one was noted before.
+    bool insert(const ContactStore::ContactFields &fields);
 
 private:
-    QSet<QString> m_keys;
+    bool insert(const QString &name, const QString &countryPrefix, const QString &number);
+
+    TextKeySet m_keys;
+    // The key being built and the prefix being read, kept so that their memory is reused.
+    std::u16string m_key;
+    std::u16string m_prefix;
 };

@@ -125,6 +125,18 @@ public: // the table of actions below reaches the fixture through a reference
         window = std::make_unique<TFormContactManager>();
         store().OpenContactTables();
     }
+    // Ana imported from list.csv, into the group of that name unless another is given.
+    void importAna(const QString &group = {})
+    {
+        TFormImportExportFromExcel importWindow;
+        importWindow.setContactList(&store(), find<QTableView>("DBGridListaFotos"));
+        const QString path = writeFile("list.csv", "Nome;Telemovel\r\nAna;912\r\n");
+        ASSERT_TRUE(importWindow.ImportFromFile(path));
+        if (!group.isEmpty())
+            importWindow.findChild<QComboBox *>("ComboBoxGroupnNameExcel")->setEditText(group);
+        importWindow.findChild<QPushButton *>("BitBtn1")->click();
+        ASSERT_TRUE(notice().startsWith("1 contact imported")) << notice().toStdString();
+    }
     QString writeFile(const char *name, const QByteArray &bytes)
     {
         const QString path = folder->filePath(QString::fromLatin1(name));
@@ -274,29 +286,115 @@ TEST_F(UndoThroughMainWindow, ImportIsUndoneByOneStepAndRedoneWithTheSameNumbers
     EXPECT_EQ(tables(), imported);
 }
 
-TEST_F(UndoThroughMainWindow, AnEditOfTheSameRowsEndsTheHistoryAndChangesNothing)
+// A save or delete outside the history of a row a step would take away, or of a contact a step
+// needs to put its rows back, ends the history as it happens; other edits leave it alone.
+TEST_F(UndoThroughMainWindow, AnEditOfTheSameRowsEndsTheHistoryAtOnce)
 {
+    const auto rename = [](UndoThroughMainWindow &t, const char *name) {
+        t.goToName(QString::fromLatin1(name));
+        t.store().EditCurrentRow();
+        t.store().ClientDataSetPhotos().setValue(QStringLiteral("Name"), QStringLiteral("%1 Maria").arg(name));
+        t.find<QPushButton>("BitBtnNewContact")->click(); // Validate
+    };
+    // With "Show selected group" on, "Selected" takes the row out of the group, outside the history.
+    const auto takeOutOfGroup = [](UndoThroughMainWindow &t, const char *group, const char *name) {
+        t.showGroup(QString::fromLatin1(group));
+        t.goToName(QString::fromLatin1(name));
+        t.find<QPushButton>("BitBtnAddSelectedToAlbum")->click();
+    };
+    const struct
+    {
+        const char *edit;
+        std::function<void(UndoThroughMainWindow &)> actions;
+        bool ends;
+    } cases[] = {
+        {"an imported contact renamed", [&](UndoThroughMainWindow &t) { t.importAna(); rename(t, "Ana"); }, true},
+        {"an imported contact joined to a group",
+         [](UndoThroughMainWindow &t) {
+             t.importAna();
+             t.goToName("Ana");
+             t.find<QComboBox>("ComboBoxAlbums")->setEditText("Work");
+             t.find<QPushButton>("BitBtnAddSelectedToAlbum")->click();
+         },
+         true},
+        {"an imported row taken out of its group",
+         [&](UndoThroughMainWindow &t) {
+             t.importAna();
+             takeOutOfGroup(t, "list.csv", "Ana");
+         },
+         true},
+        {"a contact put back by an undo renamed (its removal could not be redone)",
+         [&](UndoThroughMainWindow &t) {
+             t.goToName("Bob");
+             t.find<QPushButton>("BitBtnCancelContact")->click();
+             t.undo();
+             rename(t, "Bob");
+         },
+         true},
+        {"the last row of a contact a removal puts rows back to taken out",
+         [&](UndoThroughMainWindow &t) {
+             t.showGroup("Family");
+             t.find<QPushButton>("ButtonDeleteAlbum")->click(); // Ann stays, in Work
+             takeOutOfGroup(t, "Work", "Ann");
+         },
+         true},
+        {"another contact renamed after an import", [&](UndoThroughMainWindow &t) { t.importAna(); rename(t, "Dan"); },
+         false},
+        {"a contact renamed after a removal of other rows",
+         [&](UndoThroughMainWindow &t) {
+             t.goToName("Bob");
+             t.find<QPushButton>("BitBtnCancelContact")->click();
+             rename(t, "Dan");
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.edit);
+        freshStart();
+        addFamilyAndWork();
+        start();
+        dialogs.shown.clear();
+        c.actions(*this);
+        const Tables edited = tables();
+        EXPECT_EQ(find<QAction>("Undo1")->isEnabled(), !c.ends);
+        EXPECT_FALSE(find<QAction>("Redo1")->isEnabled());
+        EXPECT_EQ(notice().isEmpty(), c.ends) << notice().toStdString();
+        undo();
+        if (c.ends) {
+            EXPECT_EQ(tables(), edited);
+        } else {
+            EXPECT_NE(tables(), edited);
+            EXPECT_TRUE(find<QAction>("Redo1")->isEnabled());
+        }
+        EXPECT_TRUE(dialogs.shown.filter("changed since").isEmpty());
+    }
+}
+
+// The group an import brought goes from the picker with the import, and comes back with it; a
+// group that was there before stays.
+TEST_F(UndoThroughMainWindow, TheGroupPickerFollowsAnImportUndoneAndRedone)
+{
+    const auto pickerItems = [this] {
+        QStringList items;
+        const auto *picker = find<QComboBox>("ComboBoxAlbums");
+        for (int i = 0; i < picker->count(); ++i)
+            items << picker->itemText(i);
+        return items;
+    };
     addFamilyAndWork();
     start();
-    TFormImportExportFromExcel importWindow;
-    importWindow.setContactList(&store(), find<QTableView>("DBGridListaFotos"));
-    const QString path = writeFile("list.csv", "Nome;Telemovel\r\nAna;912\r\n");
-    ASSERT_TRUE(importWindow.ImportFromFile(path));
-    importWindow.findChild<QPushButton *>("BitBtn1")->click();
-    dialogs.shown.clear();
-
-    // The imported contact is renamed: undoing the import would take the new name away too.
-    goToName("Ana");
-    store().EditCurrentRow();
-    store().ClientDataSetPhotos().setValue(QStringLiteral("Name"), QStringLiteral("Ana Maria"));
-    store().SaveEditing();
-    const Tables edited = tables();
-
+    importAna();
+    EXPECT_EQ(pickerItems(), (QStringList{"Family", "list.csv", "Work"}));
     undo();
-    EXPECT_EQ(tables(), edited);
-    EXPECT_EQ(dialogs.shown.size(), 1);
-    EXPECT_FALSE(find<QAction>("Undo1")->isEnabled());
-    EXPECT_TRUE(notice().isEmpty());
+    EXPECT_EQ(pickerItems(), (QStringList{"Family", "Work"}));
+    EXPECT_EQ(store().groupNameList(), (QStringList{"Family", "Work"}));
+    redo();
+    EXPECT_EQ(pickerItems(), (QStringList{"Family", "list.csv", "Work"}));
+    undo();
+
+    importAna("Family");
+    undo();
+    EXPECT_EQ(pickerItems(), (QStringList{"Family", "Work"}));
 }
 
 TEST_F(UndoThroughMainWindow, HistorySurvivesALanguageSwitch)
