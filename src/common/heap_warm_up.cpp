@@ -34,6 +34,10 @@ void WarmUpHeap(std::size_t bytes)
         blocks.push_back(block);
         const std::uintptr_t start = (std::uintptr_t(block) + page - 1) & ~(page - 1);
         const std::uintptr_t end = (std::uintptr_t(block) + blockBytes) & ~(page - 1);
+#if defined(MADV_HUGEPAGE)
+        // Large pages where the kernel offers them: one fault maps 2 MB instead of 4 KB.
+        madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+#endif
         if (madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE) != 0)
             break; // an older kernel: the pages fault in as they are used
     }
