@@ -305,6 +305,7 @@ void ContactStore::BuildContactCache()
     if (m_contactCacheBuilt && m_contactCacheBuiltAt == m_photos.changeCount())
         return;
     m_contactCache.clear();
+    m_searchIndex.invalidate();
     m_contactCache.reserve(m_photos.nextAutoInc(), m_photos.totalRowCount());
     int walked = 0;
     m_photos.forEachStoredRow([&](StoredRow row) {
@@ -327,6 +328,7 @@ void ContactStore::CacheContact()
     m_contactCache.insert(contact, TmeuPhotosData{row[P_Name].toString(), row[P_PhoneMobile].toString(),
                                                   row[P_countryPrefix].toString(), row[P_countryName].toString(),
                                                   row[P_UID].toString(), row[P_ModificationTime].toString()});
+    m_searchIndex.update(contact, *m_contactCache.find(contact));
 }
 
 void ContactStore::BuildMembershipCache()
@@ -472,8 +474,10 @@ void ContactStore::deleteContactRow(qint64 contact)
     if (m_photos.isEditing())
         m_photos.cancel();
     m_photos.setIndexFields({QStringLiteral("Ordem")});
-    if (m_photos.findKey({contact}) && m_photos.deleteCurrent())
+    if (m_photos.findKey({contact}) && m_photos.deleteCurrent()) {
         m_contactCache.remove(contact);
+        m_searchIndex.remove(contact);
+    }
 }
 
 bool ContactStore::SyncContactToRow(std::optional<qint64> number)
@@ -536,7 +540,7 @@ void ContactStore::BuildVisibleSet()
     m_buildingVisibleSet = true;
     if (listStateProvider)
         listStateProvider(m_listState);
-    m_visibleSet = VisibleSet::build(m_membershipCache, m_contactCache, m_listState);
+    m_visibleSet = VisibleSet::build(m_membershipCache, m_contactCache, m_listState, &m_searchIndex);
     m_buildingVisibleSet = false;
 }
 

@@ -68,6 +68,17 @@ public:
         return true;
     }
 
+    // Calls visit(number, entry) for every entry, in no particular order.
+    template <typename F> void forEach(F &&visit) const
+    {
+        for (size_t number = 0; number < m_dense.size(); ++number) {
+            if (m_dense[number])
+                visit(qint64(number), *m_dense[number]);
+        }
+        for (auto it = m_sparse.cbegin(); it != m_sparse.cend(); ++it)
+            visit(it.key(), it.value());
+    }
+
     void clear()
     {
         m_dense.clear();
