@@ -13,6 +13,11 @@ void SearchIndex::Column::clear()
     *this = Column();
 }
 
+void SearchIndex::Column::reserve(size_t rows)
+{
+    m_rowValues.reserve(rows);
+}
+
 bool SearchIndex::Column::append(QStringView text)
 {
     const QStringView folded = TextSearch::foldedIgnoringAccents(text);
@@ -71,7 +76,7 @@ void SearchIndex::clear()
     for (Column &column : m_columns)
         column.clear();
     m_rowOf.clear();
-    m_numbers = {};
+    m_rows = 0;
     m_deadRows = 0;
     m_found = {};
 }
@@ -83,8 +88,7 @@ bool SearchIndex::add(qint64 number, const TmeuPhotosData &contact)
                        m_columns[2].append(contact.countryPrefix) && m_columns[3].append(contact.PhoneMobile);
     if (!added)
         return false;
-    m_rowOf.insert(number, quint32(m_numbers.size()));
-    m_numbers.push_back(number);
+    m_rowOf.insert(number, m_rows++);
     return true;
 }
 
@@ -93,7 +97,6 @@ void SearchIndex::forget(qint64 number)
     const quint32 *row = m_rowOf.find(number);
     if (!row)
         return;
-    m_numbers[*row] = -1;
     ++m_deadRows;
     m_rowOf.remove(number);
 }
@@ -104,7 +107,7 @@ void SearchIndex::update(qint64 number, const TmeuPhotosData &contact)
         return;
     forget(number);
     // Replaced rows stay in the blocks until there are many of them.
-    if (!add(number, contact) || m_deadRows > qint64(m_numbers.size()) / 2 + deadRowsAllowed)
+    if (!add(number, contact) || m_deadRows > qint64(m_rows) / 2 + deadRowsAllowed)
         clear();
 }
 
@@ -131,6 +134,9 @@ bool SearchIndex::prepare(const NumberMap<TmeuPhotosData> &contacts)
 {
     if (m_built)
         return true;
+    for (Column &column : m_columns)
+        column.reserve(size_t(contacts.size()));
+    m_rowOf.reserve(contacts.size(), contacts.size());
     bool fits = true;
     contacts.forEach([&](qint64 number, const TmeuPhotosData &contact) { fits = fits && add(number, contact); });
     if (!fits) {
@@ -143,7 +149,7 @@ bool SearchIndex::prepare(const NumberMap<TmeuPhotosData> &contacts)
 
 void SearchIndex::search(const Searches &searches)
 {
-    m_found.assign(m_numbers.size(), 1);
+    m_found.assign(m_rows, 1);
     for (size_t field = 0; field < searches.size(); ++field) {
         if (!searches[field]->isEmpty())
             m_columns[field].match(searches[field]->needle(), m_found);

@@ -42,6 +42,7 @@ private:
     {
     public:
         void clear();
+        void reserve(size_t rows);
         bool append(QStringView text);
         // ANDs into rows whether each row's text holds needle.
         void match(QStringView needle, std::vector<char> &rows) const;
@@ -67,7 +68,7 @@ private:
     bool m_built = false;
     Column m_columns[4];
     NumberMap<quint32> m_rowOf;    // each contact's current row
-    std::vector<qint64> m_numbers; // each row's contact, -1 for a row replaced or removed
+    quint32 m_rows = 0;            // rows in the blocks, those replaced or removed included
     qint64 m_deadRows = 0;
     std::vector<char> m_found;     // the last search's result, by row
 };

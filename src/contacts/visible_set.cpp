@@ -88,6 +88,7 @@ VisibleSet VisibleSet::build(const std::vector<valoresDeTabelas> &cache, const N
                           index->prepare(contacts);
     if (useIndex)
         index->search(indexed);
+    set.m_entries.reserve(cache.size());
     for (const valoresDeTabelas &entry : cache) {
         if (entry.deleted)
             continue;
@@ -100,8 +101,10 @@ VisibleSet VisibleSet::build(const std::vector<valoresDeTabelas> &cache, const N
         mark(set.m_orders, set.m_bigOrders, entry.Order, true);
         set.m_entries.push_back({entry.Order, entry.OrderPhotos});
     }
-    std::sort(set.m_entries.begin(), set.m_entries.end(),
-              [](const Entry &a, const Entry &b) { return a.order < b.order; });
+    // The cache is in Order but for rows saved since it was built.
+    const auto byOrder = [](const Entry &a, const Entry &b) { return a.order < b.order; };
+    if (!std::is_sorted(set.m_entries.begin(), set.m_entries.end(), byOrder))
+        std::sort(set.m_entries.begin(), set.m_entries.end(), byOrder);
     return set;
 }
 
