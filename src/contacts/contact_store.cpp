@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "dialogs.h"
 #include "group_value.h"
+#include "heap_warm_up.h"
 #include "text_helpers.h"
 #include "translator.h"
 
@@ -339,6 +340,7 @@ void ContactStore::BuildMembershipCache()
     m_contactMembershipIndex.clear();
     m_contactMembershipIndex.reserve(m_photos.nextAutoInc(), m_photos.totalRowCount());
     m_membershipCache.reserve(size_t(m_namesGroups.recordCount() + cacheGrowth));
+    MapInAtOnce(m_membershipCache.data(), m_membershipCache.capacity() * sizeof(valoresDeTabelas));
     int walked = 0;
     m_namesGroups.forEachStoredRow([&](StoredRow row) {
         if (!row.isNull(G_Order))

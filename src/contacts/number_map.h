@@ -1,5 +1,7 @@
 #pragma once
 
+#include "heap_warm_up.h"
+
 #include <QHash>
 #include <optional>
 #include <vector>
@@ -15,8 +17,10 @@ public:
     // dense).
     void reserve(qint64 highest, qint64 entries)
     {
-        if (highest >= 0 && highest < denseLimit(entries))
+        if (highest >= 0 && highest < denseLimit(entries)) {
             m_dense.reserve(size_t(highest) + 1);
+            MapInAtOnce(m_dense.data(), m_dense.capacity() * sizeof(m_dense.front()));
+        }
     }
 
     qsizetype size() const { return m_size; }
