@@ -67,11 +67,6 @@ void SearchIndex::Column::match(QStringView needle, std::vector<char> &rows) con
 
 void SearchIndex::invalidate()
 {
-    clear();
-}
-
-void SearchIndex::clear()
-{
     m_built = false;
     for (Column &column : m_columns)
         column.clear();
@@ -108,7 +103,7 @@ void SearchIndex::update(qint64 number, const TmeuPhotosData &contact)
     forget(number);
     // Replaced rows stay in the blocks until there are many of them.
     if (!add(number, contact) || m_deadRows > qint64(m_rows) / 2 + deadRowsAllowed)
-        clear();
+        invalidate();
 }
 
 void SearchIndex::remove(qint64 number)
@@ -140,7 +135,7 @@ bool SearchIndex::prepare(const NumberMap<TmeuPhotosData> &contacts)
     bool fits = true;
     contacts.forEach([&](qint64 number, const TmeuPhotosData &contact) { fits = fits && add(number, contact); });
     if (!fits) {
-        clear();
+        invalidate();
         return false;
     }
     m_built = true;

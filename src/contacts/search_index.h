@@ -21,7 +21,7 @@ public:
     // The four searches, in the order name, country, prefix, number.
     using Searches = std::array<const TextSearch *, 4>;
 
-    // Forget everything: the contact cache was built again.
+    // Forgets everything (the contact cache was built again): built anew at the next search.
     void invalidate();
     // The cache's contact changed or was added (nothing to do while not built).
     void update(qint64 number, const TmeuPhotosData &contact);
@@ -63,7 +63,6 @@ private:
 
     bool add(qint64 number, const TmeuPhotosData &contact);
     void forget(qint64 number);
-    void clear();
 
     bool m_built = false;
     Column m_columns[4];
