@@ -24,6 +24,9 @@ public:
     void closeAll() override {}
 };
 
+// As many at 1,000,000 contacts as at 100,000, so the first search's extra work weighs the same.
+constexpr int keystrokeRounds = 10;
+
 // Types "a", then "an", into the name search with the filter on: seconds per keystroke.
 double KeystrokeSeconds(ListPage &page, int rounds)
 {
@@ -60,7 +63,7 @@ void RunListBench()
     ListPage page(&store);
     OpenList(store, page);
 
-    constexpr int rounds = 10;
+    constexpr int rounds = keystrokeRounds;
     const double keystroke = KeystrokeSeconds(page, rounds);
     const QString path = QDir::current().filePath(QString::fromLatin1(ContactStore::folderName) + "/" +
                                                   ContactStore::contactFileName);
@@ -112,6 +115,6 @@ void RunListMillionBench()
     ContactStore store;
     ListPage page(&store);
     OpenList(store, page);
-    Report("list.keystroke_1m_ms", KeystrokeSeconds(page, 5) * 1000, "ms");
+    Report("list.keystroke_1m_ms", KeystrokeSeconds(page, keystrokeRounds) * 1000, "ms");
     Dialogs::install(nullptr);
 }
