@@ -3,9 +3,11 @@
 #include "contact_store.h"
 #include "sqlite_database.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTextStream>
 #include <cstdio>
 
@@ -52,6 +54,41 @@ void WriteBenchTables(int contacts, int memberships)
     }
     groups.exec(QStringLiteral("INSERT OR REPLACE INTO meta VALUES('rowCount', '%1')").arg(memberships));
     groups.exec("COMMIT");
+}
+
+void PlaceBenchTables(int contacts, int memberships)
+{
+    // Tables this large take long to write: they are written once per build and table layout,
+    // beside the benchmark, and copied in.
+    const QDir cache(QCoreApplication::applicationDirPath() +
+                     QStringLiteral("/bench-tables/v%1-%2-%3").arg(TableFile::schemaVersion).arg(contacts).arg(memberships));
+    const QDir folder(QDir(QDir::currentPath()).filePath(QString::fromLatin1(ContactStore::folderName)));
+    const QStringList files = {QString::fromLatin1(ContactStore::contactFileName),
+                               QString::fromLatin1(ContactStore::membershipFileName)};
+    if (!cache.exists()) {
+        WriteBenchTables(contacts, memberships);
+        const QString partial = cache.path() + QStringLiteral(".partial");
+        QDir(partial).removeRecursively();
+        QDir().mkpath(partial);
+        for (const QString &file : files)
+            QFile::copy(folder.filePath(file), QDir(partial).filePath(file));
+        QDir().rename(partial, cache.path());
+        return;
+    }
+    QDir().mkpath(folder.path());
+    for (const QString &file : files) {
+        QFile::remove(folder.filePath(file));
+        QFile::copy(cache.filePath(file), folder.filePath(file));
+    }
+}
+
+void RunInOwnProcess(const char *which)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(which)});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        std::fprintf(stderr, "%s did not finish\n", which);
 }
 
 double SecondsOf(const std::function<void()> &f)

@@ -7,7 +7,9 @@
 #include "app_folder.h"
 
 void RunStoreBench();
+void RunStoreMillionBench();
 void RunListBench();
+void RunListMillionBench();
 void RunDictionaryBench();
 void RunImportBench();
 void RunSyncMLBench();
@@ -24,8 +26,12 @@ int main(int argc, char **argv)
     AppFolder::setPath(folder.path());
     if (std::strcmp(which, "store") == 0) {
         RunStoreBench();
+    } else if (std::strcmp(which, "store-1m") == 0) {
+        RunStoreMillionBench();
     } else if (std::strcmp(which, "list") == 0) {
         RunListBench();
+    } else if (std::strcmp(which, "list-1m") == 0) {
+        RunListMillionBench();
     } else if (std::strcmp(which, "dictionary") == 0) {
         RunDictionaryBench();
     } else if (std::strcmp(which, "import") == 0) {

@@ -23,32 +23,48 @@ public:
     QString chooseSaveFile(const QString &, const QString &, const QString &) override { return {}; }
     void closeAll() override {}
 };
-} // namespace
 
-void RunListBench()
+// As many at 1,000,000 contacts as at 100,000, so the first search's extra work weighs the same.
+constexpr int keystrokeRounds = 10;
+
+// Types "a", then "an", into the name search with the filter on: seconds per keystroke.
+double KeystrokeSeconds(ListPage &page, int rounds)
 {
-    WriteBenchTables(100000, 110000); // group Group0 holds 10,000 contacts
-    YesDialogs dialogs;
-    Dialogs::install(&dialogs);
-    ContactStore store;
-    ListPage page(&store);
+    auto *name = page.findChild<QLineEdit *>(QStringLiteral("editSearchName"));
+    page.findChild<QCheckBox *>(QStringLiteral("CheckBoxSearches"))->setChecked(true);
+    const QString typed = QStringLiteral("an");
+    const double seconds = SecondsOf([&] {
+        for (int i = 0; i < rounds; ++i) {
+            name->setText(typed.left(1));
+            name->setText(typed);
+        }
+    });
+    return seconds / (rounds * 2);
+}
+
+// Opens the tables in the program's folder as start-up does, the list shown.
+void OpenList(ContactStore &store, ListPage &page)
+{
     page.resize(540, 630);
     store.OpenContactTables();
     store.BuildMembershipCache();
     store.BuildContactCache();
     page.FillGroupPicker();
     page.RefreshList();
+}
+} // namespace
 
-    auto *name = page.findChild<QLineEdit *>(QStringLiteral("editSearchName"));
-    page.findChild<QCheckBox *>(QStringLiteral("CheckBoxSearches"))->setChecked(true);
-    const QString typed = QStringLiteral("an");
-    constexpr int rounds = 10;
-    const double keystroke = SecondsOf([&] {
-        for (int i = 0; i < rounds; ++i) {
-            name->setText(typed.left(1));
-            name->setText(typed);
-        }
-    });
+void RunListBench()
+{
+    PlaceBenchTables(100000, 110000); // group Group0 holds 10,000 contacts
+    YesDialogs dialogs;
+    Dialogs::install(&dialogs);
+    ContactStore store;
+    ListPage page(&store);
+    OpenList(store, page);
+
+    constexpr int rounds = keystrokeRounds;
+    const double keystroke = KeystrokeSeconds(page, rounds);
     const QString path = QDir::current().filePath(QString::fromLatin1(ContactStore::folderName) + "/" +
                                                   ContactStore::contactFileName);
     SqliteDatabase db;
@@ -61,9 +77,9 @@ void RunListBench()
                 ++rows;
             benchmark::DoNotOptimize(rows);
         }
-    });
-    Report("list.keystroke_100k_ms", keystroke * 1000 / (rounds * 2), "ms");
-    Report("list.sqlite_like_100k_ms", like * 1000 / (rounds * 2), "ms");
+    }) / (rounds * 2);
+    Report("list.keystroke_100k_ms", keystroke * 1000, "ms");
+    Report("list.sqlite_like_100k_ms", like * 1000, "ms");
     Report("list.keystroke_ratio", keystroke / like, "x");
     page.Clearallsearchcriteria1Click();
 
@@ -86,5 +102,19 @@ void RunListBench()
     store.ClientDataSetNamesGroups().moveTo(9999);
     const double join = SecondsOf([&] { page.findChild<QPushButton *>("BitBtnAddUntilCursor")->click(); });
     Report("list.join_10k_s", join, "s");
+    Dialogs::install(nullptr);
+    RunInOwnProcess("list-1m");
+}
+
+// One keystroke over 1,000,000 contacts and 1,500,000 memberships.
+void RunListMillionBench()
+{
+    PlaceBenchTables(1000000, 1500000);
+    YesDialogs dialogs;
+    Dialogs::install(&dialogs);
+    ContactStore store;
+    ListPage page(&store);
+    OpenList(store, page);
+    Report("list.keystroke_1m_ms", KeystrokeSeconds(page, keystrokeRounds) * 1000, "ms");
     Dialogs::install(nullptr);
 }

@@ -20,38 +20,57 @@ void SelectAll(const QString &path)
         }
     }
 }
-} // namespace
 
-void RunStoreBench()
+QDir TableFolder()
 {
-    WriteBenchTables(100000, 150000);
-    const QDir folder(QDir::current().filePath(QString::fromLatin1(ContactStore::folderName)));
+    return QDir(QDir::current().filePath(QString::fromLatin1(ContactStore::folderName)));
+}
 
+// sqlite3 reading every row of both tables as text.
+double SelectSeconds()
+{
+    return SecondsOf([] {
+        SelectAll(TableFolder().filePath(ContactStore::contactFileName));
+        SelectAll(TableFolder().filePath(ContactStore::membershipFileName));
+    });
+}
+
+struct Opening
+{
+    double seconds = 0;
+    double residentMb = 0;
+};
+
+// Opens the tables as start-up does, up to the first list.
+Opening OpenAsStartUp(ContactStore &store)
+{
     const double before = ResidentMegabytes();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const long faultsBefore = usage.ru_minflt;
-    ContactStore store;
     double parts[4];
     parts[0] = SecondsOf([&] { store.OpenContactTables(); });
     parts[1] = SecondsOf([&] { store.BuildMembershipCache(); });
     parts[2] = SecondsOf([&] { store.BuildContactCache(); });
     parts[3] = SecondsOf([&] { store.RefreshList(); });
-    const double open = parts[0] + parts[1] + parts[2] + parts[3];
     getrusage(RUSAGE_SELF, &usage);
-    const long faults = usage.ru_minflt - faultsBefore;
     if (qEnvironmentVariableIsSet("BENCH_DETAIL")) {
-        std::fprintf(stderr, "page faults while opening: %ld\n", faults);
+        std::fprintf(stderr, "page faults while opening: %ld\n", usage.ru_minflt - faultsBefore);
         std::fprintf(stderr, "open %.3f membership %.3f contact %.3f refresh %.3f\n", parts[0], parts[1], parts[2], parts[3]);
     }
-    const double rss = ResidentMegabytes() - before;
-    const double select = SecondsOf([&] {
-        SelectAll(folder.filePath(ContactStore::contactFileName));
-        SelectAll(folder.filePath(ContactStore::membershipFileName));
-    });
-    Report("store.open_100k_s", open, "s");
+    return {parts[0] + parts[1] + parts[2] + parts[3], ResidentMegabytes() - before};
+}
+} // namespace
+
+void RunStoreBench()
+{
+    PlaceBenchTables(100000, 150000);
+    ContactStore store;
+    const Opening open = OpenAsStartUp(store);
+    const double select = SelectSeconds();
+    Report("store.open_100k_s", open.seconds, "s");
     Report("store.sqlite_select_100k_s", select, "s");
-    Report("store.open_ratio", open / select, "x");
+    Report("store.open_ratio", open.seconds / select, "x");
 
     constexpr int saves = 20;
     const double save = SecondsOf([&] {
@@ -68,5 +87,18 @@ void RunStoreBench()
                                 QStringLiteral("GROUP:\\Bench"));
     });
     Report("store.append_one_ms", append * 1000 / saves, "ms");
-    Report("store.rss_100k_mb", rss, "MB");
+    Report("store.rss_100k_mb", open.residentMb, "MB");
+    RunInOwnProcess("store-1m");
+}
+
+// 1,000,000 contacts and 1,500,000 memberships, from a fresh heap.
+void RunStoreMillionBench()
+{
+    PlaceBenchTables(1000000, 1500000);
+    ContactStore store;
+    const Opening open = OpenAsStartUp(store);
+    const double select = SelectSeconds();
+    Report("store.open_1m_s", open.seconds, "s");
+    Report("store.sqlite_select_1m_s", select, "s");
+    Report("store.rss_1m_mb", open.residentMb, "MB");
 }

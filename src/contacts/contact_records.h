@@ -1,11 +1,19 @@
 #pragma once
 
+#include "text_helpers.h"
+
 #include <QDateTime>
 #include <QString>
 
 // The list shows at most this many characters of a name and of a country.
 constexpr int listNameLength = 80;
 constexpr int listCountryLength = 20;
+
+// The part of a text the list shows (most texts are short enough to be shown whole).
+inline QStringView ListedPart(QStringView text, qsizetype length)
+{
+    return text.size() <= length ? text : text.left(FittingLength(text, length));
+}
 
 // One contact as the contact cache keeps it.
 struct TmeuPhotosData

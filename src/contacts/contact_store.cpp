@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "dialogs.h"
 #include "group_value.h"
+#include "heap_warm_up.h"
 #include "text_helpers.h"
 #include "translator.h"
 
@@ -309,6 +310,7 @@ void ContactStore::BuildContactCache()
     if (m_contactCacheBuilt && m_contactCacheBuiltAt == m_photos.changeCount())
         return;
     m_contactCache.clear();
+    m_searchIndex.invalidate();
     m_contactCache.reserve(m_photos.nextAutoInc(), m_photos.totalRowCount());
     int walked = 0;
     m_photos.forEachStoredRow([&](StoredRow row) {
@@ -331,6 +333,7 @@ void ContactStore::CacheContact()
     m_contactCache.insert(contact, TmeuPhotosData{row[P_Name].toString(), row[P_PhoneMobile].toString(),
                                                   row[P_countryPrefix].toString(), row[P_countryName].toString(),
                                                   row[P_UID].toString(), row[P_ModificationTime].toString()});
+    m_searchIndex.update(contact, *m_contactCache.find(contact));
 }
 
 void ContactStore::BuildMembershipCache()
@@ -341,6 +344,7 @@ void ContactStore::BuildMembershipCache()
     m_contactMembershipIndex.clear();
     m_contactMembershipIndex.reserve(m_photos.nextAutoInc(), m_photos.totalRowCount());
     m_membershipCache.reserve(size_t(m_namesGroups.recordCount() + cacheGrowth));
+    MapInAtOnce(m_membershipCache.data(), m_membershipCache.capacity() * sizeof(valoresDeTabelas));
     int walked = 0;
     m_namesGroups.forEachStoredRow([&](StoredRow row) {
         if (!row.isNull(G_Order))
@@ -496,8 +500,10 @@ void ContactStore::deleteContactRow(qint64 contact)
     if (m_photos.isEditing())
         m_photos.cancel();
     m_photos.setIndexFields({QStringLiteral("Ordem")});
-    if (m_photos.findKey({contact}) && m_photos.deleteCurrent())
+    if (m_photos.findKey({contact}) && m_photos.deleteCurrent()) {
         m_contactCache.remove(contact);
+        m_searchIndex.remove(contact);
+    }
 }
 
 bool ContactStore::SyncContactToRow(std::optional<qint64> number)
@@ -560,7 +566,7 @@ void ContactStore::BuildVisibleSet()
     m_buildingVisibleSet = true;
     if (listStateProvider)
         listStateProvider(m_listState);
-    m_visibleSet = VisibleSet::build(m_membershipCache, m_contactCache, m_listState);
+    m_visibleSet = VisibleSet::build(m_membershipCache, m_contactCache, m_listState, &m_searchIndex);
     m_buildingVisibleSet = false;
 }
 

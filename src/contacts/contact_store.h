@@ -163,6 +163,7 @@ private:
     TableFile m_namesGroupsFile;
 
     ContactCache m_contactCache;
+    SearchIndex m_searchIndex; // follows m_contactCache
     quint64 m_contactCacheBuiltAt = 0; // the contact table's change count when last built
     bool m_contactCacheBuilt = false;
     QString m_lastGroupAdded;

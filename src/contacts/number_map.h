@@ -1,5 +1,7 @@
 #pragma once
 
+#include "heap_warm_up.h"
+
 #include <QHash>
 #include <optional>
 #include <vector>
@@ -15,8 +17,10 @@ public:
     // dense).
     void reserve(qint64 highest, qint64 entries)
     {
-        if (highest >= 0 && highest < denseLimit(entries))
+        if (highest >= 0 && highest < denseLimit(entries)) {
             m_dense.reserve(size_t(highest) + 1);
+            MapInAtOnce(m_dense.data(), m_dense.capacity() * sizeof(m_dense.front()));
+        }
     }
 
     qsizetype size() const { return m_size; }
@@ -66,6 +70,17 @@ public:
         }
         --m_size;
         return true;
+    }
+
+    // Calls visit(number, entry) for every entry, in no particular order.
+    template <typename F> void forEach(F &&visit) const
+    {
+        for (size_t number = 0; number < m_dense.size(); ++number) {
+            if (m_dense[number])
+                visit(qint64(number), *m_dense[number]);
+        }
+        for (auto it = m_sparse.cbegin(); it != m_sparse.cend(); ++it)
+            visit(it.key(), it.value());
     }
 
     void clear()

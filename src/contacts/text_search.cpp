@@ -112,3 +112,8 @@ bool TextSearch::foundIn(QStringView value) const
 {
     return m_needle.isEmpty() || folded(value, m_ignoreAccents).contains(m_needle);
 }
+
+QStringView TextSearch::foldedIgnoringAccents(QStringView value)
+{
+    return folded(value, true);
+}

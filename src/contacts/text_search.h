@@ -13,6 +13,12 @@ public:
 
     bool isEmpty() const { return m_needle.isEmpty(); }
     bool foundIn(QStringView value) const;
+    // Whether accents are ignored (none were typed); the typed text as it is compared.
+    bool ignoresAccents() const { return m_ignoreAccents; }
+    const QString &needle() const { return m_needle; }
+    // A value as a search that ignores accents compares it; valid until the next call on this
+    // thread. foundIn() is then the same as finding needle() in it.
+    static QStringView foldedIgnoringAccents(QStringView value);
 
 private:
     bool m_ignoreAccents = true;

@@ -12,12 +12,6 @@ inline QChar folded(QChar c)
     return u >= 'a' && u <= 'z' ? QChar(char16_t(u - 32)) : c;
 }
 
-// The part of a text the list shows (most texts are short enough to be shown whole).
-inline QStringView listed(QStringView text, qsizetype length)
-{
-    return text.size() <= length ? text : text.left(FittingLength(text, length));
-}
-
 // The search sees a contact's texts as the list shows them.
 bool entryQualifies(const valoresDeTabelas &entry, const NumberMap<TmeuPhotosData> &contacts, const ListState &state,
                     const GroupValue::ShownGroup &shown, const VisibleSet::Searches &searches)
@@ -29,8 +23,8 @@ bool entryQualifies(const valoresDeTabelas &entry, const NumberMap<TmeuPhotosDat
     static const TmeuPhotosData none;
     const TmeuPhotosData *found = contacts.find(entry.OrderPhotos);
     const TmeuPhotosData &contact = found ? *found : none;
-    return searches.name.foundIn(listed(contact.Name, listNameLength)) &&
-           searches.country.foundIn(listed(contact.countryName, listCountryLength)) &&
+    return searches.name.foundIn(ListedPart(contact.Name, listNameLength)) &&
+           searches.country.foundIn(ListedPart(contact.countryName, listCountryLength)) &&
            searches.prefix.foundIn(contact.countryPrefix) && searches.phone.foundIn(contact.PhoneMobile);
 }
 } // namespace
@@ -81,25 +75,36 @@ void VisibleSet::mark(std::vector<bool> &bits, QSet<qint64> &overflow, qint64 nu
 }
 
 VisibleSet VisibleSet::build(const std::vector<valoresDeTabelas> &cache, const NumberMap<TmeuPhotosData> &contacts,
-                             const ListState &state)
+                             const ListState &state, SearchIndex *index)
 {
     VisibleSet set;
     set.m_state = state;
     set.m_shown = GroupValue::ShownGroup(state.pickerText);
     set.m_searches = {TextSearch(state.searchName), TextSearch(state.searchCountry), TextSearch(state.searchPrefix),
                       TextSearch(state.searchPhone)};
+    const Searches &searches = set.m_searches;
+    const SearchIndex::Searches indexed = {&searches.name, &searches.country, &searches.prefix, &searches.phone};
+    const bool useIndex = index && !state.showGroup && state.filterOn && SearchIndex::canAnswer(indexed) &&
+                          index->prepare(contacts);
+    if (useIndex)
+        index->search(indexed);
+    set.m_entries.reserve(cache.size());
     for (const valoresDeTabelas &entry : cache) {
         if (entry.deleted)
             continue;
         set.m_highMark = std::max(set.m_highMark, entry.Order);
-        if (set.containsContact(entry.OrderPhotos) || !entryQualifies(entry, contacts, state, set.m_shown, set.m_searches))
+        if (set.containsContact(entry.OrderPhotos))
+            continue;
+        if (useIndex ? !index->found(entry.OrderPhotos) : !entryQualifies(entry, contacts, state, set.m_shown, searches))
             continue;
         mark(set.m_contacts, set.m_bigContacts, entry.OrderPhotos, true);
         mark(set.m_orders, set.m_bigOrders, entry.Order, true);
         set.m_entries.push_back({entry.Order, entry.OrderPhotos});
     }
-    std::sort(set.m_entries.begin(), set.m_entries.end(),
-              [](const Entry &a, const Entry &b) { return a.order < b.order; });
+    // The cache is in Order but for rows saved since it was built.
+    const auto byOrder = [](const Entry &a, const Entry &b) { return a.order < b.order; };
+    if (!std::is_sorted(set.m_entries.begin(), set.m_entries.end(), byOrder))
+        std::sort(set.m_entries.begin(), set.m_entries.end(), byOrder);
     return set;
 }
 

@@ -4,6 +4,7 @@
 #include "group_value.h"
 #include "list_state.h"
 #include "number_map.h"
+#include "search_index.h"
 #include "text_search.h"
 
 #include <QSet>
@@ -26,9 +27,10 @@ public:
     };
 
     // One pass over the membership cache: every contact at most once, through its first
-    // qualifying row (group shown, search filter, or everything).
+    // qualifying row (group shown, search filter, or everything). A search index over the
+    // contacts, when given, answers the searches it can.
     static VisibleSet build(const std::vector<valoresDeTabelas> &cache, const NumberMap<TmeuPhotosData> &contacts,
-                            const ListState &state);
+                            const ListState &state, SearchIndex *index = nullptr);
     // Whether value contains text, comparing letters a-z without regard to case only.
     static bool containsFolded(QStringView value, const QString &text);
 

@@ -114,16 +114,25 @@ TEST_F(ContactStoreTest, EditedNameIsStampedAndFoundBySearch)
 {
     open();
     const qint64 ann = add("Ann");
+    add("Anna");
+    // A search before the edit, so the texts it compares were read before the name changed.
+    store->listState().filterOn = true;
+    store->listState().searchName = QStringLiteral("ann");
+    store->RefreshList();
+    ASSERT_EQ(store->visibleSet().count(), 2);
     const QString uid = store->contactCache().value(ann).UID;
     clock.set(clock.now().addSecs(60));
     ASSERT_TRUE(store->ChangeContact(ann, {"Zoe", "912345678", "351", "Portugal"}));
     EXPECT_EQ(store->contactCache().value(ann).UID, uid);
     EXPECT_EQ(store->contactCache().value(ann).modificationTime(), clock.now());
-    store->listState().filterOn = true;
     store->listState().searchName = QStringLiteral("zo");
     store->RefreshList();
     EXPECT_EQ(store->visibleSet().count(), 1);
     EXPECT_EQ(store->ClientDataSetNamesGroups().value(QStringLiteral("Name")).toString(), QStringLiteral("Zoe"));
+    store->listState().searchName = QStringLiteral("ann");
+    store->RefreshList();
+    ASSERT_EQ(store->visibleSet().count(), 1);
+    EXPECT_EQ(store->ClientDataSetNamesGroups().value(QStringLiteral("Name")).toString(), QStringLiteral("Anna"));
 }
 
 // A contact whose membership rows are all gone from the file is listed under no group.
