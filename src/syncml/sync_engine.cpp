@@ -55,7 +55,7 @@ SyncEngine::SyncEngine(SyncSession &session, ChangeStore &store, ContactStore &c
     : m_session(session)
     , m_store(store)
     , m_contacts(contacts)
-    , m_messages(session, store)
+    , m_messages(session)
 {
 }
 
@@ -214,7 +214,7 @@ bool SyncEngine::sendLocalPackage()
     SendLocalChanges();
     // Written before the package goes: a kill from now on leaves the ids just given and what
     // waits for the server's acknowledgement.
-    m_store.SaveChangeStore();
+    m_store.SaveChangesSoFar();
     bool more = addWaitingChanges();
     for (;;) {
         if (!m_messages.ExchangeMessage(!more))
@@ -432,7 +432,8 @@ void SyncEngine::SendLocalChanges()
     const auto &contacts = m_contacts.contactCache();
     for (int index = 0; index < rows.count(); ++index) {
         const TmeuPhotosData *contact = contacts.find(rows.at(index).contact);
-        if (!contact)
+        // A contact in several groups is one item.
+        if (!contact || (!contact->UID.isEmpty() && visited.contains(contact->UID.toLower())))
             continue;
         visited.insert(contact->UID.toLower());
         const std::optional<QString> known = m_store.UidToLocalId(contact->UID);
@@ -681,7 +682,7 @@ void SyncEngine::HandleServerCommand(const QDomElement &command)
     m_contacts.endBulk();
     // The contact tables now hold the server's items: their records go to disk with them, so a
     // program killed before the Map still knows them next time. A failure is reported at the end.
-    m_store.SaveChangeStore();
+    m_store.SaveChangesSoFar();
 }
 
 QString SyncEngine::ApplyServerItem(const QDomElement &command)
