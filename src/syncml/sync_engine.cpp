@@ -80,12 +80,20 @@ void SyncEngine::report(const QString &key, const QString &tail)
         m_hooks.report({ key, tail });
 }
 
+void SyncEngine::showProgress()
+{
+    if (m_hooks.progress)
+        m_hooks.progress(m_itemsSent, m_itemsReceived);
+}
+
 void SyncEngine::RunSyncSession(bool slowSyncChosen)
 {
     if (m_syncRunning) {
         m_session.cancelRequested = true;
         return;
     }
+    m_itemsSent = 0;
+    m_itemsReceived = 0;
     // Edits made here that a slow sync did not carry go in one two-way session more.
     if (runSession(slowSyncChosen, false))
         runSession(false, true);
@@ -217,6 +225,7 @@ bool SyncEngine::sendLocalPackage()
     m_store.SaveChangesSoFar();
     bool more = addWaitingChanges();
     for (;;) {
+        showProgress();
         if (!m_messages.ExchangeMessage(!more))
             return false;
         if (!more)
@@ -249,6 +258,7 @@ void SyncEngine::exchangeLoop()
             m_session.setError({ QStringLiteral("SyncML protocol error") });
             return;
         }
+        showProgress();
         if (m_hooks.letInputThrough)
             m_hooks.letInputThrough();
         if (m_session.cancelRequested || !m_session.errorText.isEmpty() || (m_nothingApplied && serverDone))
@@ -615,6 +625,7 @@ bool SyncEngine::addWaitingChanges()
         size += cost;
         first = false;
         ++m_nextWaiting;
+        ++m_itemsSent;
         if (change.kind == u"Delete") {
             report(QStringLiteral("Sent order to delete LocURI: "), change.localId);
         } else {
@@ -650,6 +661,8 @@ void SyncEngine::HandleServerCommand(const QDomElement &command)
     }
 
     QString status = QStringLiteral("200");
+    if (name == u"Add" || name == u"Replace" || name == u"Delete")
+        ++m_itemsReceived;
     if (name == u"Add" || name == u"Replace")
         status = ApplyServerItem(command);
     else if (name == u"Delete")
