@@ -108,7 +108,7 @@ bool SyncEngine::runSession(bool slowSyncChosen, bool followingUp)
     m_waiting.clear();
     m_nextWaiting = 0;
     m_editedHere.clear();
-    m_nameOfItem.clear();
+    m_sentChanges.clear();
     m_unpaired.clear();
     m_unpairedByCard.clear();
     m_unpairedByName.clear();
@@ -574,7 +574,7 @@ void SyncEngine::queueUnpairedAsNew()
 
 void SyncEngine::queueChange(const LocalChange &change)
 {
-    m_nameOfItem.insert(change.localId, change.name);
+    m_sentChanges.insert(change.localId, change);
     m_waiting << change;
 }
 
@@ -596,10 +596,17 @@ void SyncEngine::handleItemStatus(const QString &command, const QString &localId
         if (command == u"Replace" && code == u"404")
             m_store.StoreRecord(ChangeStore::pendingKind, itemKey, addToGo);
         report(QStringLiteral("Not accepted by the server, to be sent again: "),
-            m_nameOfItem.value(localId, localId) + QStringLiteral(" (") + code + u')');
+            (m_sentChanges.contains(localId) ? m_sentChanges.value(localId).name : localId) + QStringLiteral(" (")
+                + code + u')');
         return;
     }
     m_store.RemoveRecord(ChangeStore::pendingKind, itemKey);
+    // Our edit of an item the server had deleted meanwhile: the server took it anew.
+    if (command == u"Replace" && code == u"201") {
+        const LocalChange sent = m_sentChanges.value(localId);
+        report(QStringLiteral("Conflict, this computer's version kept; the server had deleted it: "),
+            sent.name + QStringLiteral(" / ") + sent.mobile);
+    }
 }
 
 bool SyncEngine::addWaitingChanges()
@@ -736,6 +743,10 @@ QString SyncEngine::ApplyServerItem(const QDomElement &command)
     const QString status = newItem ? QStringLiteral("201") : QStringLiteral("200");
     if (!card)
         return status;
+    // The server edited what we deleted in this session, and brings it back.
+    if (knownId && m_sentChanges.value(localId).kind == u"Delete")
+        report(QStringLiteral("Conflict, the server's version kept; this computer had deleted it: "),
+            card->name + QStringLiteral(" / ") + card->mobile);
 
     ContactStore::ContactFields fields { card->name, card->mobile, {}, {} };
     const std::optional<qint64> contact = newItem ? std::nullopt : contactByUid(uid);

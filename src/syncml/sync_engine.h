@@ -124,7 +124,7 @@ private:
     QDateTime m_lastSyncMoment;
     QDateTime m_changesTakenAt;
     QList<LocalChange> m_waiting;
-    QHash<QString, QString> m_nameOfItem; // local id -> contact name, of the changes sent
+    QHash<QString, LocalChange> m_sentChanges; // by local id
     QSet<QString> m_editedHere; // local ids of contacts edited here since the last good session
     // A slow sync's local contacts that no server card stood for yet, and their indexes.
     QSet<qint64> m_unpaired;
