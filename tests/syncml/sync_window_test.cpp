@@ -324,6 +324,25 @@ TEST_F(SyncWindowTest, StopEndsASessionAtOnceWhileTheServerIsSilent)
     EXPECT_EQ(m_window.optionalSyncButton()->text(), "Synchronize");
 }
 
+// An answer past the size cap, whole or never ending, is named for what it is, in the box and the
+// report.
+TEST_F(SyncWindowTest, AnAnswerOverTheSizeCapIsNamedTooLarge)
+{
+    attach();
+    for (const auto behaviour : { HostileServer::Behaviour::Oversized, HostileServer::Behaviour::Endless }) {
+        SCOPED_TRACE(int(behaviour));
+        HostileServer server(behaviour);
+        ASSERT_TRUE(server.listening());
+        enterServer(server.baseUrl());
+        m_dialogs.shown.clear();
+        m_window.optionalSyncButton()->click();
+        EXPECT_EQ(lastReportLine(m_window), "The server's answer is too large");
+        EXPECT_EQ(m_dialogs.shown, QStringList { "The server's answer is too large" });
+        EXPECT_EQ(m_window.optionalSyncButton()->text(), "Synchronize");
+        EXPECT_EQ(m_window.progressLabel()->text(), "Items sent: 0, received: 0");
+    }
+}
+
 namespace {
 
 // Both windows walked by a language switch, over a small dictionary that also holds texts a user
