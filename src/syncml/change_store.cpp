@@ -192,6 +192,9 @@ void ChangeStore::replayJournal(const QByteArray &fileHash)
             break;
         const QString record = text.mid(blank + 1);
         const QString prefix = record.left(prefixSize);
+        // What we write: a prefix ends with a blank, and no record holds a line break.
+        if (!prefix.endsWith(u' ') || record.contains(u'\r') || record.contains(u'\n'))
+            break;
         if (text.startsWith(u'S'))
             batch.append({ prefix, record });
         else if (text.startsWith(u'R') && record == prefix)
