@@ -50,6 +50,9 @@ double ReceiveCpuSeconds()
         session.databaseName = QStringLiteral("contacts");
         ChangeStore store;
         SyncEngine engine(session, store, contacts);
+        // The client's time is measured: a server slowed by a loaded machine must not end the run.
+        engine.messages().transport().setTransferDeadlineMs(300000);
+        engine.messages().transport().setReadTimeoutMs(300000);
         QString last;
         engine.hooks().report = [&](const SyncReportLine &line) { last = line.text(); };
         const double cpuBefore = CpuSeconds();

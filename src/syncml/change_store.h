@@ -3,13 +3,14 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <map>
 #include <optional>
 #include <utility>
 
 // What the program remembers between synchronisations, in hashedSyncML.sml beside the
 // executable: one "kind key value" record a line, first match wins. Read once, on first use;
 // lookups go through an index, so a session's cost grows with its items, not their square.
+// During a session the changes go to a journal beside the file, so that each save costs what
+// changed; the file itself is written whole once a session ends.
 class ChangeStore {
 public:
     static constexpr const char *fileName = "hashedSyncML.sml";
@@ -55,27 +56,40 @@ public:
     // (UID, local id) in UID order, ignoring case.
     QList<std::pair<QString, QString>> UidTable() const;
 
-    // Writes the file when something changed since the last save, replacing it whole; false when
-    // that failed, with the reason in error when given (the changes stay to be saved again).
-    // Called at the end of every session, not only at program end: a program killed after a sync
-    // must not forget the server's item ids.
+    // Writes the file when something changed since it was last written, replacing it whole, and
+    // drops the journal; false when that failed, with the reason in error when given (the changes
+    // stay to be saved again). Called at the end of every session, not only at program end: a
+    // program killed after a sync must not forget the server's item ids.
     bool SaveChangeStore(QString *error = nullptr);
+    // Appends the changes made since the last save to the journal, in one piece that a later
+    // load takes whole or not at all; false when that failed (the changes stay to be saved).
+    bool SaveChangesSoFar(QString *error = nullptr);
     QString path() const;
-    bool changed() const { return m_changed; }
+    // Beside the file: the changes made since it was last written whole, for the file it extends.
+    QString journalPath() const;
+    bool changed() const { return !m_unsaved.isEmpty(); }
     // The records in list order, for inspection.
     QStringList records();
 
 private:
-    struct CaseInsensitiveLess {
-        bool operator()(const QString &a, const QString &b) const
-        {
-            return a.compare(b, Qt::CaseInsensitive) < 0;
-        }
+    // A record of the UID table's host: where it stands, its UID as written and its local id.
+    struct UidRecord {
+        qsizetype position = 0;
+        QString uid;
+        QString localId;
     };
 
     void ensureLoaded();
-    qsizetype find(const QString &kind, const QString &key) const;
+    void replayJournal(const QByteArray &fileHash);
+    qsizetype find(const QString &prefix) const;
     void indexRecord(qsizetype index);
+    // What StoreRecord and RemoveRecord do, and what the journal's lines repeat.
+    bool storeLine(const QString &prefix, const QString &record);
+    bool removeLine(const QString &prefix);
+    std::optional<UidRecord> uidRecordAt(qsizetype index) const;
+    void trackUid(qsizetype index);
+    void untrackUid(qsizetype index);
+    bool startJournal(const QByteArray &lines, QString *error);
 
     QString m_path;
     QString m_sessionHost;
@@ -85,6 +99,14 @@ private:
     // Positions of the records by their kind and the first word of their key, in file order.
     QHash<QString, QList<qsizetype>> m_index;
     bool m_loaded = false;
-    bool m_changed = false;
-    std::map<QString, QString, CaseInsensitiveLess> m_uidTable;
+    // Journal lines of the changes not yet on disk.
+    QByteArray m_unsaved;
+    // The hash of the file as last read or written, which the journal names as its base; whether
+    // the journal on disk extends it.
+    QByteArray m_fileHash;
+    bool m_journalStarted = false;
+    bool m_journalBroken = false;
+    // The records of the UID table's host by case-folded UID, in file order: the last one wins.
+    QString m_uidPrefix;
+    QHash<QString, QList<UidRecord>> m_uidRecords;
 };

@@ -128,6 +128,7 @@ TFormSyncML::TFormSyncML(QWidget *parent)
     , m_richEdit1(newBanner("RichEdit1", this))
     , m_richEdit2(newBanner("RichEdit2", this))
     , m_memoSyncMLclient(new QPlainTextEdit(this))
+    , m_labelProgress(new QLabel(this))
     , m_timer1(new QTimer(this))
 {
     setObjectName("FormSyncML");
@@ -192,6 +193,9 @@ void TFormSyncML::attach(ContactStore &contacts, ServiceAccess service, TFormSyn
     showWebAccessText();
     m_engine = std::make_unique<SyncEngine>(m_session, m_changeStore, contacts);
     m_engine->messages().transport().setExtraCaFile(m_service.extraCaFile);
+    // A Stop click is taken while the server is awaited, not only between messages; during a
+    // session the input gate keeps every other window out.
+    m_engine->messages().transport().setWaitFlags(QEventLoop::AllEvents);
 }
 
 bool TFormSyncML::syncRunning() const
@@ -226,7 +230,7 @@ void TFormSyncML::CheckBoxSlowSyncClick(bool checked)
 void TFormSyncML::BitBtn7Click()
 {
     if (syncRunning()) {
-        m_engine->requestCancel();
+        m_engine->abortSession();
         return;
     }
     CheckBoxSecureOptionalServerClick();
@@ -242,7 +246,7 @@ void TFormSyncML::BitBtn7Click()
 void TFormSyncML::BitBtn2Click()
 {
     if (syncRunning()) {
-        m_engine->requestCancel();
+        m_engine->abortSession();
         return;
     }
     if (!m_service.ensureSignedIn || !m_service.ensureSignedIn())
@@ -297,6 +301,9 @@ void TFormSyncML::RunSyncSession(QPushButton *button)
         m_timer1->start();
         m_reportLines.clear();
         m_memoSyncMLclient->clear();
+        m_itemsSentAndReceived = {};
+        showProgress();
+        m_labelProgress->show();
         button->setText(Translate("Stop"));
         repaint();
     };
@@ -317,6 +324,10 @@ void TFormSyncML::RunSyncSession(QPushButton *button)
         QLineEdit *const fields[]
             = { m_editSyncMLhost, m_editSyncMLuser, m_editSyncMLpassword, m_editSyncMLdatabase };
         fields[int(entry)]->setFocus();
+    };
+    hooks.progress = [this](int sent, int received) {
+        m_itemsSentAndReceived = { sent, received };
+        showProgress();
     };
     hooks.showGroup = m_showGroup;
     hooks.letInputThrough = [] { QCoreApplication::processEvents(); };
@@ -364,13 +375,21 @@ void TFormSyncML::showReport()
     scroll->setValue(position);
 }
 
-// The web address ends a line and names or ids end report lines, so the walk of a language
-// switch cannot translate those lines.
+void TFormSyncML::showProgress()
+{
+    m_labelProgress->setText(Translate("Items sent: %1, received: %2")
+                                 .arg(m_itemsSentAndReceived.first)
+                                 .arg(m_itemsSentAndReceived.second));
+}
+
+// The web address ends a line, names or ids end report lines and counts fill the progress line,
+// so the walk of a language switch cannot translate those lines.
 void TFormSyncML::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
         showWebAccessText();
         showReport();
+        showProgress();
     }
     QDialog::changeEvent(event);
 }
@@ -473,8 +492,14 @@ QWidget *TFormSyncML::newReportPanel()
     m_memoSyncMLclient->setReadOnly(true);
     m_memoSyncMLclient->setProperty("Composed", true);
     m_memoSyncMLclient->setParent(panel);
+    // Shown from the first synchronisation on.
+    m_labelProgress->setObjectName("LabelSyncProgress");
+    m_labelProgress->setProperty("Composed", true);
+    m_labelProgress->setParent(panel);
+    m_labelProgress->hide();
     auto *layout = new QVBoxLayout(panel);
     layout->addWidget(NewNamedLabel("Label7", "Sendalix Contact Manager", panel, true));
     layout->addWidget(m_memoSyncMLclient);
+    layout->addWidget(m_labelProgress);
     return panel;
 }

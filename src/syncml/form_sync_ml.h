@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -66,6 +67,8 @@ public:
     QTextEdit *banner() const { return m_richEdit1; }
     QTextEdit *webAccessText() const { return m_richEdit2; }
     QPlainTextEdit *reportMemo() const { return m_memoSyncMLclient; }
+    // Items sent and received by the synchronisation that runs or last ran.
+    QLabel *progressLabel() const { return m_labelProgress; }
     QTimer *blinkTimer() const { return m_timer1; }
 
     void EditSyncMLhostChange();
@@ -90,6 +93,7 @@ private:
     void showIdleBanner();
     void showWebAccessText();
     void showReport();
+    void showProgress();
     void showServiceFields();
     QWidget *newOptionalServerColumn();
     QWidget *newServiceServerColumn();
@@ -109,6 +113,7 @@ private:
     QTextEdit *m_richEdit1;
     QTextEdit *m_richEdit2;
     QPlainTextEdit *m_memoSyncMLclient;
+    QLabel *m_labelProgress;
     QTimer *m_timer1;
     QLineEdit *m_edit5 = nullptr;
     QLineEdit *m_edit6 = nullptr;
@@ -117,6 +122,7 @@ private:
     QList<QWidget *> m_hiddenServiceFields;
     // The memo's lines, composed again in the language in force after a switch.
     QList<SyncReportLine> m_reportLines { { QStringLiteral("Report"), {} } };
+    std::pair<int, int> m_itemsSentAndReceived;
 
     bool m_adjustingSecure = false; // the host's change handler is setting the Secure box
     SyncSession m_session;

@@ -55,7 +55,7 @@ SyncEngine::SyncEngine(SyncSession &session, ChangeStore &store, ContactStore &c
     : m_session(session)
     , m_store(store)
     , m_contacts(contacts)
-    , m_messages(session, store)
+    , m_messages(session)
 {
 }
 
@@ -80,12 +80,20 @@ void SyncEngine::report(const QString &key, const QString &tail)
         m_hooks.report({ key, tail });
 }
 
+void SyncEngine::showProgress()
+{
+    if (m_hooks.progress)
+        m_hooks.progress(m_itemsSent, m_itemsReceived);
+}
+
 void SyncEngine::RunSyncSession(bool slowSyncChosen)
 {
     if (m_syncRunning) {
         m_session.cancelRequested = true;
         return;
     }
+    m_itemsSent = 0;
+    m_itemsReceived = 0;
     // Edits made here that a slow sync did not carry go in one two-way session more.
     if (runSession(slowSyncChosen, false))
         runSession(false, true);
@@ -100,7 +108,7 @@ bool SyncEngine::runSession(bool slowSyncChosen, bool followingUp)
     m_waiting.clear();
     m_nextWaiting = 0;
     m_editedHere.clear();
-    m_nameOfItem.clear();
+    m_sentChanges.clear();
     m_unpaired.clear();
     m_unpairedByCard.clear();
     m_unpairedByName.clear();
@@ -214,9 +222,10 @@ bool SyncEngine::sendLocalPackage()
     SendLocalChanges();
     // Written before the package goes: a kill from now on leaves the ids just given and what
     // waits for the server's acknowledgement.
-    m_store.SaveChangeStore();
+    m_store.SaveChangesSoFar();
     bool more = addWaitingChanges();
     for (;;) {
+        showProgress();
         if (!m_messages.ExchangeMessage(!more))
             return false;
         if (!more)
@@ -249,6 +258,7 @@ void SyncEngine::exchangeLoop()
             m_session.setError({ QStringLiteral("SyncML protocol error") });
             return;
         }
+        showProgress();
         if (m_hooks.letInputThrough)
             m_hooks.letInputThrough();
         if (m_session.cancelRequested || !m_session.errorText.isEmpty() || (m_nothingApplied && serverDone))
@@ -432,7 +442,8 @@ void SyncEngine::SendLocalChanges()
     const auto &contacts = m_contacts.contactCache();
     for (int index = 0; index < rows.count(); ++index) {
         const TmeuPhotosData *contact = contacts.find(rows.at(index).contact);
-        if (!contact)
+        // A contact in several groups is one item.
+        if (!contact || (!contact->UID.isEmpty() && visited.contains(contact->UID.toLower())))
             continue;
         visited.insert(contact->UID.toLower());
         const std::optional<QString> known = m_store.UidToLocalId(contact->UID);
@@ -563,7 +574,7 @@ void SyncEngine::queueUnpairedAsNew()
 
 void SyncEngine::queueChange(const LocalChange &change)
 {
-    m_nameOfItem.insert(change.localId, change.name);
+    m_sentChanges.insert(change.localId, change);
     m_waiting << change;
 }
 
@@ -585,10 +596,17 @@ void SyncEngine::handleItemStatus(const QString &command, const QString &localId
         if (command == u"Replace" && code == u"404")
             m_store.StoreRecord(ChangeStore::pendingKind, itemKey, addToGo);
         report(QStringLiteral("Not accepted by the server, to be sent again: "),
-            m_nameOfItem.value(localId, localId) + QStringLiteral(" (") + code + u')');
+            (m_sentChanges.contains(localId) ? m_sentChanges.value(localId).name : localId) + QStringLiteral(" (")
+                + code + u')');
         return;
     }
     m_store.RemoveRecord(ChangeStore::pendingKind, itemKey);
+    // Our edit of an item the server had deleted meanwhile: the server took it anew.
+    if (command == u"Replace" && code == u"201") {
+        const LocalChange sent = m_sentChanges.value(localId);
+        report(QStringLiteral("Conflict, this computer's version kept; the server had deleted it: "),
+            sent.name + QStringLiteral(" / ") + sent.mobile);
+    }
 }
 
 bool SyncEngine::addWaitingChanges()
@@ -614,6 +632,7 @@ bool SyncEngine::addWaitingChanges()
         size += cost;
         first = false;
         ++m_nextWaiting;
+        ++m_itemsSent;
         if (change.kind == u"Delete") {
             report(QStringLiteral("Sent order to delete LocURI: "), change.localId);
         } else {
@@ -649,6 +668,8 @@ void SyncEngine::HandleServerCommand(const QDomElement &command)
     }
 
     QString status = QStringLiteral("200");
+    if (name == u"Add" || name == u"Replace" || name == u"Delete")
+        ++m_itemsReceived;
     if (name == u"Add" || name == u"Replace")
         status = ApplyServerItem(command);
     else if (name == u"Delete")
@@ -681,7 +702,7 @@ void SyncEngine::HandleServerCommand(const QDomElement &command)
     m_contacts.endBulk();
     // The contact tables now hold the server's items: their records go to disk with them, so a
     // program killed before the Map still knows them next time. A failure is reported at the end.
-    m_store.SaveChangeStore();
+    m_store.SaveChangesSoFar();
 }
 
 QString SyncEngine::ApplyServerItem(const QDomElement &command)
@@ -722,6 +743,10 @@ QString SyncEngine::ApplyServerItem(const QDomElement &command)
     const QString status = newItem ? QStringLiteral("201") : QStringLiteral("200");
     if (!card)
         return status;
+    // The server edited what we deleted in this session, and brings it back.
+    if (knownId && m_sentChanges.value(localId).kind == u"Delete")
+        report(QStringLiteral("Conflict, the server's version kept; this computer had deleted it: "),
+            card->name + QStringLiteral(" / ") + card->mobile);
 
     ContactStore::ContactFields fields { card->name, card->mobile, {}, {} };
     const std::optional<qint64> contact = newItem ? std::nullopt : contactByUid(uid);

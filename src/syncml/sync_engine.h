@@ -33,6 +33,8 @@ public:
         std::function<void(const QString &group, bool showGroup)> showGroup;
         // Pending user input, so that a Stop click reaches requestCancel.
         std::function<void()> letInputThrough;
+        // Items sent and received so far by this synchronisation, as its messages go.
+        std::function<void(int sent, int received)> progress;
     };
 
     SyncEngine(SyncSession &session, ChangeStore &store, ContactStore &contacts);
@@ -98,6 +100,7 @@ private:
     bool findMembershipRow(qint64 contact);
     int messageLimit() const;
     void report(const QString &key, const QString &tail = {});
+    void showProgress();
     void keepLocalIdsFresh();
     void rememberServerCard(const QString &itemKey, const ServerCardParts &parts, qint64 contact);
     ServerCardParts serverPartsFor(const QString &itemKey, const QString &contactName);
@@ -110,6 +113,8 @@ private:
     Hooks m_hooks;
 
     bool m_syncRunning = false;
+    int m_itemsSent = 0;
+    int m_itemsReceived = 0;
     bool m_slowSync = false;
     bool m_nothingApplied = false;
     QString m_sentAnchor;
@@ -119,7 +124,7 @@ private:
     QDateTime m_lastSyncMoment;
     QDateTime m_changesTakenAt;
     QList<LocalChange> m_waiting;
-    QHash<QString, QString> m_nameOfItem; // local id -> contact name, of the changes sent
+    QHash<QString, LocalChange> m_sentChanges; // by local id
     QSet<QString> m_editedHere; // local ids of contacts edited here since the last good session
     // A slow sync's local contacts that no server card stood for yet, and their indexes.
     QSet<qint64> m_unpaired;

@@ -1,7 +1,6 @@
 #include "sync_messages.h"
 
 #include "app_folder.h"
-#include "change_store.h"
 #include "contact_store.h"
 #include "developer_mode.h"
 #include "sync_answer.h"
@@ -40,9 +39,8 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 
 }
 
-SyncMessages::SyncMessages(SyncSession &session, ChangeStore &store)
+SyncMessages::SyncMessages(SyncSession &session)
     : m_session(session)
-    , m_store(store)
 {
 }
 
@@ -367,7 +365,6 @@ bool SyncMessages::ExchangeMessage(bool final)
 {
     if (m_session.cancelRequested)
         return false;
-    m_store.BuildUidMap(m_session.hostAddress);
     if (final)
         append(m_body, QStringLiteral("Final"));
     QByteArray body = SyncXmlWriter::MessageBody(m_outgoing);

@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 
-class ChangeStore;
 struct SyncReportLine;
 struct SyncSession;
 
@@ -19,10 +18,12 @@ class SyncMessages {
 public:
     static constexpr const char *sentCopyName = "xmlSentByContactManager2.xml";
     static constexpr const char *receivedCopyName = "xmlReceivedByContactManager.xml";
-    static constexpr int announcedMaxMsgSize = 20000;
+    // Fewer, larger messages cost the client less per item; with our statuses for them the server
+    // still holds both within its buffer.
+    static constexpr int announcedMaxMsgSize = 60000;
     static constexpr int smallestAnnouncedMaxMsgSize = 2000;
 
-    SyncMessages(SyncSession &session, ChangeStore &store);
+    explicit SyncMessages(SyncSession &session);
 
     // One POST and its answer; given the address and the message.
     using Exchange = std::function<HttpConnection::Response(const QString &url, const QByteArray &body)>;
@@ -73,7 +74,6 @@ private:
     void writeDeveloperCopy(const char *name, const QByteArray &bytes) const;
 
     SyncSession &m_session;
-    ChangeStore &m_store;
     SyncTransport m_transport;
     Exchange m_exchange;
     QDomDocument m_outgoing;

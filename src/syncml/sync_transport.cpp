@@ -43,10 +43,15 @@ void SyncTransport::setTransferDeadlineMs(int milliseconds)
     m_deadlineMs = milliseconds;
 }
 
+void SyncTransport::setReadTimeoutMs(int milliseconds)
+{
+    m_readTimeoutMs = milliseconds;
+}
+
 std::shared_ptr<HttpConnection> SyncTransport::newConnection() const
 {
     auto connection = std::make_shared<HttpConnection>();
-    const int timeout = developerMode() ? developerReadTimeoutMs : readTimeoutMs;
+    const int timeout = developerMode() ? developerReadTimeoutMs : m_readTimeoutMs;
     connection->setUserAgent(QStringLiteral("Sendalix Contact Manager"));
     connection->setReadTimeoutMs(timeout);
     connection->setConnectTimeoutMs(timeout);

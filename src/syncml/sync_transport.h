@@ -28,6 +28,8 @@ public:
     // What the calling thread handles while it waits; user input waits by default.
     void setWaitFlags(QEventLoop::ProcessEventsFlags flags);
     void setTransferDeadlineMs(int milliseconds);
+    // How long the server may stay silent, in place of readTimeoutMs.
+    void setReadTimeoutMs(int milliseconds);
 
     HttpConnection::Response post(const QString &url, const QByteArray &body);
     // Ends the POST in progress, from any thread; a later POST runs normally.
@@ -40,6 +42,7 @@ private:
     QString m_keyPassPhrase;
     QEventLoop::ProcessEventsFlags m_waitFlags = QEventLoop::ExcludeUserInputEvents;
     int m_deadlineMs = transferDeadlineMs;
+    int m_readTimeoutMs = readTimeoutMs;
     QThreadPool m_pool;
     std::mutex m_currentLock;
     std::shared_ptr<HttpConnection> m_current;

@@ -213,3 +213,87 @@ TEST_F(ChangeStoreTest, EveryDistinctIdReadsBackItsOwnRecord)
         EXPECT_EQ(store.UidToLocalId("UID-" + value), ids[i]) << ids[i].toStdString();
     }
 }
+
+// What a session saves as it goes costs what changed: the file stays as it was, and a program
+// killed before the session's end finds every saved change at its next start.
+TEST_F(ChangeStoreTest, ChangesSavedSoFarAreFoundAfterAKillWithoutRewritingTheFile)
+{
+    writeFile(storePath(), "SOURCURI src+1 L1\r\nSOURCURI src+2 L2\r\nSMLLOURI LOCURI=h/s+1END; UID-A\r\n");
+    {
+        ChangeStore store;
+        store.setSessionHost("http://h/s");
+        store.StoreRecord(ChangeStore::serverItemKind, "src+1", "L1b");
+        EXPECT_TRUE(store.RemoveRecord(ChangeStore::serverItemKind, "src+2"));
+        store.StoreRecord(ChangeStore::localItemKind, ChangeStore::LocalItemKey("http://h/s", "2"), "UID-B");
+        ASSERT_TRUE(store.SaveChangesSoFar());
+        EXPECT_FALSE(store.changed());
+        store.StoreRecord(ChangeStore::serverItemKind, "src+3", QString::fromUtf8("Νίκος"));
+        ASSERT_TRUE(store.SaveChangesSoFar());
+        EXPECT_EQ(fileBytes(storePath()), "SOURCURI src+1 L1\r\nSOURCURI src+2 L2\r\nSMLLOURI LOCURI=h/s+1END; UID-A\r\n");
+    }
+    const QStringList expected { "SOURCURI src+1 L1b", "SMLLOURI LOCURI=h/s+1END; UID-A",
+        "SMLLOURI LOCURI=h/s+2END; UID-B", QString::fromUtf8("SOURCURI src+3 Νίκος") };
+    ChangeStore store;
+    store.setSessionHost("http://h/s");
+    EXPECT_EQ(store.records(), expected);
+    EXPECT_EQ(store.UidToLocalId("UID-B"), "2");
+
+    // Written whole at the session's end, the file holds it all and the journal goes.
+    store.StoreRecord(ChangeStore::anchorKind, "k", "v");
+    ASSERT_TRUE(store.SaveChangeStore());
+    EXPECT_FALSE(QFileInfo::exists(store.journalPath()));
+    EXPECT_EQ(ChangeStore().records(), expected + QStringList { "SyncMLen k v" });
+}
+
+// A batch cut short is left out whole; a journal of another file (one replaced since, or
+// written whole by a program killed before it removed the journal) is not taken at all.
+TEST_F(ChangeStoreTest, AJournalIsTakenOnlyInWholeBatchesAndForItsOwnFile)
+{
+    {
+        ChangeStore store;
+        store.StoreRecord(ChangeStore::anchorKind, "a", "1");
+        ASSERT_TRUE(store.SaveChangeStore());
+        store.StoreRecord(ChangeStore::anchorKind, "b", "2");
+        ASSERT_TRUE(store.SaveChangesSoFar());
+        store.StoreRecord(ChangeStore::anchorKind, "c", "3");
+        store.StoreRecord(ChangeStore::anchorKind, "d", "4");
+        ASSERT_TRUE(store.SaveChangesSoFar());
+    }
+    const QString journal = ChangeStore().journalPath();
+    const QByteArray whole = fileBytes(journal);
+    const QByteArray cut = whole.left(whole.indexOf("SyncMLen d"));
+    writeFile(journal, cut);
+    {
+        ChangeStore store;
+        EXPECT_EQ(store.records(), QStringList({ "SyncMLen a 1", "SyncMLen b 2" }));
+        // The cut batch's rest does not join the next one.
+        store.StoreRecord(ChangeStore::anchorKind, "e", "5");
+        ASSERT_TRUE(store.SaveChangesSoFar());
+    }
+    EXPECT_EQ(ChangeStore().records(), QStringList({ "SyncMLen a 1", "SyncMLen b 2", "SyncMLen e 5" }));
+
+    const QByteArray current = fileBytes(journal);
+    writeFile(storePath(), "SyncMLen a 1\r\nSyncMLen z 9\r\n");
+    writeFile(journal, current);
+    EXPECT_EQ(ChangeStore().records(), QStringList({ "SyncMLen a 1", "SyncMLen z 9" }));
+}
+
+// The UID table follows every record stored or removed: a removed record gives its UID back to
+// the record before it, a record given another UID moves.
+TEST_F(ChangeStoreTest, TheUidTableFollowsEveryChange)
+{
+    ChangeStore store;
+    store.setSessionHost("http://h/s");
+    const auto key = [](const char *localId) { return ChangeStore::LocalItemKey("http://h/s", localId); };
+    store.StoreRecord(ChangeStore::localItemKind, key("1"), "UID-A");
+    store.StoreRecord(ChangeStore::localItemKind, key("2"), "uid-a");
+    store.StoreRecord(ChangeStore::localItemKind, ChangeStore::LocalItemKey("http://other/s", "3"), "UID-A");
+    EXPECT_EQ(store.UidToLocalId("UID-A"), "2");
+    EXPECT_TRUE(store.RemoveRecord(ChangeStore::localItemKind, key("2")));
+    EXPECT_EQ(store.UidToLocalId("uid-a"), "1");
+    store.StoreRecord(ChangeStore::localItemKind, key("1"), "UID-B");
+    EXPECT_EQ(store.UidToLocalId("UID-A"), std::nullopt);
+    store.StoreRecord(ChangeStore::localItemKind, key("4"), "UID-0");
+    const QList<std::pair<QString, QString>> expected { { "UID-0", "4" }, { "UID-B", "1" } };
+    EXPECT_EQ(store.UidTable(), expected);
+}

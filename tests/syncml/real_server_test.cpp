@@ -77,8 +77,7 @@ TEST_F(RealServerTest, ASlowSyncOfTwoCardsEachWay)
     session.databaseName = "contacts";
     session.deviceNumber = "12345678";
     session.StartSession();
-    ChangeStore store;
-    SyncMessages messages(session, store);
+    SyncMessages messages(session);
 
     messages.BeginMessage();
     messages.AddDevInfGet();

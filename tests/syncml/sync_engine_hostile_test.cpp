@@ -167,7 +167,7 @@ TEST_F(SyncEngineHostileTest, AServersSmallLimitIsAskedOfItsMessages)
     const struct {
         const char *serverLimit;
         const char *asked;
-    } cases[] = { { "150000", "20000" }, { "10000", "6000" }, { "1", "2000" }, { "-5", "20000" } };
+    } cases[] = { { "150000", "60000" }, { "10000", "6000" }, { "1", "2000" }, { "-5", "60000" } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.serverLimit);
         QByteArray first = syncFixture("server_answer_1.xml");
@@ -177,7 +177,7 @@ TEST_F(SyncEngineHostileTest, AServersSmallLimitIsAskedOfItsMessages)
         m_requests.clear();
         m_engine.RunSyncSession(false);
         ASSERT_EQ(m_requests.size(), 2);
-        EXPECT_TRUE(m_requests[0].contains("<MaxMsgSize xmlns=\"syncml:metinf\">20000</MaxMsgSize>"));
+        EXPECT_TRUE(m_requests[0].contains("<MaxMsgSize xmlns=\"syncml:metinf\">60000</MaxMsgSize>"));
         EXPECT_TRUE(m_requests[1].contains(
             QByteArray("<MaxMsgSize xmlns=\"syncml:metinf\">") + c.asked + "</MaxMsgSize>"))
             << m_requests[1].constData();

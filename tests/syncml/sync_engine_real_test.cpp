@@ -338,3 +338,55 @@ TEST_F(SyncEngineRealTest, AProgramKilledWithinItsPackageLeavesNothingToDuplicat
     EXPECT_EQ(localCards(), sorted(local));
     EXPECT_EQ(serverCards(), sorted(local));
 }
+
+// An edit on one side meeting a delete on the other: whatever the outcome, the report names the
+// conflict, the side that won and what the other had, and nothing typed here goes without it.
+TEST_F(SyncEngineRealTest, AnEditMeetingADeleteIsReportedAsAConflict)
+{
+    const struct {
+        const char *name;
+        bool editedHere;
+        const char *line;
+        QStringList after;
+    } cases[] = {
+        { "edited here, deleted on the server", true,
+            "Conflict, this computer's version kept; the server had deleted it: Bob Here / 777",
+            { card("Bob Here", "777") } },
+        { "deleted here, edited on the server", false,
+            "Conflict, the server's version kept; this computer had deleted it: Bob Server / 556",
+            { card("Bob Server", "556") } },
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        m_server.writeCard("bob.vcf", bobCard);
+        sync();
+        ASSERT_TRUE(succeeded()) << m_report.join('\n').toStdString();
+        ASSERT_EQ(localCards(), QStringList { card("Bob Server", "555") });
+        nextSecond();
+        if (test.editedHere) {
+            ASSERT_TRUE(m_contacts.ChangeContact(localContact("Bob Server"), { "Bob Here", "777", {}, {} }));
+            m_server.cards().remove("bob.vcf");
+        } else {
+            ASSERT_TRUE(m_contacts.FindMembership(localContact("Bob Server")));
+            ASSERT_TRUE(m_contacts.DeleteCurrentRow());
+            m_server.writeCard("bob.vcf", QByteArray(bobCard).replace("555", "556"));
+        }
+        nextSecond();
+        sync();
+        ASSERT_TRUE(succeeded()) << m_report.join('\n').toStdString();
+        EXPECT_TRUE(m_report.contains(test.line)) << m_report.join('\n').toStdString();
+        EXPECT_EQ(localCards(), test.after);
+        EXPECT_EQ(serverCards(), test.after);
+
+        // Both sides agree from then on.
+        sync();
+        ASSERT_TRUE(succeeded()) << m_report.join('\n').toStdString();
+        EXPECT_EQ(m_report, QStringList { "Synchronization was successful." });
+        EXPECT_EQ(localCards(), test.after);
+        EXPECT_EQ(serverCards(), test.after);
+        for (const QString &file : m_server.cards().entryList(QDir::Files))
+            m_server.cards().remove(file);
+        nextSecond();
+        sync();
+    }
+}

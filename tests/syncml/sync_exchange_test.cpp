@@ -183,13 +183,12 @@ TEST(SyncPostAddress, SecureAndRespUriForms)
         { "http://h:9000/s", 80, "http://h:9001/s", std::nullopt },
         { "https://h/s", 443, "ftp://h/s", std::nullopt },
     };
-    ChangeStore store;
     for (const auto &test : cases) {
         SyncSession session;
         session.hostAddress = test.host;
         session.port = test.port;
         session.targetAddress = test.target;
-        SyncMessages messages(session, store);
+        SyncMessages messages(session);
         EXPECT_EQ(messages.PostAddress(), test.address) << test.host << " " << test.target;
     }
 }

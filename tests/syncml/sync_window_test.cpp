@@ -271,6 +271,78 @@ TEST_F(SyncWindowTest, ServiceSessionAgainstTheDemoService)
     EXPECT_EQ(contactCount(), 300);
 }
 
+// A long session shows how far it got, message after message, and ends with what went each way.
+TEST_F(SyncWindowTest, ALongSessionShowsItemsSentAndReceivedAsItGoes)
+{
+    RealSyncServer server;
+    const QString failure = server.start();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    for (int i = 0; i < 300; ++i)
+        server.writeCard(QStringLiteral("s%1.vcf").arg(i),
+            "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Server" + QByteArray::number(i) + ";Card;;;\r\nFN:Card Server"
+                + QByteArray::number(i) + "\r\nTEL;CELL:" + QByteArray::number(960000000 + i) + "\r\nEND:VCARD\r\n");
+    m_contacts.beginBulk();
+    for (int i = 0; i < 100; ++i)
+        m_contacts.AppendContact({ QStringLiteral("Local %1").arg(i), QString::number(910000000 + i), {}, {} }, {});
+    m_contacts.endBulk();
+    attach();
+    enterServer(server.url());
+    EXPECT_TRUE(m_window.progressLabel()->isHidden());
+
+    QStringList seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QString text = m_window.progressLabel()->text();
+        if (m_window.syncRunning() && (seen.isEmpty() || seen.last() != text))
+            seen << text;
+    });
+    watch.start(5);
+    m_window.optionalSyncButton()->click();
+    ASSERT_EQ(lastReportLine(m_window), "Synchronization was successful.")
+        << m_window.reportMemo()->toPlainText().toStdString();
+    EXPECT_FALSE(m_window.progressLabel()->isHidden());
+    EXPECT_EQ(m_window.progressLabel()->text(), "Items sent: 100, received: 300");
+    EXPECT_GE(seen.size(), 3) << seen.join(u'|').toStdString();
+    EXPECT_EQ(seen.value(0), "Items sent: 0, received: 0");
+}
+
+// Stop ends the session at once, even while the server keeps the answer waiting.
+TEST_F(SyncWindowTest, StopEndsASessionAtOnceWhileTheServerIsSilent)
+{
+    HostileServer server(HostileServer::Behaviour::Silent);
+    ASSERT_TRUE(server.listening());
+    attach();
+    enterServer(server.baseUrl());
+    m_window.show();
+    QTimer::singleShot(300, &m_window, [&] { QTest::mouseClick(m_window.optionalSyncButton(), Qt::LeftButton); });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    m_window.optionalSyncButton()->click();
+    EXPECT_LT(elapsed.elapsed(), 3000);
+    EXPECT_EQ(lastReportLine(m_window), "Canceled by the user");
+    EXPECT_TRUE(m_dialogs.shown.isEmpty()) << m_dialogs.shown.join(u'|').toStdString();
+    EXPECT_EQ(m_window.optionalSyncButton()->text(), "Synchronize");
+}
+
+// An answer past the size cap, whole or never ending, is named for what it is, in the box and the
+// report.
+TEST_F(SyncWindowTest, AnAnswerOverTheSizeCapIsNamedTooLarge)
+{
+    attach();
+    for (const auto behaviour : { HostileServer::Behaviour::Oversized, HostileServer::Behaviour::Endless }) {
+        SCOPED_TRACE(int(behaviour));
+        HostileServer server(behaviour);
+        ASSERT_TRUE(server.listening());
+        enterServer(server.baseUrl());
+        m_dialogs.shown.clear();
+        m_window.optionalSyncButton()->click();
+        EXPECT_EQ(lastReportLine(m_window), "The server's answer is too large");
+        EXPECT_EQ(m_dialogs.shown, QStringList { "The server's answer is too large" });
+        EXPECT_EQ(m_window.optionalSyncButton()->text(), "Synchronize");
+        EXPECT_EQ(m_window.progressLabel()->text(), "Items sent: 0, received: 0");
+    }
+}
+
 namespace {
 
 // Both windows walked by a language switch, over a small dictionary that also holds texts a user

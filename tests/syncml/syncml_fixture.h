@@ -55,5 +55,5 @@ protected:
     CaptureServer m_server;
     SyncSession m_session;
     ChangeStore m_store;
-    SyncMessages m_messages { m_session, m_store };
+    SyncMessages m_messages { m_session };
 };

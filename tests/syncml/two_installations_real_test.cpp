@@ -1,8 +1,10 @@
 #include "app_folder.h"
+#include "demo_service_process.h"
 #include "qt_printers.h"
 #include "sync_engine_real_fixture.h"
 
 #include <QTemporaryDir>
+#include <functional>
 
 // One installation of the program: its own folder, tables, records and engine.
 class Installation {
@@ -22,8 +24,9 @@ public:
 
     QString device() { return m_store.DeviceIdentity(); }
 
-    void connectTo(const QString &url)
+    void connectTo(const QString &url, const QString &extraCaFile = {})
     {
+        m_engine.messages().transport().setExtraCaFile(extraCaFile);
         m_session.hostAddress = url;
         m_session.userName = QStringLiteral("ana");
         m_session.password = QStringLiteral("secret");
@@ -64,22 +67,12 @@ private:
     QStringList m_report;
 };
 
-// Two installations of one account: each is a device of its own to the server, so adds, edits and
-// deletes on either reach the other, and neither doubles nor reverts anything.
-TEST(TwoInstallationsRealTest, AddsEditsAndDeletesOnEachReachTheOtherOverThreeRounds)
+// Each round: x, then y, then x again, so that both hold what either changed; serverCards gives
+// the server's cards where the test can read them.
+void ThreeRoundsOfAddsEditsAndDeletes(
+    Installation &x, Installation &y, const std::function<std::optional<QStringList>()> &serverCards)
 {
-    TempAppFolder folder;
-    ScriptedDialogs dialogs;
-    Installation x;
-    Installation y;
-    RealSyncServer server;
-    const QString failure = server.start("ana", "secret", { x.device(), y.device() });
-    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-    x.connectTo(server.url());
-    y.connectTo(server.url());
-    const auto serverCards = [&] { return sorted(server.readCards().values()); };
     const auto nextSecond = [] { QThread::msleep(1100); };
-    // Each round: x, then y, then x again, so that both hold what either changed.
     const auto round = [&](const QStringList &expected) {
         nextSecond();
         ASSERT_TRUE(x.sync()) << x.report().toStdString();
@@ -89,7 +82,9 @@ TEST(TwoInstallationsRealTest, AddsEditsAndDeletesOnEachReachTheOtherOverThreeRo
         ASSERT_TRUE(x.sync()) << x.report().toStdString();
         EXPECT_EQ(x.cards(), sorted(expected)) << x.report().toStdString();
         EXPECT_EQ(y.cards(), sorted(expected)) << y.report().toStdString();
-        EXPECT_EQ(serverCards(), sorted(expected));
+        if (const std::optional<QStringList> held = serverCards()) {
+            EXPECT_EQ(*held, sorted(expected));
+        }
     };
 
     x.add("Alpha", "901");
@@ -109,4 +104,34 @@ TEST(TwoInstallationsRealTest, AddsEditsAndDeletesOnEachReachTheOtherOverThreeRo
     y.edit("Alpha", "9011");
     x.add("Epsilon", "905");
     round({ card("Alpha", "9011"), card("Gamma", "9030"), card("Epsilon", "905") });
+}
+
+// Two installations of one account: each is a device of its own to the server, so adds, edits and
+// deletes on either reach the other, and neither doubles nor reverts anything.
+TEST(TwoInstallationsRealTest, AddsEditsAndDeletesOnEachReachTheOtherOverThreeRounds)
+{
+    TempAppFolder folder;
+    ScriptedDialogs dialogs;
+    Installation x;
+    Installation y;
+    RealSyncServer server;
+    const QString failure = server.start("ana", "secret", { x.device(), y.device() });
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    x.connectTo(server.url());
+    y.connectTo(server.url());
+    ThreeRoundsOfAddsEditsAndDeletes(x, y, [&] { return std::optional(sorted(server.readCards().values())); });
+}
+
+// The same against the demo service's own SyncML server, over HTTPS.
+TEST(TwoInstallationsRealTest, TheDemoServiceKeepsTwoInstallationsApartOverThreeRounds)
+{
+    TempAppFolder folder;
+    ScriptedDialogs dialogs;
+    DemoServiceProcess demo({ "ana:secret" });
+    ASSERT_TRUE(demo.running()) << demo.error().toStdString();
+    Installation x;
+    Installation y;
+    x.connectTo(demo.baseUrl(), demo.certificatePath());
+    y.connectTo(demo.baseUrl(), demo.certificatePath());
+    ThreeRoundsOfAddsEditsAndDeletes(x, y, [] { return std::optional<QStringList>(); });
 }
