@@ -83,6 +83,7 @@ struct SyncMLDemoServer::Session {
     QStringList sentDeletions;
     QSet<QString> changedByClient;
     QDateTime lastUse;
+    quint64 useOrder = 0; // orders uses within the same millisecond
 };
 
 // The reply being built: commands numbered in order.
@@ -214,6 +215,7 @@ SyncMLDemoServer::Reply SyncMLDemoServer::handleLocked(
     bool final = true;
     if (session) {
         session->lastUse = QDateTime::currentDateTimeUtc();
+        session->useOrder = ++m_uses;
         const int maxMsgSize = textAt(headerIn, { "Meta", "MaxMsgSize" }).toInt();
         if (maxMsgSize > 0)
             session->clientMaxMsgSize = std::clamp(maxMsgSize, 4000, ourMaxMsgSize);
@@ -284,6 +286,7 @@ SyncMLDemoServer::Session *SyncMLDemoServer::startSession(
     session->user = login.user;
     session->clientDeviceUri = device;
     session->lastUse = QDateTime::currentDateTimeUtc();
+    session->useOrder = ++m_uses;
     headerStatus = 212;
     m_sessions.insert(session->id, session);
     return session.get();
@@ -626,7 +629,7 @@ void SyncMLDemoServer::endOlderSessions(const QString &user, const QString &devi
             ofUser << *it;
         ++it;
     }
-    std::sort(ofUser.begin(), ofUser.end(), [](const auto &a, const auto &b) { return a->lastUse < b->lastUse; });
+    std::sort(ofUser.begin(), ofUser.end(), [](const auto &a, const auto &b) { return a->useOrder < b->useOrder; });
     for (qsizetype i = 0; i + maxSessionsPerUser <= ofUser.size(); ++i)
         m_sessions.remove(ofUser[i]->id);
 }

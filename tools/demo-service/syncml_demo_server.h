@@ -76,5 +76,6 @@ private:
     QString m_baseUrl;
     std::mutex m_lock;
     QHash<QString, std::shared_ptr<Session>> m_sessions;
+    quint64 m_uses = 0;
     QHash<QString, std::shared_ptr<SyncMLCardStore>> m_stores;
 };
