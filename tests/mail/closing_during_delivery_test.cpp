@@ -5,6 +5,7 @@
 #include "contact_store.h"
 #include "demo_service_process.h"
 #include "mail_peers.h"
+#include "stored_contact_names.h"
 #include "virtual_display.h"
 
 #include <QDir>
@@ -37,23 +38,6 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-// The contact names in the program folder's tables, read as the program reads them.
-QStringList contactsIn(const QString &folder)
-{
-    const QString running = AppFolder::path();
-    AppFolder::setPath(folder);
-    QStringList names;
-    {
-        ContactStore store;
-        store.OpenContactTables();
-        const int name = store.ClientDataSetPhotos().fieldIndex(QStringLiteral("Name"));
-        store.ClientDataSetPhotos().forEachStoredRow([&](StoredRow row) { names << row.text(name); });
-        store.Close();
-    }
-    AppFolder::setPath(running);
-    return names;
 }
 
 class ClosingDuringDeliveryTest : public ::testing::Test {
@@ -272,7 +256,7 @@ protected:
         EXPECT_EQ(program.exitCode(), 0);
 
         // What was saved stays: the contact, and the settings written at the end.
-        EXPECT_EQ(contactsIn(m_folder.path()), QStringList { QStringLiteral("Bea Lima") });
+        EXPECT_EQ(StoredContactNames(m_folder.path()), QStringList { QStringLiteral("Bea Lima") });
         const QByteArray settings = readFile(folderFile(QStringLiteral("SendalixSMS.ini")));
         EXPECT_TRUE(settings.startsWith("English\r\n")) << settings.constData();
         EXPECT_EQ(settings.count("\r\n"), 12);

@@ -9,6 +9,7 @@
 #include "scripted_dialogs.h"
 #include "service_client.h"
 #include "single_instance.h"
+#include "stored_contact_names.h"
 #include "temp_app_folder.h"
 
 #include <QCryptographicHash>
@@ -39,24 +40,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// The contact names in the tables of the program folder at path, read as that program reads them.
-QStringList contactsIn(const QString &folder)
-{
-    const QString running = AppFolder::path();
-    AppFolder::setPath(folder);
-    QStringList names;
-    {
-        ContactStore store;
-        store.OpenContactTables();
-        const int name = store.ClientDataSetPhotos().fieldIndex(QStringLiteral("Name"));
-        store.ClientDataSetPhotos().forEachStoredRow([&](StoredRow row) { names << row.text(name); });
-        store.Close();
-    }
-    AppFolder::setPath(running);
-    names.sort();
-    return names;
 }
 
 class PortableCopyTest : public ::testing::Test {
@@ -159,7 +142,7 @@ TEST_F(PortableCopyTest, CopiesEverythingTheProgramNeedsIntoItsOwnFolder)
             QStringList());
         EXPECT_TRUE(QFileInfo(copy.filePath(program)).isExecutable());
         EXPECT_TRUE(QFileInfo(copy.filePath("backup")).isDir());
-        EXPECT_EQ(contactsIn(copy.path()), (QStringList { "Ana", "Bruno" }));
+        EXPECT_EQ(StoredContactNames(copy.path()), (QStringList { "Ana", "Bruno" }));
         EXPECT_FALSE(QFileInfo::exists(copy.filePath("initialDatabase")));
     }
 }
@@ -170,7 +153,7 @@ TEST_F(PortableCopyTest, CopyingAgainOverAChangedCopyAsksAndKeepsItsTables)
 {
     const QString copy = places.filePath("SendalixContactManager");
     copyTo(places.path());
-    ASSERT_EQ(contactsIn(copy), (QStringList { "Ana", "Bruno" }));
+    ASSERT_EQ(StoredContactNames(copy), (QStringList { "Ana", "Bruno" }));
     addContactIn(copy, "Eva");
     add("Carla");
     ASSERT_TRUE(writeFile(app.filePath("hashedSyncML.sml"), "newer state\r\n"));
@@ -184,7 +167,7 @@ TEST_F(PortableCopyTest, CopyingAgainOverAChangedCopyAsksAndKeepsItsTables)
     copyTo(places.path());
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown.first().startsWith(question)) << qPrintable(dialogs.shown.first());
-    EXPECT_EQ(contactsIn(copy), (QStringList { "Ana", "Bruno", "Eva" }));
+    EXPECT_EQ(StoredContactNames(copy), (QStringList { "Ana", "Bruno", "Eva" }));
     EXPECT_EQ(readFile(copy + "/hashedSyncML.sml"), "sync state\r\n");
 
     dialogs.shown.clear();
@@ -192,7 +175,7 @@ TEST_F(PortableCopyTest, CopyingAgainOverAChangedCopyAsksAndKeepsItsTables)
     copyTo(places.path());
     EXPECT_EQ(dialogs.shown.size(), 2);
     EXPECT_EQ(dialogs.shown.value(1), copySucceeded);
-    EXPECT_EQ(contactsIn(copy), (QStringList { "Ana", "Bruno", "Carla" }));
+    EXPECT_EQ(StoredContactNames(copy), (QStringList { "Ana", "Bruno", "Carla" }));
     EXPECT_EQ(readFile(copy + "/hashedSyncML.sml"), "newer state\r\n");
     EXPECT_EQ(QDir(copy + "/smsSendalixDatabase").entryList(QDir::Files, QDir::Name),
         (QStringList { "namesGroups.txt", "photos.txt" }));
@@ -200,7 +183,7 @@ TEST_F(PortableCopyTest, CopyingAgainOverAChangedCopyAsksAndKeepsItsTables)
     ASSERT_EQ(kept.size(), 1);
     EXPECT_TRUE(
         dialogs.shown.first().endsWith(QDir::toNativeSeparators(copy + "/backup/" + kept.first()) + "."));
-    EXPECT_EQ(contactsIn(copy + "/backup/" + kept.first()), (QStringList { "Ana", "Bruno", "Eva" }));
+    EXPECT_EQ(StoredContactNames(copy + "/backup/" + kept.first()), (QStringList { "Ana", "Bruno", "Eva" }));
     EXPECT_EQ(QDir(copy + "/backup/" + kept.first()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
         QStringList { "smsSendalixDatabase" });
 
@@ -263,7 +246,7 @@ TEST_F(PortableCopyTest, AReadOnlyPlaceIsReportedAndTheTablesStayInUse)
     EXPECT_EQ(dialogs.shown, QStringList { "Could not create directory. Check if it is a writable medium." });
     EXPECT_TRUE(desktop.startedPrograms.isEmpty());
     add("Dora");
-    EXPECT_EQ(contactsIn(app.path()), (QStringList { "Ana", "Bruno", "Dora" }));
+    EXPECT_EQ(StoredContactNames(app.path()), (QStringList { "Ana", "Bruno", "Dora" }));
 }
 
 // A file where the data folder belongs: nothing of the copy is put in place.
@@ -344,7 +327,7 @@ TEST_F(PortableCopyTest, TheStartedCopyRunsBesideTheOriginalOnItsOwnTables)
     started.start(desktop.startedPrograms.first(), {});
     EXPECT_TRUE(runningFrom(copy, started));
     EXPECT_EQ(original.state(), QProcess::Running);
-    EXPECT_EQ(contactsIn(copy), (QStringList { "Ana", "Bruno" }));
+    EXPECT_EQ(StoredContactNames(copy), (QStringList { "Ana", "Bruno" }));
 
     for (QProcess *process : { &started, &original }) {
         ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
@@ -363,8 +346,8 @@ TEST_F(PortableCopyTest, TheStartedCopyRunsBesideTheOriginalOnItsOwnTables)
         copied.Close();
     }
     AppFolder::setPath(running);
-    EXPECT_EQ(contactsIn(copy), (QStringList { "Ana", "Bruno", "Eva" }));
-    EXPECT_EQ(contactsIn(app.path()), (QStringList { "Ana", "Bruno" }));
+    EXPECT_EQ(StoredContactNames(copy), (QStringList { "Ana", "Bruno", "Eva" }));
+    EXPECT_EQ(StoredContactNames(app.path()), (QStringList { "Ana", "Bruno" }));
 }
 
 TEST_F(PortableCopyTest, TheOfferSaysSoOnlyWhenThePasswordCannotTravel)
