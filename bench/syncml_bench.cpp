@@ -13,6 +13,17 @@
 
 namespace {
 
+// The account every run syncs, on the server at url.
+SyncSession BenchAccount(const QString &url)
+{
+    SyncSession session;
+    session.hostAddress = url;
+    session.userName = QStringLiteral("ana");
+    session.password = QStringLiteral("secret");
+    session.databaseName = QStringLiteral("contacts");
+    return session;
+}
+
 double CpuSeconds()
 {
     rusage usage {};
@@ -43,11 +54,7 @@ double ReceiveCpuSeconds()
         contacts.BuildMembershipCache();
         contacts.BuildContactCache();
         contacts.RefreshList();
-        SyncSession session;
-        session.hostAddress = server.url();
-        session.userName = QStringLiteral("ana");
-        session.password = QStringLiteral("secret");
-        session.databaseName = QStringLiteral("contacts");
+        SyncSession session = BenchAccount(server.url());
         ChangeStore store;
         SyncEngine engine(session, store, contacts);
         // The client's time is measured: a server slowed by a loaded machine must not end the run.
@@ -93,11 +100,7 @@ void RunSyncMLBench()
     }
     contacts.endBulk();
 
-    SyncSession session;
-    session.hostAddress = server.url();
-    session.userName = QStringLiteral("ana");
-    session.password = QStringLiteral("secret");
-    session.databaseName = QStringLiteral("contacts");
+    SyncSession session = BenchAccount(server.url());
     ChangeStore store;
     SyncEngine engine(session, store, contacts);
     bool ok = false;
