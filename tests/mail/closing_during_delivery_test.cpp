@@ -219,7 +219,8 @@ protected:
             [&] { return m_stall.stalledMessageFiles().size() > stalledBefore; }, windowWaitMs))
             << "the mail did not reach the server";
         const QByteArray message = readFile(m_stall.stalledMessageFiles().last());
-        EXPECT_TRUE(message.contains("photo.png")) << "the image is not in the mail";
+        EXPECT_TRUE(message.contains("photo.png")) << "the image is not in the mail:\n"
+                                                   << message.left(800).toStdString();
         EXPECT_NE(m_display.waitForWindow(program.processId(), QStringLiteral("wait"), 1000), 0u)
             << "no progress window while the mail goes out";
     }
