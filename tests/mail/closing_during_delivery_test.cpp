@@ -219,7 +219,8 @@ protected:
             [&] { return m_stall.stalledMessageFiles().size() > stalledBefore; }, windowWaitMs))
             << "the mail did not reach the server";
         const QByteArray message = readFile(m_stall.stalledMessageFiles().last());
-        EXPECT_TRUE(message.contains("photo.png")) << "the image is not in the mail";
+        EXPECT_TRUE(message.contains("photo.png")) << "the image is not in the mail:\n"
+                                                   << message.left(800).toStdString();
         EXPECT_NE(m_display.waitForWindow(program.processId(), QStringLiteral("wait"), 1000), 0u)
             << "no progress window while the mail goes out";
     }
@@ -242,14 +243,11 @@ protected:
             const quint32 main
                 = m_display.waitForWindow(program.processId(), QStringLiteral("^Sendalix SMS"), 1000);
             ASSERT_TRUE(m_display.askToClose(main));
-            // Not solved yet: during a delivery the window's first close message at times never
-            // reaches the program (no close event at all), while a second one does.
-            if (!program.waitForFinished(5000))
-                GTEST_SKIP() << "the program did not see the window's close during the delivery";
         } else {
             ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
         }
-        ASSERT_TRUE(program.state() == QProcess::NotRunning || program.waitForFinished(10000))
+        ASSERT_TRUE(program.waitForFinished(10000))
+            << "the program is still running 10 s after it was told to end\n"
             << program.readAllStandardError().toStdString();
         EXPECT_LT(clock.elapsed(), 5000);
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);

@@ -3,6 +3,13 @@ import asyncio
 import pathlib
 
 
+def write_whole(path, content):
+    """Writes beside and renames, so that whoever waits for the file never reads it half written."""
+    partial = path.with_suffix(".part")
+    partial.write_bytes(content)
+    partial.rename(path)
+
+
 class SaveToFolder:
     def __init__(self, folder):
         self.folder = pathlib.Path(folder)
@@ -18,9 +25,7 @@ class SaveToFolder:
         self.count += 1
         base = self.folder / f"{self.count:03d}"
         base.with_suffix(".rcpt").write_text("\n".join(envelope.rcpt_tos))
-        partial = base.with_suffix(".part")
-        partial.write_bytes(envelope.original_content)
-        partial.rename(base.with_suffix(".eml"))
+        write_whole(base.with_suffix(".eml"), envelope.original_content)
         return "250 OK"
 
 
@@ -40,6 +45,6 @@ class StallAfterData(SaveToFolder):
 
     async def handle_DATA(self, server, session, envelope):
         self.count += 1
-        (self.folder / f"{self.count:03d}.stalled").write_bytes(envelope.original_content)
+        write_whole(self.folder / f"{self.count:03d}.stalled", envelope.original_content)
         await asyncio.sleep(60)
         return "451 Too late"

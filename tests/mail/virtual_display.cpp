@@ -135,7 +135,11 @@ bool VirtualDisplay::askToClose(quint32 window) const
         message.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(
             connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&message));
-        sent = message.type != XCB_ATOM_NONE && xcb_flush(connection) > 0;
+        // The server drops what it has not read yet from a client that has hung up, so the close
+        // would be lost at random on a busy machine: a reply shows it has taken the request.
+        const std::unique_ptr<xcb_get_input_focus_reply_t, FreeReply> processed(
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        sent = message.type != XCB_ATOM_NONE && processed;
     }
     xcb_disconnect(connection);
     return sent;
