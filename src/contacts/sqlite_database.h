@@ -67,6 +67,10 @@ public:
 
     bool isValid() const { return m_statement != nullptr; }
     void bind(int index, const QVariant &value);
+    void bindNull(int index);
+    void bindInteger(int index, qint64 value);
+    // The text's UTF-8 is kept with the statement until this index is bound again.
+    void bindText(int index, QStringView text);
     // True while a row is available; false at the end or on an error (see failed()).
     bool step();
     bool failed() const { return m_failed; }
