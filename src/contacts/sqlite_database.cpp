@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <filesystem>
 #include <sqlite3.h>
 #include <utility>
@@ -209,11 +210,29 @@ void SqliteStatement::bindText(int index, QStringView text)
     if (m_texts.size() < size_t(index))
         m_texts.resize(size_t(index));
     // Written into the buffer this index had before, which spares an allocation a value.
-    QByteArray &utf8 = m_texts[size_t(index - 1)];
+    std::vector<char> &utf8 = m_texts[size_t(index - 1)];
+    // Never empty: a null pointer would bind a null instead of an empty text.
+    const size_t room = std::max<size_t>(1, size_t(text.size()) * 3);
+    if (utf8.size() < room)
+        utf8.resize(room);
+    const qsizetype length = encodeUtf8(text, utf8.data());
+    sqlite3_bind_text(m_statement, index, utf8.data(), int(length), SQLITE_STATIC);
+}
+
+// Most stored texts are short and plain, where a loop of our own beats setting up the codec;
+// the codec writes whatever else (3 bytes a UTF-16 unit at most).
+qsizetype SqliteStatement::encodeUtf8(QStringView text, char *out)
+{
+    qsizetype at = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            break;
+        out[at++] = char(c.unicode());
+    }
+    if (at == text.size())
+        return at;
     QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    utf8.resize(encoder.requiredSpace(text.size()));
-    utf8.truncate(encoder.appendToBuffer(utf8.data(), text) - utf8.constData());
-    sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+    return encoder.appendToBuffer(out + at, text.mid(at)) - out;
 }
 
 bool SqliteStatement::step()

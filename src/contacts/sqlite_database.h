@@ -88,6 +88,9 @@ public:
 private:
     sqlite3_stmt *m_statement = nullptr;
     bool m_failed = false;
+    // UTF-8 of text into out, which has room for 3 bytes a UTF-16 unit; its length.
+    static qsizetype encodeUtf8(QStringView text, char *out);
+
     // The UTF-8 of each bound text, kept until the next bind so SQLite need not copy it.
-    std::vector<QByteArray> m_texts;
+    std::vector<std::vector<char>> m_texts;
 };

@@ -193,8 +193,11 @@ ContactImport::Result ContactImport::run(
     contacts.disableControls();
     store.beginBulkAppend();
     // Memory faulted in page by page costs more than the writing; it is mapped in at once.
+    // While importing, the duplicate keys, the rows on their way and the caches rebuilt at the
+    // end take about half as much again as the rows keep.
     const size_t expected = size_t(std::max<qint64>(settings.expectedRows, 0));
-    WarmUpHeap(expected * size_t(std::max<qint64>(contacts.memoryPerRow() + memberships.memoryPerRow(), 0)));
+    const qint64 keptPerRow = std::max<qint64>(contacts.memoryPerRow() + memberships.memoryPerRow(), 0);
+    WarmUpHeap(expected * size_t(keptPerRow * 3 / 2));
     contacts.expectAppends(expected);
     memberships.expectAppends(expected);
     store.beginBulk();

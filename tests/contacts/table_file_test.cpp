@@ -203,3 +203,39 @@ TEST(TableFileTest, QuietAppendsKeepTheirNumbersAroundGapsAndDeletedRows)
         EXPECT_EQ(stored, expected) << c.what;
     }
 }
+
+// Texts reach the file as written, plain or not, wherever the first non-ASCII character falls.
+TEST(TableFileTest, TextsOfEveryScriptRoundTrip)
+{
+    const QStringList texts = { QString(""), QStringLiteral("plain"), QStringLiteral("Ção"), QStringLiteral("Joseé"),
+        QStringLiteral("日本語 text"), QStringLiteral("a") + QString::fromUtf16(u"\U0001F600") + QStringLiteral("b"),
+        QStringLiteral("Ñ").repeated(40) };
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("t.db"));
+    {
+        DataSet table = makeTable();
+        TableFile file(table);
+        table.setStorage(&file);
+        ASSERT_EQ(file.open(path), TableFile::OpenResult::Created);
+        std::vector<DataSet::Values> rows;
+        for (const QString &text : texts) {
+            rows.push_back({ QVariant(), text, text, 0 });
+            table.append();
+            table.setValue(1, text);
+            table.setValue(2, text);
+            ASSERT_TRUE(table.post());
+        }
+        ASSERT_TRUE(table.appendQuietly(rows));
+    }
+    DataSet table = makeTable();
+    TableFile file(table);
+    ASSERT_EQ(file.open(path), TableFile::OpenResult::Opened);
+    ASSERT_EQ(table.recordCount(), 2 * texts.size());
+    for (int i = 0; i < table.recordCount(); ++i) {
+        ASSERT_TRUE(table.moveTo(i));
+        const QString &text = texts[i % texts.size()];
+        EXPECT_EQ(table.value(1).toString(), text) << i;
+        EXPECT_EQ(table.value(2).toString(), text) << i;
+        EXPECT_FALSE(table.value(1).isNull()) << i;
+    }
+}
