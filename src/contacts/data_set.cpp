@@ -30,7 +30,12 @@ bool isTextType(FieldType type)
 
 bool hasSurrogate(QStringView text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); });
+    // Without an early exit the compiler tests many characters at once.
+    const char16_t *units = text.utf16();
+    unsigned found = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        found |= unsigned((units[i] & 0xF800) == 0xD800);
+    return found != 0;
 }
 
 // The text a variant holding a QString holds, without a copy.
@@ -255,7 +260,10 @@ QVariant DataSet::normalised(int field, QVariant value) const
 
 void DataSet::normalise(int field, QVariant &value) const
 {
-    if (value.isNull() || !value.isValid()) {
+    const int type = value.typeId();
+    if (type == QMetaType::UnknownType)
+        return;
+    if (value.isNull()) {
         value = QVariant();
         return;
     }
@@ -263,18 +271,18 @@ void DataSet::normalise(int field, QVariant &value) const
     switch (def.type) {
     case FieldType::AutoInc:
     case FieldType::Integer:
-        if (value.typeId() != QMetaType::LongLong)
+        if (type != QMetaType::LongLong)
             value = value.toLongLong();
         return;
     case FieldType::DateTime:
         // Kept as ISO text: building local date-times costs too much on large tables.
-        if (value.typeId() == QMetaType::QDateTime)
+        if (type == QMetaType::QDateTime)
             value = value.toDateTime().toString(Qt::ISODateWithMs);
-        else if (value.typeId() != QMetaType::QString)
+        else if (type != QMetaType::QString)
             value = value.toString();
         return;
     case FieldType::Text: {
-        if (value.typeId() != QMetaType::QString)
+        if (type != QMetaType::QString)
             value = value.toString();
         // Most texts are stored as they come; only those to cut or mend are copied.
         const QString &text = textOf(value);

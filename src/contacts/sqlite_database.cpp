@@ -219,20 +219,10 @@ void SqliteStatement::bindText(int index, QStringView text)
     sqlite3_bind_text(m_statement, index, utf8.data(), int(length), SQLITE_STATIC);
 }
 
-// Most stored texts are short and plain, where a loop of our own beats setting up the codec;
-// the codec writes whatever else (3 bytes a UTF-16 unit at most).
 qsizetype SqliteStatement::encodeUtf8(QStringView text, char *out)
 {
-    qsizetype at = 0;
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80)
-            break;
-        out[at++] = char(c.unicode());
-    }
-    if (at == text.size())
-        return at;
     QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    return encoder.appendToBuffer(out + at, text.mid(at)) - out;
+    return encoder.appendToBuffer(out, text) - out;
 }
 
 bool SqliteStatement::step()
