@@ -194,10 +194,10 @@ ContactImport::Result ContactImport::run(
     store.beginBulkAppend();
     // Memory faulted in page by page costs more than the writing; it is mapped in at once.
     // While importing, the duplicate keys, the rows on their way and the caches rebuilt at the
-    // end take about half as much again as the rows keep.
+    // end take about a third as much again as the rows keep (measured at a million rows).
     const size_t expected = size_t(std::max<qint64>(settings.expectedRows, 0));
     const qint64 keptPerRow = std::max<qint64>(contacts.memoryPerRow() + memberships.memoryPerRow(), 0);
-    WarmUpHeap(expected * size_t(keptPerRow * 3 / 2));
+    WarmUpHeap(expected * size_t(keptPerRow * 4 / 3));
     contacts.expectAppends(expected);
     memberships.expectAppends(expected);
     store.beginBulk();
