@@ -27,6 +27,23 @@ bool isTextType(FieldType type)
 {
     return type == FieldType::Text || type == FieldType::DateTime;
 }
+
+bool hasSurrogate(QStringView text)
+{
+    // Without an early exit the compiler tests many characters at once.
+    const char16_t *units = text.utf16();
+    unsigned found = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        found |= unsigned((units[i] & 0xF800) == 0xD800);
+    return found != 0;
+}
+
+// The text a variant holding a QString holds, without a copy.
+const QString &textOf(const QVariant &value)
+{
+    Q_ASSERT(value.typeId() == QMetaType::QString);
+    return *static_cast<const QString *>(value.constData());
+}
 } // namespace
 
 DataSet::DataSet(QString name, QVector<FieldDef> fields)
@@ -235,25 +252,46 @@ QVariant DataSet::valueAt(int position, int field) const
     return values[field];
 }
 
-QVariant DataSet::normalised(int field, const QVariant &value) const
+QVariant DataSet::normalised(int field, QVariant value) const
 {
-    if (value.isNull() || !value.isValid())
-        return {};
+    normalise(field, value);
+    return value;
+}
+
+void DataSet::normalise(int field, QVariant &value) const
+{
+    const int type = value.typeId();
+    if (type == QMetaType::UnknownType)
+        return;
+    if (value.isNull()) {
+        value = QVariant();
+        return;
+    }
     const FieldDef &def = m_fields[field];
     switch (def.type) {
     case FieldType::AutoInc:
     case FieldType::Integer:
-        return value.toLongLong();
+        if (type != QMetaType::LongLong)
+            value = value.toLongLong();
+        return;
     case FieldType::DateTime:
         // Kept as ISO text: building local date-times costs too much on large tables.
-        return value.typeId() == QMetaType::QDateTime ? QVariant(value.toDateTime().toString(Qt::ISODateWithMs))
-                                                      : QVariant(value.toString());
+        if (type == QMetaType::QDateTime)
+            value = value.toDateTime().toString(Qt::ISODateWithMs);
+        else if (type != QMetaType::QString)
+            value = value.toString();
+        return;
     case FieldType::Text: {
-        const QString text = value.toString();
-        return FitText(text, def.size > 0 ? def.size : text.size());
+        if (type != QMetaType::QString)
+            value = value.toString();
+        // Most texts are stored as they come; only those to cut or mend are copied.
+        const QString &text = textOf(value);
+        const qsizetype maxLength = def.size > 0 ? def.size : text.size();
+        if (text.size() > maxLength || hasSurrogate(text))
+            value = FitText(text, maxLength);
+        return;
     }
     }
-    return value;
 }
 
 void DataSet::setValue(int field, const QVariant &value)
@@ -710,10 +748,10 @@ bool DataSet::appendQuietly(std::vector<Values> &rows)
         if (stored.size() != m_storedFields.size())
             return false;
         for (int field = 0; field < stored.size(); ++field)
-            stored[field] = normalised(field, stored[field]);
+            normalise(field, stored[field]);
         if (m_keyField < 0)
             continue;
-        if (stored[m_keyField].isNull()) {
+        if (!stored[m_keyField].isValid()) {
             if (next == std::numeric_limits<qint64>::max())
                 return false;
             stored[m_keyField] = next;
@@ -723,9 +761,9 @@ bool DataSet::appendQuietly(std::vector<Values> &rows)
     if (m_storage && !m_storage->insertRows(rows, next))
         return false;
     m_nextAutoInc = next;
-    for (const Values &stored : rows) {
+    for (const Values &stored : std::as_const(rows)) {
         const int slot = int(m_live.size());
-        m_rows.appendRow(stored);
+        appendStored(stored);
         m_live.push_back(true);
         // Rows usually come in key order, so the index order only grows at its end.
         if (!m_quietOrderStale && (m_order.isEmpty() || lessThan(m_order.last(), slot)))
@@ -736,6 +774,29 @@ bool DataSet::appendQuietly(std::vector<Values> &rows)
     ++m_changeCount;
     m_quietAppends = true;
     return true;
+}
+
+void DataSet::appendStored(const Values &stored)
+{
+    for (int field = 0; field < stored.size(); ++field) {
+        const QVariant &value = stored[field];
+        if (!value.isValid())
+            m_rows.appendNull(field);
+        else if (isTextType(m_fields[field].type))
+            m_rows.appendText(field, textOf(value));
+        else
+            m_rows.appendInteger(field, *static_cast<const qlonglong *>(value.constData()));
+    }
+}
+
+void DataSet::expectAppends(size_t rows)
+{
+    if (!isActive() || rows == 0)
+        return;
+    const size_t total = m_live.size() + rows;
+    m_rows.reserve(total);
+    m_live.reserve(total);
+    m_order.reserve(qsizetype(total));
 }
 
 void DataSet::settleQuietAppends()

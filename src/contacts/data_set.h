@@ -67,6 +67,8 @@ public:
     virtual bool insertRows(const std::vector<QVector<QVariant>> &rows, qint64 nextAutoInc);
     virtual bool updateRow(const QVector<QVariant> &stored) = 0;
     virtual bool deleteRow(qint64 key) = 0;
+    // Heap memory a row takes once stored, with what its owner builds over it; 0: unknown.
+    virtual qint64 memoryPerRow() const { return 0; }
 };
 
 // An in-memory table: rows, a current row, edit states, an index order, a row filter,
@@ -160,6 +162,9 @@ public:
     // The same for many rows, written all or none; their keys are filled in place.
     bool appendQuietly(std::vector<Values> &rows);
     void settleQuietAppends();
+    // About this many rows will be appended quietly: room for them is made at once.
+    void expectAppends(size_t rows);
+    qint64 memoryPerRow() const { return m_storage ? m_storage->memoryPerRow() : 0; }
 
     // While disabled, bound displays hear nothing; enabling again resets them.
     void disableControls();
@@ -207,7 +212,12 @@ private:
     void setPosition(int position);
     void setState(State state);
     Values storedOf(const Values &values) const;
-    QVariant normalised(int field, const QVariant &value) const;
+    QVariant normalised(int field, QVariant value) const;
+    // Puts a value into the form its field keeps: null as an invalid variant, a qlonglong, or
+    // a QString cut to the field's size.
+    void normalise(int field, QVariant &value) const;
+    // Appends a row of values in that form to the columns.
+    void appendStored(const Values &stored);
     void fillCalculated(Values &values) const;
     void notifyReset();
     template <typename F> void notify(F &&f);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <filesystem>
 #include <sqlite3.h>
 #include <utility>
@@ -182,25 +183,46 @@ SqliteStatement::~SqliteStatement()
 
 void SqliteStatement::bind(int index, const QVariant &value)
 {
-    if (!m_statement)
-        return;
-    if (value.isNull() || !value.isValid()) {
+    if (value.isNull() || !value.isValid())
+        bindNull(index);
+    else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+        bindInteger(index, value.toLongLong());
+    else
+        bindText(index, value.toString());
+}
+
+void SqliteStatement::bindNull(int index)
+{
+    if (m_statement)
         sqlite3_bind_null(m_statement, index);
-    } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) {
-        sqlite3_bind_int64(m_statement, index, value.toLongLong());
-    } else {
-        if (index < 1)
-            return;
-        if (m_texts.size() < size_t(index))
-            m_texts.resize(size_t(index));
-        // Written into the buffer this index had before, which spares an allocation a value.
-        const QString text = value.toString();
-        QByteArray &utf8 = m_texts[size_t(index - 1)];
-        QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        utf8.resize(encoder.requiredSpace(text.size()));
-        utf8.truncate(encoder.appendToBuffer(utf8.data(), text) - utf8.constData());
-        sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
-    }
+}
+
+void SqliteStatement::bindInteger(int index, qint64 value)
+{
+    if (m_statement)
+        sqlite3_bind_int64(m_statement, index, value);
+}
+
+void SqliteStatement::bindText(int index, QStringView text)
+{
+    if (!m_statement || index < 1)
+        return;
+    if (m_texts.size() < size_t(index))
+        m_texts.resize(size_t(index));
+    // Written into the buffer this index had before, which spares an allocation a value.
+    std::vector<char> &utf8 = m_texts[size_t(index - 1)];
+    // Never empty: a null pointer would bind a null instead of an empty text.
+    const size_t room = std::max<size_t>(1, size_t(text.size()) * 3);
+    if (utf8.size() < room)
+        utf8.resize(room);
+    const qsizetype length = encodeUtf8(text, utf8.data());
+    sqlite3_bind_text(m_statement, index, utf8.data(), int(length), SQLITE_STATIC);
+}
+
+qsizetype SqliteStatement::encodeUtf8(QStringView text, char *out)
+{
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    return encoder.appendToBuffer(out, text) - out;
 }
 
 bool SqliteStatement::step()

@@ -67,6 +67,10 @@ public:
 
     bool isValid() const { return m_statement != nullptr; }
     void bind(int index, const QVariant &value);
+    void bindNull(int index);
+    void bindInteger(int index, qint64 value);
+    // The text's UTF-8 is kept with the statement until this index is bound again.
+    void bindText(int index, QStringView text);
     // True while a row is available; false at the end or on an error (see failed()).
     bool step();
     bool failed() const { return m_failed; }
@@ -84,6 +88,9 @@ public:
 private:
     sqlite3_stmt *m_statement = nullptr;
     bool m_failed = false;
+    // UTF-8 of text into out, which has room for 3 bytes a UTF-16 unit; its length.
+    static qsizetype encodeUtf8(QStringView text, char *out);
+
     // The UTF-8 of each bound text, kept until the next bind so SQLite need not copy it.
-    std::vector<QByteArray> m_texts;
+    std::vector<std::vector<char>> m_texts;
 };

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <limits>
 
 namespace {
 constexpr int applicationId = 0x53444c58; // marks our table files
@@ -251,7 +252,13 @@ bool TableFile::prepareStatements()
     m_insertMany = m_db->prepare(
         QStringLiteral("INSERT INTO %1(%2) VALUES%3").arg(rows, columnList(), manyRows.join(',')));
     m_sequence = m_db->prepare(QStringLiteral("UPDATE %1 SET value=? WHERE key='nextAutoInc'").arg(table("meta")));
+    m_keyColumn = -1;
+    for (int i = 0; i < stored.size(); ++i) {
+        if (stored[i] == m_dataSet.keyField())
+            m_keyColumn = i;
+    }
     if (!keyName.isEmpty()) {
+        m_largestKey = m_db->prepare(QStringLiteral("SELECT max(%1) FROM %2").arg(keyName, rows));
         m_update = m_db->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(rows, sets.join(','), keyName));
         m_delete = m_db->prepare(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(rows, keyName));
     }
@@ -304,6 +311,7 @@ void TableFile::close()
     m_update = SqliteStatement();
     m_delete = SqliteStatement();
     m_sequence = SqliteStatement();
+    m_largestKey = SqliteStatement();
     // A connection shared with another table closes when the last of them lets go of it.
     if (isOpen() && m_schema != QLatin1String("main"))
         m_db->detach(m_schema);
@@ -395,20 +403,18 @@ bool TableFile::insertRows(const std::vector<QVector<QVariant>> &rows, qint64 ne
         return rows.empty() || insertRow(rows.front(), nextAutoInc);
     if (!isOpen() || !m_insert.isValid() || !m_db->exec(QStringLiteral("SAVEPOINT insertRows")))
         return false;
+    std::optional<qint64> largestKey = largestStoredKey();
     bool ok = true;
     size_t at = 0;
     for (; ok && m_insertMany.isValid() && rows.size() - at >= size_t(rowsPerInsert); at += rowsPerInsert) {
         int index = 1;
-        for (size_t row = at; row < at + rowsPerInsert; ++row) {
-            for (const QVariant &value : rows[row])
-                m_insertMany.bind(index++, value);
-        }
-        ok = m_insertMany.run();
+        for (size_t row = at; row < at + rowsPerInsert; ++row)
+            index = bindRow(m_insertMany, index, rows[row], largestKey);
+        ok = m_insertMany.run() && keptKey(rows[at + rowsPerInsert - 1]);
     }
     for (; ok && at < rows.size(); ++at) {
-        for (int i = 0; i < rows[at].size(); ++i)
-            m_insert.bind(i + 1, rows[at][i]);
-        ok = m_insert.run();
+        bindRow(m_insert, 1, rows[at], largestKey);
+        ok = m_insert.run() && keptKey(rows[at]);
     }
     if (ok && nextAutoInc > 0 && m_bulk > 0) {
         m_pendingSequence = std::max(m_pendingSequence, nextAutoInc);
@@ -419,6 +425,50 @@ bool TableFile::insertRows(const std::vector<QVector<QVariant>> &rows, qint64 ne
     if (!ok)
         m_db->exec(QStringLiteral("ROLLBACK TO insertRows"));
     return m_db->exec(QStringLiteral("RELEASE insertRows")) && ok;
+}
+
+std::optional<qint64> TableFile::largestStoredKey()
+{
+    if (m_keyColumn < 0 || !m_largestKey.isValid())
+        return std::nullopt;
+    const bool found = m_largestKey.step();
+    const std::optional<qint64> largest
+        = !found || m_largestKey.failed() ? std::nullopt : std::optional<qint64>(m_largestKey.integer(0));
+    m_largestKey.reset();
+    return largest;
+}
+
+// Binds the stored values of a row (null, a qlonglong or a QString, as DataSet keeps them)
+// from index on; returns the index after them. A key one past the largest in the table is
+// left for SQLite to give, which spares it a search of the table for every row.
+int TableFile::bindRow(SqliteStatement &statement, int index, const QVector<QVariant> &row,
+    std::optional<qint64> &largestKey) const
+{
+    for (int column = 0; column < row.size(); ++column, ++index) {
+        const QVariant &value = row[column];
+        if (column == m_keyColumn && largestKey && value.typeId() == QMetaType::LongLong) {
+            const qint64 key = value.toLongLong();
+            if (*largestKey < std::numeric_limits<qint64>::max() && key == *largestKey + 1)
+                statement.bindNull(index);
+            else
+                statement.bindInteger(index, key);
+            largestKey = std::max(*largestKey, key);
+            continue;
+        }
+        switch (value.typeId()) {
+        case QMetaType::UnknownType: statement.bindNull(index); break;
+        case QMetaType::LongLong: statement.bindInteger(index, *static_cast<const qlonglong *>(value.constData())); break;
+        case QMetaType::QString: statement.bindText(index, *static_cast<const QString *>(value.constData())); break;
+        default: statement.bind(index, value); break;
+        }
+    }
+    return index;
+}
+
+// The row just written got the key it holds.
+bool TableFile::keptKey(const QVector<QVariant> &row) const
+{
+    return m_keyColumn < 0 || m_db->lastInsertId() == row[m_keyColumn].toLongLong();
 }
 
 bool TableFile::updateRow(const QVector<QVariant> &stored)

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 // Keeps a DataSet in an SQLite file: loads it on open and writes every post and delete at once.
 // A file that cannot be read as this table is put aside under a new name, never overwritten.
@@ -50,6 +51,7 @@ public:
     bool insertRows(const std::vector<QVector<QVariant>> &rows, qint64 nextAutoInc) override;
     bool updateRow(const QVector<QVariant> &stored) override;
     bool deleteRow(qint64 key) override;
+    qint64 memoryPerRow() const override { return m_memoryPerRow; }
 
     static constexpr int schemaVersion = 1;
 
@@ -65,6 +67,11 @@ private:
     bool prepareStatements();
     bool write(SqliteStatement &statement, const QVector<QVariant> &values, qint64 nextAutoInc);
     QString columnList() const;
+    // The largest key in the table; 0 when it is empty, none when it cannot be read.
+    std::optional<qint64> largestStoredKey();
+    int bindRow(SqliteStatement &statement, int index, const QVector<QVariant> &row,
+        std::optional<qint64> &largestKey) const;
+    bool keptKey(const QVector<QVariant> &row) const;
 
     DataSet &m_dataSet;
     // Shared with another table once attached to its connection.
@@ -77,6 +84,8 @@ private:
     SqliteStatement m_update;
     SqliteStatement m_delete;
     SqliteStatement m_sequence;
+    SqliteStatement m_largestKey;
+    int m_keyColumn = -1; // the key's place among the stored fields; -1: no key
     int m_bulk = 0;
     qint64 m_pendingSequence = 0; // written once when a bulk transaction ends
     qint64 m_memoryPerRow = 0;

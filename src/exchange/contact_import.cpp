@@ -1,6 +1,7 @@
 #include "contact_import.h"
 
 #include "contact_store.h"
+#include "heap_warm_up.h"
 #include "import_duplicates.h"
 #include "progress_display.h"
 
@@ -169,7 +170,9 @@ ContactImport::Result ContactImport::run(
     ContactStore &store, const SheetTable &table, const Settings &settings, ProgressDisplay &progress)
 {
     TableRows rows(table);
-    return run(store, rows, settings, progress);
+    Settings counted = settings;
+    counted.expectedRows = qint64(table.rows.size());
+    return run(store, rows, counted, progress);
 }
 
 ContactImport::Result ContactImport::run(
@@ -189,6 +192,14 @@ ContactImport::Result ContactImport::run(
     memberships.disableControls();
     contacts.disableControls();
     store.beginBulkAppend();
+    // Memory faulted in page by page costs more than the writing; it is mapped in at once.
+    // While importing, the duplicate keys, the rows on their way and the caches rebuilt at the
+    // end take about a third as much again as the rows keep (measured at a million rows).
+    const size_t expected = size_t(std::max<qint64>(settings.expectedRows, 0));
+    const qint64 keptPerRow = std::max<qint64>(contacts.memoryPerRow() + memberships.memoryPerRow(), 0);
+    WarmUpHeap(expected * size_t(keptPerRow * 4 / 3));
+    contacts.expectAppends(expected);
+    memberships.expectAppends(expected);
     store.beginBulk();
     // Rows go to the store in runs, each written all or none.
     std::vector<ContactStore::ContactFields> pending;

@@ -28,6 +28,9 @@ public:
         ImportDuplicates *duplicates = nullptr;
         // Whether a row matching a present contact is left out or added all the same.
         bool skipPresent = true;
+        // The rows the source holds when known (a text file once counted), 0 when not: the
+        // memory they will take is made ready at once.
+        qint64 expectedRows = 0;
     };
     struct Result {
         int imported = 0;

@@ -119,11 +119,11 @@ RecordReader::Parse RecordReader::parse(
         if (i >= size) {
             if (!m_finished)
                 return Parse::NeedMore;
-            fields << field;
+            fields << std::move(field);
             break;
         }
         if (text[i] == m_separator) {
-            fields << field;
+            fields << std::move(field);
             ++i;
             continue;
         }
@@ -135,7 +135,7 @@ RecordReader::Parse RecordReader::parse(
         }
         ++i;
         ++lineBreaks;
-        fields << field;
+        fields << std::move(field);
         break;
     }
     end = i;

@@ -423,6 +423,8 @@ void TFormImportExportFromExcel::BitBtn1Click()
     ImportDuplicates present = ImportDuplicates::of(*m_store);
     settings.duplicates = &present;
     settings.skipPresent = ImportMessages::askSkipPresent(presentInFile(settings, present));
+    if (m_textReader)
+        settings.expectedRows = m_textReader->rowsRead();
     setImporting(true);
     ProgressDisplay &progress = ProgressDisplay::instance();
     progress.setCaption(Translate("Import contacts from file"));

@@ -97,6 +97,7 @@ TextTableReader::~TextTableReader() = default;
 ReadFailure TextTableReader::start()
 {
     m_failure = ReadFailure::None;
+    m_rowsRead = 0;
     m_columnNames.clear();
     m_carry.clear();
     m_decoder.reset();
@@ -235,6 +236,7 @@ bool TextTableReader::next(QStringList &row)
             }
             if (m_phones)
                 m_phones->extendRow(row);
+            ++m_rowsRead;
             return true;
         case CsvCodec::RecordReader::Result::End:
             return false;

@@ -66,6 +66,8 @@ public:
     const QStringList &columnNames() const { return m_columnNames; }
 
     bool next(QStringList &row) override;
+    // Rows next() gave since the last start().
+    qint64 rowsRead() const { return m_rowsRead; }
     int percentDone() const override;
     bool failed() const override { return m_failure != ReadFailure::None; }
     ReadFailure failure() const { return m_failure; }
@@ -101,4 +103,5 @@ private:
     bool m_ownExport = false;
     std::optional<PhoneColumnChoice> m_phones;
     ReadFailure m_failure = ReadFailure::None;
+    qint64 m_rowsRead = 0;
 };

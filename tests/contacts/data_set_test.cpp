@@ -126,3 +126,40 @@ TEST(DataSetTest, CalculatedFieldsComeFromTheHook)
     EXPECT_EQ(table.valueAt(0, 1).toLongLong(), 14);
     EXPECT_EQ(table.nextAutoInc(), 8); // never below existing keys
 }
+
+// Quiet appends keep each value in its field's form, as a posted row would: texts cut to the
+// field's size between whole characters, numbers as numbers, a null as a null.
+TEST(DataSetTest, QuietAppendsStoreEachValueInItsFieldsForm)
+{
+    const QString pair = QString::fromUtf16(u"\U0001F600");
+    struct Case {
+        const char *what;
+        QVariant name;
+        QVariant number;
+        QVariant storedName; // invalid: null
+        QVariant storedNumber;
+    };
+    const Case cases[] = {
+        { "fitting text and number", QStringLiteral("ana"), qlonglong(7), QStringLiteral("ana"), qlonglong(7) },
+        { "text cut to the field", QStringLiteral("abcdefgh"), 1, QStringLiteral("abcde"), qlonglong(1) },
+        { "pair not split at the cut", QStringLiteral("abcd") + pair, 1, QStringLiteral("abcd"), qlonglong(1) },
+        { "whole pair kept", QStringLiteral("ab") + pair, 1, QStringLiteral("ab") + pair, qlonglong(1) },
+        { "unpaired surrogate left out", QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"), 1, QStringLiteral("ab"), qlonglong(1) },
+        { "number into text, text into number", 42, QStringLiteral("17"), QStringLiteral("42"), qlonglong(17) },
+        { "empty text is not null", QString(), QVariant(), QString(""), QVariant() },
+        { "null of a type", QVariant(QMetaType::fromType<QString>()), QVariant(QMetaType::fromType<qlonglong>()),
+            QVariant(), QVariant() },
+    };
+    for (const Case &c : cases) {
+        DataSet table = makeTable();
+        std::vector<DataSet::Values> rows { { QVariant(), c.name, c.number } };
+        ASSERT_TRUE(table.appendQuietly(rows)) << c.what;
+        table.settleQuietAppends();
+        ASSERT_TRUE(table.moveTo(3)) << c.what;
+        EXPECT_EQ(table.value(0), QVariant(qlonglong(4))) << c.what;
+        EXPECT_EQ(table.value(1).isValid(), c.storedName.isValid()) << c.what;
+        EXPECT_EQ(table.value(1), c.storedName) << c.what;
+        EXPECT_EQ(table.value(2).isValid(), c.storedNumber.isValid()) << c.what;
+        EXPECT_EQ(table.value(2), c.storedNumber) << c.what;
+    }
+}

@@ -1,6 +1,7 @@
 #include "table_file.h"
 
 #include <QTemporaryDir>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,4 +130,112 @@ TEST(TableFileTest, QuietAppendsAreWrittenAllOrNone)
     table.append();
     ASSERT_TRUE(table.post());
     EXPECT_EQ(table.value(0).toLongLong(), 101);
+}
+
+// Rows appended in bulk keep the record numbers they were given, whether they come after the
+// last row, after rows deleted from the end, or back between rows (as an undone removal puts
+// them), in many-row statements or one by one.
+TEST(TableFileTest, QuietAppendsKeepTheirNumbersAroundGapsAndDeletedRows)
+{
+    struct Case {
+        const char *what;
+        int posted;
+        std::vector<qint64> deleted;
+        std::vector<qint64> keys; // 0: the next number
+        std::vector<qint64> expected;
+    };
+    const auto run = [](qint64 from, int count) {
+        std::vector<qint64> keys;
+        for (int i = 0; i < count; ++i)
+            keys.push_back(from ? from + i : 0);
+        return keys;
+    };
+    const auto join = [](std::vector<qint64> a, const std::vector<qint64> &b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        { "empty table, more rows than a statement", 0, {}, run(0, 130), run(1, 130) },
+        { "after rows deleted from the end", 10, { 8, 9, 10 }, run(0, 70), run(11, 70) },
+        { "put back between rows", 10, { 3, 4, 5 }, { 3, 4, 5 }, { 3, 4, 5 } },
+        { "put back, then new ones", 10, { 3, 4 }, join({ 3, 4 }, run(0, 70)), join({ 3, 4 }, run(11, 70)) },
+        { "past the end with a gap, one put back, more", 5, { 2 }, { 9, 10, 2, 0, 0 }, { 9, 10, 2, 11, 12 } },
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("t.db"));
+        std::map<qint64, QString> expected;
+        {
+            DataSet table = makeTable();
+            TableFile file(table);
+            table.setStorage(&file);
+            ASSERT_EQ(file.open(path), TableFile::OpenResult::Created);
+            for (int i = 1; i <= c.posted; ++i) {
+                table.append();
+                table.setValue(1, QStringLiteral("Posted %1").arg(i));
+                ASSERT_TRUE(table.post());
+                expected[i] = QStringLiteral("Posted %1").arg(i);
+            }
+            for (const qint64 key : c.deleted) {
+                table.setIndexFields({ QStringLiteral("Id") });
+                ASSERT_TRUE(table.findKey({ key }));
+                ASSERT_TRUE(table.deleteCurrent());
+                expected.erase(key);
+            }
+            std::vector<DataSet::Values> rows;
+            for (size_t i = 0; i < c.keys.size(); ++i)
+                rows.push_back({ c.keys[i] ? QVariant(c.keys[i]) : QVariant(), QStringLiteral("Added %1").arg(i),
+                    QVariant(), qlonglong(i) });
+            file.beginBulk();
+            const bool appended = table.appendQuietly(rows);
+            file.endBulk();
+            ASSERT_TRUE(appended) << c.what;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                EXPECT_EQ(rows[i][0].toLongLong(), c.expected[i]) << c.what << " row " << i;
+                expected[c.expected[i]] = QStringLiteral("Added %1").arg(i);
+            }
+        }
+        DataSet table = makeTable();
+        TableFile file(table);
+        ASSERT_EQ(file.open(path), TableFile::OpenResult::Opened) << c.what;
+        std::map<qint64, QString> stored;
+        table.forEachStoredRow([&](StoredRow row) { stored[row.integer(0)] = row.text(1); });
+        EXPECT_EQ(stored, expected) << c.what;
+    }
+}
+
+// Texts reach the file as written, plain or not, wherever the first non-ASCII character falls.
+TEST(TableFileTest, TextsOfEveryScriptRoundTrip)
+{
+    const QStringList texts = { QString(""), QStringLiteral("plain"), QStringLiteral("Ção"), QStringLiteral("Joseé"),
+        QStringLiteral("日本語 text"), QStringLiteral("a") + QString::fromUtf16(u"\U0001F600") + QStringLiteral("b"),
+        QStringLiteral("Ñ").repeated(40) };
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("t.db"));
+    {
+        DataSet table = makeTable();
+        TableFile file(table);
+        table.setStorage(&file);
+        ASSERT_EQ(file.open(path), TableFile::OpenResult::Created);
+        std::vector<DataSet::Values> rows;
+        for (const QString &text : texts) {
+            rows.push_back({ QVariant(), text, text, 0 });
+            table.append();
+            table.setValue(1, text);
+            table.setValue(2, text);
+            ASSERT_TRUE(table.post());
+        }
+        ASSERT_TRUE(table.appendQuietly(rows));
+    }
+    DataSet table = makeTable();
+    TableFile file(table);
+    ASSERT_EQ(file.open(path), TableFile::OpenResult::Opened);
+    ASSERT_EQ(table.recordCount(), 2 * texts.size());
+    for (int i = 0; i < table.recordCount(); ++i) {
+        ASSERT_TRUE(table.moveTo(i));
+        const QString &text = texts[i % texts.size()];
+        EXPECT_EQ(table.value(1).toString(), text) << i;
+        EXPECT_EQ(table.value(2).toString(), text) << i;
+        EXPECT_FALSE(table.value(1).isNull()) << i;
+    }
 }
