@@ -25,6 +25,9 @@ enum GroupsField { G_Order, G_Group, G_OrderPhotos, G_Name, G_countryPrefix, G_P
 
 constexpr int cacheGrowth = 5000;
 constexpr int stampEveryRows = 256; // rows of a bulk append that share one time stamp
+// Contact numbers the search index is built over at one idle moment: about 10 ms of work, so
+// typing and painting go on while a million contacts are indexed.
+constexpr size_t searchIndexSlice = 20000;
 
 QVector<FieldDef> photosFields()
 {
@@ -55,6 +58,8 @@ ContactStore::ContactStore(QObject *parent)
 {
     m_photos.setStorage(&m_photosFile);
     m_namesGroups.setStorage(&m_namesGroupsFile);
+    m_searchIndexIdleBuild.setInterval(0);
+    connect(&m_searchIndexIdleBuild, &QTimer::timeout, this, &ContactStore::buildSearchIndexSlice);
     // A contact row with its strings and its contact cache entry; a membership row with its
     // membership cache and index entries (measured on typical tables, kept a little low).
     m_photosFile.setMemoryPerRow(512);
@@ -250,6 +255,7 @@ void ContactStore::listOrphanContacts()
 
 void ContactStore::Close()
 {
+    m_searchIndexIdleBuild.stop();
     for (DataSet *table : {&m_namesGroups, &m_photos}) {
         if (table->isEditing())
             table->cancel();
@@ -300,6 +306,25 @@ void ContactStore::letMessageLoopRun()
     QCoreApplication::processEvents();
 }
 
+void ContactStore::setLoadingAtStartup(bool loading)
+{
+    m_loadingAtStartup = loading;
+    buildSearchIndexWhenIdle();
+}
+
+// The first search then finds the index ready instead of building it while the user waits.
+void ContactStore::buildSearchIndexWhenIdle()
+{
+    if (m_contactCacheBuilt && !m_loadingAtStartup && !m_searchIndex.isBuilt())
+        m_searchIndexIdleBuild.start();
+}
+
+void ContactStore::buildSearchIndexSlice()
+{
+    if (m_loadingAtStartup || !m_contactCacheBuilt || m_searchIndex.buildSome(m_contactCache, searchIndexSlice))
+        m_searchIndexIdleBuild.stop();
+}
+
 void ContactStore::BuildContactCache()
 {
     contactCacheStale = false;
@@ -322,6 +347,7 @@ void ContactStore::BuildContactCache()
     });
     m_contactCacheBuilt = true;
     m_contactCacheBuiltAt = m_photos.changeCount();
+    buildSearchIndexWhenIdle();
 }
 
 void ContactStore::CacheContact()
@@ -334,6 +360,7 @@ void ContactStore::CacheContact()
                                                   row[P_countryPrefix].toString(), row[P_countryName].toString(),
                                                   row[P_UID].toString(), row[P_ModificationTime].toString()});
     m_searchIndex.update(contact, *m_contactCache.find(contact));
+    buildSearchIndexWhenIdle();
 }
 
 void ContactStore::BuildMembershipCache()

@@ -7,6 +7,7 @@
 #include "win1252.h"
 #include "qt_printers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -133,6 +134,25 @@ TEST_F(ContactStoreTest, EditedNameIsStampedAndFoundBySearch)
     store->RefreshList();
     ASSERT_EQ(store->visibleSet().count(), 1);
     EXPECT_EQ(store->ClientDataSetNamesGroups().value(QStringLiteral("Name")).toString(), QStringLiteral("Anna"));
+}
+
+// The search index is built at an idle moment once start-up is over, not at the first search;
+// contacts saved after it was built are found by their new names.
+TEST_F(ContactStoreTest, SearchIndexIsBuiltWhenIdleAfterStartUp)
+{
+    store->setLoadingAtStartup(true);
+    open();
+    add("Ann");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(store->searchIndexBuilt());
+    store->setLoadingAtStartup(false);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(store->searchIndexBuilt());
+    add("Joana");
+    store->listState().filterOn = true;
+    store->listState().searchName = QStringLiteral("an");
+    store->RefreshList();
+    EXPECT_EQ(store->visibleSet().count(), 2);
 }
 
 // A contact whose membership rows are all gone from the file is listed under no group.

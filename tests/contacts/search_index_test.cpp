@@ -84,6 +84,58 @@ TEST(SearchIndexTest, FollowsContactsChangedAfterItWasBuilt)
     EXPECT_EQ(found(index, contacts, "round 2998"), QList<qint64>{});
 }
 
+// Built in slices while contacts change, added, edited and removed before and after the
+// build reaches them, the index answers as one built at once over the contacts as they end.
+TEST(SearchIndexTest, BuiltInSlicesAnswersAsBuiltAtOnce)
+{
+    NumberMap<TmeuPhotosData> contacts;
+    for (int i = 1; i <= 3000; ++i)
+        contacts.insert(i, contact(QStringLiteral("Maria %1").arg(i), i % 3 ? "Spain" : "Portugal"));
+    // Numbers far from the others are kept apart in the map and visited last.
+    contacts.insert(-5, contact("Maria minus"));
+    contacts.insert(50000000, contact("Maria far"));
+    const auto set = [&](SearchIndex &index, qint64 number, const QString &name) {
+        contacts.insert(number, contact(name, "Chile"));
+        index.update(number, *contacts.find(number));
+    };
+    const auto drop = [&](SearchIndex &index, qint64 number) {
+        contacts.remove(number);
+        index.remove(number);
+    };
+
+    SearchIndex sliced;
+    int slices = 0;
+    while (!sliced.buildSome(contacts, 400)) {
+        ++slices;
+        const qint64 passed = slices * 400 - 10, ahead = slices * 400 + 10;
+        set(sliced, passed, QStringLiteral("Pedro %1").arg(passed));
+        set(sliced, ahead, QStringLiteral("Pedro %1").arg(ahead));
+        drop(sliced, passed - 1);
+        drop(sliced, ahead + 1);
+        if (slices > 1) // the number dropped a slice ago, behind the build, comes back
+            set(sliced, passed - 401, QStringLiteral("Pedro back %1").arg(passed - 401));
+        set(sliced, 3000 + slices, QStringLiteral("Maria new %1").arg(slices));
+    }
+    EXPECT_GT(slices, 5);
+    set(sliced, -5, "Pedro minus");
+    set(sliced, 50000000, "Pedro far");
+    ASSERT_TRUE(sliced.isBuilt());
+
+    for (const auto &[name, country] : std::vector<std::pair<QString, QString>>{
+             {"maria", ""}, {"pedro", ""}, {"pedro", "chile"}, {"maria 1", "portugal"}, {"new", ""}, {"far", ""},
+             {"minus", ""}, {"back", ""}, {"39", ""}}) {
+        SearchIndex atOnce;
+        EXPECT_EQ(found(sliced, contacts, name, country), found(atOnce, contacts, name, country))
+            << name.toStdString() << " " << country.toStdString();
+    }
+    EXPECT_EQ(found(sliced, contacts, "far").size(), 1);
+
+    // A search that comes before the build is done finishes it.
+    SearchIndex started, atOnce;
+    ASSERT_FALSE(started.buildSome(contacts, 400));
+    EXPECT_EQ(found(started, contacts, "pedro"), found(atOnce, contacts, "pedro"));
+}
+
 TEST(SearchIndexTest, LeavesSearchesWithAccentsOrNothingTypedToTheComparisonOfEachText)
 {
     const TextSearch accented(QString::fromUtf8("ángela")), plain("angela"), none;
