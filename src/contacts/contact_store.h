@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contact_cache.h"
 #include "contact_records.h"
 #include "data_set.h"
 #include "list_state.h"
@@ -27,7 +28,6 @@ class ContactStore : public QObject
 {
     Q_OBJECT
 public:
-    using ContactCache = NumberMap<TmeuPhotosData>;
     // The membership rows of each contact, by Order (most contacts have one or two, kept
     // without an allocation of their own).
     using ContactMembershipIndex = NumberMap<QVarLengthArray<qint64, 2>>;

@@ -77,7 +77,7 @@ void SearchIndex::invalidate()
     m_found = {};
 }
 
-bool SearchIndex::add(qint64 number, const TmeuPhotosData &contact)
+bool SearchIndex::add(qint64 number, const ContactRef &contact)
 {
     const bool added = m_columns[0].append(ListedPart(contact.Name, listNameLength)) &&
                        m_columns[1].append(ListedPart(contact.countryName, listCountryLength)) &&
@@ -97,7 +97,7 @@ void SearchIndex::forget(qint64 number)
     m_rowOf.remove(number);
 }
 
-void SearchIndex::update(qint64 number, const TmeuPhotosData &contact)
+void SearchIndex::update(qint64 number, const ContactRef &contact)
 {
     // A contact the build has yet to reach is read as it is then.
     if (!m_built && !m_rowOf.contains(number) && !passedInBuild(number))
@@ -126,13 +126,13 @@ bool SearchIndex::canAnswer(const Searches &searches)
     return any;
 }
 
-bool SearchIndex::prepare(const NumberMap<TmeuPhotosData> &contacts)
+bool SearchIndex::prepare(const ContactCache &contacts)
 {
     buildSome(contacts, std::numeric_limits<size_t>::max());
     return m_built;
 }
 
-bool SearchIndex::buildSome(const NumberMap<TmeuPhotosData> &contacts, size_t numbers)
+bool SearchIndex::buildSome(const ContactCache &contacts, size_t numbers)
 {
     if (m_built)
         return true;
@@ -142,7 +142,7 @@ bool SearchIndex::buildSome(const NumberMap<TmeuPhotosData> &contacts, size_t nu
         m_rowOf.reserve(contacts.size(), contacts.size());
     }
     bool fits = true;
-    const auto addOnce = [&](qint64 number, const TmeuPhotosData &contact) {
+    const auto addOnce = [&](qint64 number, const ContactRef &contact) {
         // A contact updated after the build passed it is indexed already.
         if (fits && !m_rowOf.contains(number))
             fits = add(number, contact);

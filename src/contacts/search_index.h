@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contact_cache.h"
 #include "contact_records.h"
 #include "number_map.h"
 #include "text_search.h"
@@ -25,18 +26,18 @@ public:
     void invalidate();
     // The cache's contact changed or was added (nothing to do for a contact the build has yet
     // to reach).
-    void update(qint64 number, const TmeuPhotosData &contact);
+    void update(qint64 number, const ContactRef &contact);
     void remove(qint64 number);
 
     // Whether the searches can be answered here: at least one is not empty and none of them
     // compares accents.
     static bool canAnswer(const Searches &searches);
     // Builds from the cache when needed; false when the texts do not fit the index.
-    bool prepare(const NumberMap<TmeuPhotosData> &contacts);
+    bool prepare(const ContactCache &contacts);
     // Goes on building over about `numbers` contact numbers of the cache; true when nothing
     // is left to do (built, or the texts do not fit). The cache may change between calls, as
     // long as every change is passed to update() or remove().
-    bool buildSome(const NumberMap<TmeuPhotosData> &contacts, size_t numbers);
+    bool buildSome(const ContactCache &contacts, size_t numbers);
     bool isBuilt() const { return m_built; }
     // Marks the contacts every non-empty search finds; read with found().
     void search(const Searches &searches);
@@ -67,7 +68,7 @@ private:
         bool m_sharing = true;
     };
 
-    bool add(qint64 number, const TmeuPhotosData &contact);
+    bool add(qint64 number, const ContactRef &contact);
     void forget(qint64 number);
 
     bool passedInBuild(qint64 number) const { return number >= 0 && size_t(number) < m_buildPosition; }

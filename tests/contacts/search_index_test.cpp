@@ -11,7 +11,7 @@ TmeuPhotosData contact(const QString &name, const QString &country = {}, const Q
 }
 
 // Numbers of the contacts the index finds for a name search (and optionally a country search).
-QList<qint64> found(SearchIndex &index, const NumberMap<TmeuPhotosData> &contacts, const QString &name,
+QList<qint64> found(SearchIndex &index, const ContactCache &contacts, const QString &name,
                     const QString &country = {})
 {
     const TextSearch byName(name), byCountry(country), none;
@@ -20,7 +20,7 @@ QList<qint64> found(SearchIndex &index, const NumberMap<TmeuPhotosData> &contact
     EXPECT_TRUE(index.prepare(contacts));
     index.search(searches);
     QList<qint64> numbers;
-    contacts.forEach([&](qint64 number, const TmeuPhotosData &) {
+    contacts.forEach([&](qint64 number, const ContactRef &) {
         if (index.found(number))
             numbers << number;
     });
@@ -33,7 +33,7 @@ QList<qint64> found(SearchIndex &index, const NumberMap<TmeuPhotosData> &contact
 // text in its block.
 TEST(SearchIndexTest, FindsWhatComparingEachTextFinds)
 {
-    NumberMap<TmeuPhotosData> contacts;
+    ContactCache contacts;
     const QStringList names = {"Ann", "Joana", "DANIEL", QString::fromUtf8("ÂNGELA"), "ab", "cd", "Strasse",
                                QString::fromUtf8("Straße"), QString(79, 'x') + "an", QString(80, 'x') + "an", "",
                                QString::fromUtf8("\U0001F600an")};
@@ -46,7 +46,7 @@ TEST(SearchIndexTest, FindsWhatComparingEachTextFinds)
     for (const QString typed : {"an", "AN", "bc", "b", "angela", "strasse", "x", "ss", "ann", "1", "r 59"}) {
         QList<qint64> expected;
         const TextSearch search(typed);
-        contacts.forEach([&](qint64 number, const TmeuPhotosData &c) {
+        contacts.forEach([&](qint64 number, const ContactRef &c) {
             if (search.foundIn(ListedPart(c.Name, listNameLength)))
                 expected << number;
         });
@@ -60,7 +60,7 @@ TEST(SearchIndexTest, FindsWhatComparingEachTextFinds)
 // Contacts edited, added and removed after the index was built are searched as they are now.
 TEST(SearchIndexTest, FollowsContactsChangedAfterItWasBuilt)
 {
-    NumberMap<TmeuPhotosData> contacts;
+    ContactCache contacts;
     for (int i = 1; i <= 100; ++i)
         contacts.insert(i, contact(QStringLiteral("Maria %1").arg(i)));
     SearchIndex index;
@@ -88,7 +88,7 @@ TEST(SearchIndexTest, FollowsContactsChangedAfterItWasBuilt)
 // build reaches them, the index answers as one built at once over the contacts as they end.
 TEST(SearchIndexTest, BuiltInSlicesAnswersAsBuiltAtOnce)
 {
-    NumberMap<TmeuPhotosData> contacts;
+    ContactCache contacts;
     for (int i = 1; i <= 3000; ++i)
         contacts.insert(i, contact(QStringLiteral("Maria %1").arg(i), i % 3 ? "Spain" : "Portugal"));
     // Numbers far from the others are kept apart in the map and visited last.
