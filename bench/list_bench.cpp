@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,7 +44,8 @@ double KeystrokeSeconds(ListPage &page, int rounds)
     return seconds / (rounds * 2);
 }
 
-// Opens the tables in the program's folder as start-up does, the list shown.
+// Opens the tables in the program's folder as start-up does, the list shown, and lets the
+// idle moments that follow build the search index, as they do before the user types.
 void OpenList(ContactStore &store, ListPage &page)
 {
     page.resize(540, 630);
@@ -51,6 +54,9 @@ void OpenList(ContactStore &store, ListPage &page)
     store.BuildContactCache();
     page.FillGroupPicker();
     page.RefreshList();
+    QDeadlineTimer idle(std::chrono::minutes(1));
+    while (!store.searchIndexBuilt() && !idle.hasExpired())
+        QCoreApplication::processEvents();
 }
 } // namespace
 

@@ -40,7 +40,7 @@ QStringList tableContents(const ContactStore &contacts)
     for (const valoresDeTabelas &row : contacts.membershipCache()) {
         if (row.deleted)
             continue;
-        const TmeuPhotosData *contact = contacts.contactCache().find(row.OrderPhotos);
+        const auto contact = contacts.contactCache().find(row.OrderPhotos);
         rows << (contact ? QStringList { row.Group, contact->UID, contact->Name, contact->PhoneMobile }
                          : QStringList { row.Group, QStringLiteral("(no contact)") })
                     .join(u'\x1f');

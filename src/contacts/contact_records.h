@@ -15,7 +15,10 @@ inline QStringView ListedPart(QStringView text, qsizetype length)
     return text.size() <= length ? text : text.left(FittingLength(text, length));
 }
 
-// One contact as the contact cache keeps it.
+// The contact table's fields, in their stored order.
+enum ContactField { C_Ordem, C_Name, C_PhoneMobile, C_countryPrefix, C_UID, C_ModificationTime, C_countryName };
+
+// One contact's texts, copied.
 struct TmeuPhotosData
 {
     QString Name;

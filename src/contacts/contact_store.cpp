@@ -17,14 +17,15 @@
 #include <algorithm>
 
 namespace {
-// Contact table fields.
-enum PhotosField { P_Ordem, P_Name, P_PhoneMobile, P_countryPrefix, P_UID, P_ModificationTime, P_countryName };
 // Membership table fields (the last six are calculated from the contact cache).
 enum GroupsField { G_Order, G_Group, G_OrderPhotos, G_Name, G_countryPrefix, G_PhoneMobile, G_UID,
                    G_ModificationTime, G_countryName };
 
 constexpr int cacheGrowth = 5000;
 constexpr int stampEveryRows = 256; // rows of a bulk append that share one time stamp
+// Contact numbers the search index is built over at one idle moment: about 10 ms of work, so
+// typing and painting go on while a million contacts are indexed.
+constexpr size_t searchIndexSlice = 20000;
 
 QVector<FieldDef> photosFields()
 {
@@ -51,10 +52,12 @@ QVector<FieldDef> namesGroupsFields()
 ContactStore::ContactStore(QObject *parent)
     : QObject(parent), m_photos(QStringLiteral("ClientDataSetPhotos"), photosFields()),
       m_namesGroups(QStringLiteral("ClientDataSetNamesGroups"), namesGroupsFields()), m_photosFile(m_photos),
-      m_namesGroupsFile(m_namesGroups)
+      m_namesGroupsFile(m_namesGroups), m_contactCache(&m_photos.storedColumns())
 {
     m_photos.setStorage(&m_photosFile);
     m_namesGroups.setStorage(&m_namesGroupsFile);
+    m_searchIndexIdleBuild.setInterval(0);
+    connect(&m_searchIndexIdleBuild, &QTimer::timeout, this, &ContactStore::buildSearchIndexSlice);
     // A contact row with its strings and its contact cache entry; a membership row with its
     // membership cache and index entries (measured on typical tables, kept a little low).
     m_photosFile.setMemoryPerRow(512);
@@ -67,7 +70,7 @@ ContactStore::~ContactStore() = default;
 void ContactStore::defineHooks()
 {
     m_namesGroups.onCalcFields = [this](const DataSet &, DataSet::Values &row) {
-        const TmeuPhotosData *it = m_contactCache.find(row[G_OrderPhotos].toLongLong());
+        const auto it = m_contactCache.find(row[G_OrderPhotos].toLongLong());
         if (!it || row[G_OrderPhotos].isNull())
             return;
         row[G_Name] = FitText(it->Name, listNameLength);
@@ -99,7 +102,7 @@ void ContactStore::defineHooks()
             endPairedWrite();
         // An edited row keeps pointing at its own contact.
         if (table.state() == DataSet::State::Insert || table.value(G_OrderPhotos).isNull())
-            table.setValue(G_OrderPhotos, m_photos.value(P_Ordem));
+            table.setValue(G_OrderPhotos, m_photos.value(C_Ordem));
     };
     m_namesGroups.afterPost = [this](DataSet &table) {
         endPairedWrite();
@@ -139,14 +142,14 @@ void ContactStore::defineHooks()
         // A contact saved without its membership row could never be listed nor deleted.
         if (table.state() == DataSet::State::Insert && m_namesGroups.state() != DataSet::State::Insert)
             throw DataSetError("a new contact is saved with its membership row only");
-        if (table.value(P_UID).toString().isEmpty())
-            table.setValue(P_UID, NewGuidText());
-        table.setValue(P_ModificationTime, Now());
+        if (table.value(C_UID).toString().isEmpty())
+            table.setValue(C_UID, NewGuidText());
+        table.setValue(C_ModificationTime, Now());
     };
     m_photos.afterPost = [this](DataSet &table) {
         contactCacheStale = true;
         CacheContact();
-        Q_EMIT contactSaved(table.value(P_Ordem).toLongLong());
+        Q_EMIT contactSaved(table.value(C_Ordem).toLongLong());
         if (m_namesGroups.state() == DataSet::State::Browse)
             ReopenTable(m_namesGroups);
         Q_EMIT editingChanged(false);
@@ -237,8 +240,8 @@ void ContactStore::listOrphanContacts()
     });
     std::vector<qint64> orphans;
     m_photos.forEachStoredRow([&](StoredRow row) {
-        if (!members.contains(row.integer(P_Ordem)))
-            orphans.push_back(row.integer(P_Ordem));
+        if (!members.contains(row.integer(C_Ordem)))
+            orphans.push_back(row.integer(C_Ordem));
     });
     if (orphans.empty())
         return;
@@ -250,6 +253,7 @@ void ContactStore::listOrphanContacts()
 
 void ContactStore::Close()
 {
+    m_searchIndexIdleBuild.stop();
     for (DataSet *table : {&m_namesGroups, &m_photos}) {
         if (table->isEditing())
             table->cancel();
@@ -300,6 +304,25 @@ void ContactStore::letMessageLoopRun()
     QCoreApplication::processEvents();
 }
 
+void ContactStore::setLoadingAtStartup(bool loading)
+{
+    m_loadingAtStartup = loading;
+    buildSearchIndexWhenIdle();
+}
+
+// The first search then finds the index ready instead of building it while the user waits.
+void ContactStore::buildSearchIndexWhenIdle()
+{
+    if (m_contactCacheBuilt && !m_loadingAtStartup && !m_searchIndex.isBuilt())
+        m_searchIndexIdleBuild.start();
+}
+
+void ContactStore::buildSearchIndexSlice()
+{
+    if (m_loadingAtStartup || !m_contactCacheBuilt || m_searchIndex.buildSome(m_contactCache, searchIndexSlice))
+        m_searchIndexIdleBuild.stop();
+}
+
 void ContactStore::BuildContactCache()
 {
     contactCacheStale = false;
@@ -314,26 +337,26 @@ void ContactStore::BuildContactCache()
     m_contactCache.reserve(m_photos.nextAutoInc(), m_photos.totalRowCount());
     int walked = 0;
     m_photos.forEachStoredRow([&](StoredRow row) {
-        m_contactCache.insert(row.integer(P_Ordem),
-                               TmeuPhotosData{row.text(P_Name), row.text(P_PhoneMobile), row.text(P_countryPrefix),
-                                              row.text(P_countryName), row.text(P_UID), row.text(P_ModificationTime)});
+        m_contactCache.insert(row.integer(C_Ordem), row.index());
         if (m_loadingAtStartup && ++walked % 100 == 0)
             letMessageLoopRun();
     });
     m_contactCacheBuilt = true;
     m_contactCacheBuiltAt = m_photos.changeCount();
+    buildSearchIndexWhenIdle();
 }
 
 void ContactStore::CacheContact()
 {
-    const DataSet::Values row = m_photos.record();
-    if (row[P_Ordem].isNull())
+    const QVariant number = m_photos.value(C_Ordem);
+    const DataSet::Bookmark row = m_photos.bookmark();
+    if (number.isNull() || row == DataSet::noBookmark)
         return;
-    const qint64 contact = row[P_Ordem].toLongLong();
-    m_contactCache.insert(contact, TmeuPhotosData{row[P_Name].toString(), row[P_PhoneMobile].toString(),
-                                                  row[P_countryPrefix].toString(), row[P_countryName].toString(),
-                                                  row[P_UID].toString(), row[P_ModificationTime].toString()});
-    m_searchIndex.update(contact, *m_contactCache.find(contact));
+    const qint64 contact = number.toLongLong();
+    m_contactCache.insert(contact, size_t(row));
+    if (const auto cached = m_contactCache.find(contact))
+        m_searchIndex.update(contact, *cached);
+    buildSearchIndexWhenIdle();
 }
 
 void ContactStore::BuildMembershipCache()
@@ -521,7 +544,7 @@ bool ContactStore::SyncContactToRow(std::optional<qint64> number)
         number = current.toLongLong();
     }
     m_photos.setIndexFields({QStringLiteral("Ordem")});
-    if (!m_photos.value(P_Ordem).isNull() && m_photos.value(P_Ordem).toLongLong() == *number)
+    if (!m_photos.value(C_Ordem).isNull() && m_photos.value(C_Ordem).toLongLong() == *number)
         return true;
     return m_photos.findKey({*number});
 }
@@ -606,17 +629,17 @@ std::optional<qint64> ContactStore::AppendContact(const ContactFields &fields, c
         m_namesGroups.cancel();
         return std::nullopt;
     }
-    m_photos.setValue(P_Name, fields.Name);
-    m_photos.setValue(P_PhoneMobile, fields.PhoneMobile);
-    m_photos.setValue(P_countryPrefix, fields.countryPrefix);
-    m_photos.setValue(P_countryName, fields.countryName);
+    m_photos.setValue(C_Name, fields.Name);
+    m_photos.setValue(C_PhoneMobile, fields.PhoneMobile);
+    m_photos.setValue(C_countryPrefix, fields.countryPrefix);
+    m_photos.setValue(C_countryName, fields.countryName);
     if (!group.isNull())
         m_namesGroups.setValue(G_Group, group);
     if (!m_namesGroups.post()) {
         CancelEditing();
         return std::nullopt;
     }
-    return m_photos.value(P_Ordem).toLongLong();
+    return m_photos.value(C_Ordem).toLongLong();
 }
 
 bool ContactStore::AddMembership(qint64 contact, const QString &group)
@@ -636,13 +659,13 @@ bool ContactStore::ChangeContact(qint64 contact, const ContactFields &fields)
     FindMembership(contact);
     if (!SyncContactToRow(contact))
         return false;
-    m_photos.setValue(P_Name, fields.Name);
-    m_photos.setValue(P_PhoneMobile, fields.PhoneMobile);
-    m_photos.setValue(P_countryPrefix, fields.countryPrefix);
-    m_photos.setValue(P_countryName, fields.countryName);
+    m_photos.setValue(C_Name, fields.Name);
+    m_photos.setValue(C_PhoneMobile, fields.PhoneMobile);
+    m_photos.setValue(C_countryPrefix, fields.countryPrefix);
+    m_photos.setValue(C_countryName, fields.countryName);
     SaveEditing();
-    return m_photos.state() == DataSet::State::Browse && m_photos.value(P_Ordem).toLongLong() == contact &&
-           m_photos.value(P_Name).toString() == FitText(fields.Name, 255);
+    return m_photos.state() == DataSet::State::Browse && m_photos.value(C_Ordem).toLongLong() == contact &&
+           m_photos.value(C_Name).toString() == FitText(fields.Name, 255);
 }
 
 bool ContactStore::FindContactByUid(const QString &uid)
@@ -709,18 +732,18 @@ void ContactStore::beginBulkAppend()
 DataSet::Values ContactStore::bulkContactRow(const ContactFields &fields)
 {
     DataSet::Values contact(m_photos.storedFields().size());
-    contact[P_Name] = fields.Name;
-    contact[P_PhoneMobile] = fields.PhoneMobile;
-    contact[P_countryPrefix] = fields.countryPrefix;
+    contact[C_Name] = fields.Name;
+    contact[C_PhoneMobile] = fields.PhoneMobile;
+    contact[C_countryPrefix] = fields.countryPrefix;
     if (!m_bulkGuids)
         m_bulkGuids = QRandomGenerator::securelySeeded();
-    contact[P_UID] = NewGuidText(*m_bulkGuids);
+    contact[C_UID] = NewGuidText(*m_bulkGuids);
     // Reading the local time and writing it out costs more than the rest of a row, so a few
     // hundred rows, stored within about a millisecond, share one stamp.
     if (m_bulkRows++ % stampEveryRows == 0)
         m_bulkStamp = Now().toString(Qt::ISODateWithMs);
-    contact[P_ModificationTime] = m_bulkStamp;
-    contact[P_countryName] = fields.countryName;
+    contact[C_ModificationTime] = m_bulkStamp;
+    contact[C_countryName] = fields.countryName;
     return contact;
 }
 
@@ -759,7 +782,7 @@ bool ContactStore::BulkAppendContacts(const std::vector<ContactFields> &contacts
     std::vector<DataSet::Values> memberships;
     memberships.reserve(rows.size());
     for (const DataSet::Values &row : rows)
-        memberships.push_back(bulkMembershipRow(row[P_Ordem].toLongLong(), group));
+        memberships.push_back(bulkMembershipRow(row[C_Ordem].toLongLong(), group));
     return m_namesGroups.appendQuietly(memberships);
 }
 

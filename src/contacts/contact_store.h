@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contact_cache.h"
 #include "contact_records.h"
 #include "data_set.h"
 #include "list_state.h"
@@ -11,6 +12,7 @@
 #include <QMap>
 #include <QObject>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QVarLengthArray>
 #include <functional>
 #include <memory>
@@ -26,7 +28,6 @@ class ContactStore : public QObject
 {
     Q_OBJECT
 public:
-    using ContactCache = NumberMap<TmeuPhotosData>;
     // The membership rows of each contact, by Order (most contacts have one or two, kept
     // without an allocation of their own).
     using ContactMembershipIndex = NumberMap<QVarLengthArray<qint64, 2>>;
@@ -83,10 +84,12 @@ public:
     int refreshSuspended = 0;
 
     // Long walks let the message loop run while the program is starting.
-    void setLoadingAtStartup(bool loading) { m_loadingAtStartup = loading; }
+    void setLoadingAtStartup(bool loading);
     bool loadingAtStartup() const { return m_loadingAtStartup; }
 
     const ContactCache &contactCache() const { return m_contactCache; }
+    // Whether the list search has its index over the contacts (built at idle moments).
+    bool searchIndexBuilt() const { return m_searchIndex.isBuilt(); }
     const std::vector<valoresDeTabelas> &membershipCache() const { return m_membershipCache; }
     const ContactMembershipIndex &contactMembershipIndex() const { return m_contactMembershipIndex; }
     // GroupNameList: distinct names, sorted without regard to letter case.
@@ -156,6 +159,8 @@ private:
     void listOrphanContacts();
     bool rowVisible(StoredRow row) const;
     void letMessageLoopRun();
+    void buildSearchIndexWhenIdle();
+    void buildSearchIndexSlice();
 
     DataSet m_photos;
     DataSet m_namesGroups;
@@ -164,6 +169,7 @@ private:
 
     ContactCache m_contactCache;
     SearchIndex m_searchIndex; // follows m_contactCache
+    QTimer m_searchIndexIdleBuild;
     quint64 m_contactCacheBuiltAt = 0; // the contact table's change count when last built
     bool m_contactCacheBuilt = false;
     QString m_lastGroupAdded;

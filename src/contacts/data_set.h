@@ -36,6 +36,8 @@ public:
     bool isNull(int field) const { return m_columns.isNull(m_row, field); }
     qint64 integer(int field) const { return m_columns.integer(m_row, field); }
     const QString &text(int field) const { return m_columns.text(m_row, field); }
+    // Where the row is kept among the table's stored rows.
+    size_t index() const { return m_row; }
 
 private:
     const StoredColumns &m_columns;
@@ -178,6 +180,9 @@ public:
     void forEachStoredRow(const std::function<void(StoredRow)> &visit) const;
     // Goes up with every change to the rows (open, post, delete): equal counts, equal rows.
     quint64 changeCount() const { return m_changeCount; }
+    // The stored rows in place, by the index StoredRow::index() and bookmark() give; valid
+    // until the table changes.
+    const StoredColumns &storedColumns() const { return m_rows; }
     // Every stored row in key order (for writing a whole table out).
     QList<Values> storedRows() const;
 

@@ -3,6 +3,7 @@
 #include "heap_warm_up.h"
 
 #include <QHash>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -81,6 +82,23 @@ public:
         }
         for (auto it = m_sparse.cbegin(); it != m_sparse.cend(); ++it)
             visit(it.key(), it.value());
+    }
+
+    // Visits the entries from position on, about count of them (a position counts numbers,
+    // held or not), and returns where to go on, or nullopt once the last entry was visited.
+    // Entries added or removed between two calls are visited when they sit past position.
+    template <typename F> std::optional<size_t> forEachFrom(size_t position, size_t count, F &&visit) const
+    {
+        const size_t end = position + std::min(count, m_dense.size() - std::min(position, m_dense.size()));
+        for (; position < end; ++position) {
+            if (m_dense[position])
+                visit(qint64(position), *m_dense[position]);
+        }
+        if (position < m_dense.size())
+            return position;
+        for (auto it = m_sparse.cbegin(); it != m_sparse.cend(); ++it)
+            visit(it.key(), it.value());
+        return std::nullopt;
     }
 
     void clear()

@@ -68,6 +68,7 @@ void SearchIndex::Column::match(QStringView needle, std::vector<char> &rows) con
 void SearchIndex::invalidate()
 {
     m_built = false;
+    m_buildPosition = 0;
     for (Column &column : m_columns)
         column.clear();
     m_rowOf.clear();
@@ -76,7 +77,7 @@ void SearchIndex::invalidate()
     m_found = {};
 }
 
-bool SearchIndex::add(qint64 number, const TmeuPhotosData &contact)
+bool SearchIndex::add(qint64 number, const ContactRef &contact)
 {
     const bool added = m_columns[0].append(ListedPart(contact.Name, listNameLength)) &&
                        m_columns[1].append(ListedPart(contact.countryName, listCountryLength)) &&
@@ -96,9 +97,10 @@ void SearchIndex::forget(qint64 number)
     m_rowOf.remove(number);
 }
 
-void SearchIndex::update(qint64 number, const TmeuPhotosData &contact)
+void SearchIndex::update(qint64 number, const ContactRef &contact)
 {
-    if (!m_built)
+    // A contact the build has yet to reach is read as it is then.
+    if (!m_built && !m_rowOf.contains(number) && !passedInBuild(number))
         return;
     forget(number);
     // Replaced rows stay in the blocks until there are many of them.
@@ -108,8 +110,7 @@ void SearchIndex::update(qint64 number, const TmeuPhotosData &contact)
 
 void SearchIndex::remove(qint64 number)
 {
-    if (m_built)
-        forget(number);
+    forget(number);
 }
 
 bool SearchIndex::canAnswer(const Searches &searches)
@@ -125,17 +126,34 @@ bool SearchIndex::canAnswer(const Searches &searches)
     return any;
 }
 
-bool SearchIndex::prepare(const NumberMap<TmeuPhotosData> &contacts)
+bool SearchIndex::prepare(const ContactCache &contacts)
+{
+    buildSome(contacts, std::numeric_limits<size_t>::max());
+    return m_built;
+}
+
+bool SearchIndex::buildSome(const ContactCache &contacts, size_t numbers)
 {
     if (m_built)
         return true;
-    for (Column &column : m_columns)
-        column.reserve(size_t(contacts.size()));
-    m_rowOf.reserve(contacts.size(), contacts.size());
+    if (m_rows == 0 && m_buildPosition == 0) {
+        for (Column &column : m_columns)
+            column.reserve(size_t(contacts.size()));
+        m_rowOf.reserve(contacts.size(), contacts.size());
+    }
     bool fits = true;
-    contacts.forEach([&](qint64 number, const TmeuPhotosData &contact) { fits = fits && add(number, contact); });
+    const auto addOnce = [&](qint64 number, const ContactRef &contact) {
+        // A contact updated after the build passed it is indexed already.
+        if (fits && !m_rowOf.contains(number))
+            fits = add(number, contact);
+    };
+    const std::optional<size_t> next = contacts.forEachFrom(m_buildPosition, numbers, addOnce);
     if (!fits) {
         invalidate();
+        return true;
+    }
+    if (next) {
+        m_buildPosition = *next;
         return false;
     }
     m_built = true;

@@ -106,10 +106,13 @@ UndoHistory::Removal::Removal(UndoHistory *history) : m_history(history)
     if (!m_history)
         return;
     ++m_history->m_recording;
-    // The caches are copied, not the tables: their texts are shared, so this costs little.
+    // The caches are copied, not the tables: their texts are shared, so this costs little. The
+    // contacts are copied out of the table, whose rows the action is about to clear.
     m_history->m_store.BuildContactCache();
     m_memberships = m_history->m_store.membershipCache();
-    m_contacts = m_history->m_store.contactCache();
+    const ContactCache &contacts = m_history->m_store.contactCache();
+    m_contacts.reserve(m_history->m_store.ClientDataSetPhotos().nextAutoInc(), contacts.size());
+    contacts.forEach([this](qint64 number, const ContactRef &contact) { m_contacts.insert(number, contact); });
     m_contactNulls = nullFields(m_history->m_store.ClientDataSetPhotos());
     m_membershipNulls = nullFields(m_history->m_store.ClientDataSetNamesGroups());
 }
@@ -168,9 +171,8 @@ UndoHistory::Addition::~Addition()
     m_history->record(std::move(step));
 }
 
-template <typename TakeRow, typename TakeContact>
-void UndoHistory::collect(Step &step, const std::vector<valoresDeTabelas> &memberships,
-                          const NumberMap<TmeuPhotosData> &contacts, const NumberMap<quint8> &contactNulls,
+template <typename Contacts, typename TakeRow, typename TakeContact>
+void UndoHistory::collect(Step &step, const std::vector<valoresDeTabelas> &memberships, const Contacts &contacts, const NumberMap<quint8> &contactNulls,
                           const NumberMap<quint8> &membershipNulls, TakeRow take, TakeContact takeContact)
 {
     QSet<qint64> contactsSeen;
@@ -181,8 +183,8 @@ void UndoHistory::collect(Step &step, const std::vector<valoresDeTabelas> &membe
         if (contactsSeen.contains(entry.OrderPhotos) || !takeContact(entry.OrderPhotos))
             continue;
         contactsSeen.insert(entry.OrderPhotos);
-        if (const TmeuPhotosData *contact = contacts.find(entry.OrderPhotos))
-            step.contacts.push_back({entry.OrderPhotos, *contact, contactNulls.value(entry.OrderPhotos)});
+        if (const auto contact = contacts.find(entry.OrderPhotos))
+            step.contacts.push_back({entry.OrderPhotos, TmeuPhotosData(*contact), contactNulls.value(entry.OrderPhotos)});
     }
     step.contactCount = qsizetype(step.contacts.size());
     step.membershipCount = qsizetype(step.memberships.size());
@@ -388,7 +390,7 @@ bool UndoHistory::takeAway(const Step &step)
         leaving.insert(entry.Order);
     }
     for (const Contact &contact : step.contacts) {
-        const TmeuPhotosData *now = m_store.contactCache().find(contact.number);
+        const auto now = m_store.contactCache().find(contact.number);
         if (!now || !sameContact(*now, contact.fields))
             return false;
         // A row joined to the contact since would take the contact with it.

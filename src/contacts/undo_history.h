@@ -116,9 +116,8 @@ private:
     void record(Step step);
     // Fills the step's rows from the membership rows `take` accepts, with their contacts when
     // `takeContact` accepts them, as the caches and null fields given hold them.
-    template <typename TakeRow, typename TakeContact>
-    static void collect(Step &step, const std::vector<valoresDeTabelas> &memberships,
-                        const NumberMap<TmeuPhotosData> &contacts, const NumberMap<quint8> &contactNulls,
+    template <typename Contacts, typename TakeRow, typename TakeContact>
+    static void collect(Step &step, const std::vector<valoresDeTabelas> &memberships, const Contacts &contacts, const NumberMap<quint8> &contactNulls,
                         const NumberMap<quint8> &membershipNulls, TakeRow take, TakeContact takeContact);
     static void listNumbers(Step &step);
     void copyAddedRows(Step &step) const;

@@ -6,7 +6,7 @@ QList<ContactStore::ContactFields> VisibleContacts(const ContactStore &store)
     QList<ContactStore::ContactFields> contacts;
     contacts.reserve(visible.count());
     for (int i = 0; i < visible.count(); ++i) {
-        const TmeuPhotosData *contact = store.contactCache().find(visible.at(i).contact);
+        const auto contact = store.contactCache().find(visible.at(i).contact);
         if (contact)
             contacts.append(
                 { contact->Name, contact->PhoneMobile, contact->countryPrefix, contact->countryName });

@@ -13,19 +13,20 @@ inline QChar folded(QChar c)
 }
 
 // The search sees a contact's texts as the list shows them.
-bool entryQualifies(const valoresDeTabelas &entry, const NumberMap<TmeuPhotosData> &contacts, const ListState &state,
+bool entryQualifies(const valoresDeTabelas &entry, const ContactCache &contacts, const ListState &state,
                     const GroupValue::ShownGroup &shown, const VisibleSet::Searches &searches)
 {
     if (state.showGroup)
         return shown.contains(entry.Group);
     if (!state.filterOn)
         return true;
-    static const TmeuPhotosData none;
-    const TmeuPhotosData *found = contacts.find(entry.OrderPhotos);
-    const TmeuPhotosData &contact = found ? *found : none;
-    return searches.name.foundIn(ListedPart(contact.Name, listNameLength)) &&
-           searches.country.foundIn(ListedPart(contact.countryName, listCountryLength)) &&
-           searches.prefix.foundIn(contact.countryPrefix) && searches.phone.foundIn(contact.PhoneMobile);
+    const auto found = contacts.find(entry.OrderPhotos);
+    if (!found) // a contact not cached has empty texts
+        return searches.name.foundIn(QString()) && searches.country.foundIn(QString()) &&
+               searches.prefix.foundIn(QString()) && searches.phone.foundIn(QString());
+    return searches.name.foundIn(ListedPart(found->Name, listNameLength)) &&
+           searches.country.foundIn(ListedPart(found->countryName, listCountryLength)) &&
+           searches.prefix.foundIn(found->countryPrefix) && searches.phone.foundIn(found->PhoneMobile);
 }
 } // namespace
 
@@ -74,7 +75,7 @@ void VisibleSet::mark(std::vector<bool> &bits, QSet<qint64> &overflow, qint64 nu
     bits[size_t(number)] = on;
 }
 
-VisibleSet VisibleSet::build(const std::vector<valoresDeTabelas> &cache, const NumberMap<TmeuPhotosData> &contacts,
+VisibleSet VisibleSet::build(const std::vector<valoresDeTabelas> &cache, const ContactCache &contacts,
                              const ListState &state, SearchIndex *index)
 {
     VisibleSet set;
@@ -108,7 +109,7 @@ VisibleSet VisibleSet::build(const std::vector<valoresDeTabelas> &cache, const N
     return set;
 }
 
-bool VisibleSet::qualifies(const valoresDeTabelas &entry, const NumberMap<TmeuPhotosData> &contacts) const
+bool VisibleSet::qualifies(const valoresDeTabelas &entry, const ContactCache &contacts) const
 {
     return entryQualifies(entry, contacts, m_state, m_shown, m_searches);
 }

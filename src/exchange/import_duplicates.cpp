@@ -58,7 +58,7 @@ ImportDuplicates ImportDuplicates::of(const ContactStore &store)
     for (const valoresDeTabelas &membership : store.membershipCache()) {
         if (membership.deleted)
             continue;
-        if (const TmeuPhotosData *contact = store.contactCache().find(membership.OrderPhotos))
+        if (const auto contact = store.contactCache().find(membership.OrderPhotos))
             present.insert(contact->Name, contact->countryPrefix, contact->PhoneMobile);
     }
     return present;

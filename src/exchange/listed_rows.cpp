@@ -30,8 +30,7 @@ QString ListedRows::text(const QString &field) const
     DataSet &table = m_store.ClientDataSetNamesGroups();
     if (field == QLatin1String("Name") || field == QLatin1String("countryName")) {
         const QVariant contact = table.value(QStringLiteral("OrderPhotos"));
-        const TmeuPhotosData *found
-            = contact.isNull() ? nullptr : m_store.contactCache().find(contact.toLongLong());
+        const auto found = contact.isNull() ? std::nullopt : m_store.contactCache().find(contact.toLongLong());
         if (!found)
             return {};
         return field == QLatin1String("Name") ? found->Name : found->countryName;

@@ -5,7 +5,7 @@
 namespace {
 MailRecipient recipientFor(const ContactStore &store, qint64 contact)
 {
-    const TmeuPhotosData *data = store.contactCache().find(contact);
+    const auto data = store.contactCache().find(contact);
     return MailRecipient { data ? data->Name : QString(), QString() };
 }
 }

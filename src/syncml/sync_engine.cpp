@@ -401,7 +401,7 @@ void SyncEngine::buildUidIndex()
     for (const valoresDeTabelas &row : m_contacts.membershipCache()) {
         if (row.deleted)
             continue;
-        if (const TmeuPhotosData *contact = contacts.find(row.OrderPhotos);
+        if (const auto contact = contacts.find(row.OrderPhotos);
             contact && !contact->UID.isEmpty())
             m_contactOfUid.insert(contact->UID.toLower(), row.OrderPhotos);
     }
@@ -441,7 +441,7 @@ void SyncEngine::SendLocalChanges()
     const VisibleSet &rows = m_contacts.visibleSet();
     const auto &contacts = m_contacts.contactCache();
     for (int index = 0; index < rows.count(); ++index) {
-        const TmeuPhotosData *contact = contacts.find(rows.at(index).contact);
+        const auto contact = contacts.find(rows.at(index).contact);
         // A contact in several groups is one item.
         if (!contact || (!contact->UID.isEmpty() && visited.contains(contact->UID.toLower())))
             continue;

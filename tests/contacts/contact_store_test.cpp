@@ -7,6 +7,7 @@
 #include "win1252.h"
 #include "qt_printers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -133,6 +134,44 @@ TEST_F(ContactStoreTest, EditedNameIsStampedAndFoundBySearch)
     store->RefreshList();
     ASSERT_EQ(store->visibleSet().count(), 1);
     EXPECT_EQ(store->ClientDataSetNamesGroups().value(QStringLiteral("Name")).toString(), QStringLiteral("Anna"));
+}
+
+// The search index is built at an idle moment once start-up is over, not at the first search;
+// contacts saved after it was built are found by their new names.
+TEST_F(ContactStoreTest, SearchIndexIsBuiltWhenIdleAfterStartUp)
+{
+    store->setLoadingAtStartup(true);
+    open();
+    add("Ann");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(store->searchIndexBuilt());
+    store->setLoadingAtStartup(false);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(store->searchIndexBuilt());
+    add("Joana");
+    store->listState().filterOn = true;
+    store->listState().searchName = QStringLiteral("an");
+    store->RefreshList();
+    EXPECT_EQ(store->visibleSet().count(), 2);
+}
+
+// The cache reads contacts in the table's rows: a new contact stored where a deleted one was
+// is found under its own number only, and the contacts around it keep theirs.
+TEST_F(ContactStoreTest, ContactStoredWhereADeletedOneWasIsCachedUnderItsOwnNumber)
+{
+    open();
+    const qint64 ann = add("Ann");
+    const qint64 bob = add("Bob");
+    ASSERT_TRUE(store->FindMembership(ann));
+    ASSERT_TRUE(store->DeleteCurrentRow());
+    const qint64 carla = add("Carla");
+    EXPECT_FALSE(store->contactCache().contains(ann));
+    EXPECT_FALSE(store->contactCache().find(ann).has_value());
+    EXPECT_EQ(store->contactCache().value(carla).Name, QStringLiteral("Carla"));
+    EXPECT_EQ(store->contactCache().value(bob).Name, QStringLiteral("Bob"));
+    ASSERT_TRUE(store->ChangeContact(carla, {"Carla Maria", "912345678", "351", "Portugal"}));
+    EXPECT_EQ(store->contactCache().value(carla).Name, QStringLiteral("Carla Maria"));
+    EXPECT_EQ(store->contactCache().size(), 2);
 }
 
 // A contact whose membership rows are all gone from the file is listed under no group.

@@ -11,7 +11,7 @@ TmeuPhotosData contact(const QString &name, const QString &country = {}, const Q
 }
 
 // Numbers of the contacts the index finds for a name search (and optionally a country search).
-QList<qint64> found(SearchIndex &index, const NumberMap<TmeuPhotosData> &contacts, const QString &name,
+QList<qint64> found(SearchIndex &index, const ContactCache &contacts, const QString &name,
                     const QString &country = {})
 {
     const TextSearch byName(name), byCountry(country), none;
@@ -20,7 +20,7 @@ QList<qint64> found(SearchIndex &index, const NumberMap<TmeuPhotosData> &contact
     EXPECT_TRUE(index.prepare(contacts));
     index.search(searches);
     QList<qint64> numbers;
-    contacts.forEach([&](qint64 number, const TmeuPhotosData &) {
+    contacts.forEach([&](qint64 number, const ContactRef &) {
         if (index.found(number))
             numbers << number;
     });
@@ -33,7 +33,7 @@ QList<qint64> found(SearchIndex &index, const NumberMap<TmeuPhotosData> &contact
 // text in its block.
 TEST(SearchIndexTest, FindsWhatComparingEachTextFinds)
 {
-    NumberMap<TmeuPhotosData> contacts;
+    ContactCache contacts;
     const QStringList names = {"Ann", "Joana", "DANIEL", QString::fromUtf8("ÂNGELA"), "ab", "cd", "Strasse",
                                QString::fromUtf8("Straße"), QString(79, 'x') + "an", QString(80, 'x') + "an", "",
                                QString::fromUtf8("\U0001F600an")};
@@ -46,7 +46,7 @@ TEST(SearchIndexTest, FindsWhatComparingEachTextFinds)
     for (const QString typed : {"an", "AN", "bc", "b", "angela", "strasse", "x", "ss", "ann", "1", "r 59"}) {
         QList<qint64> expected;
         const TextSearch search(typed);
-        contacts.forEach([&](qint64 number, const TmeuPhotosData &c) {
+        contacts.forEach([&](qint64 number, const ContactRef &c) {
             if (search.foundIn(ListedPart(c.Name, listNameLength)))
                 expected << number;
         });
@@ -60,7 +60,7 @@ TEST(SearchIndexTest, FindsWhatComparingEachTextFinds)
 // Contacts edited, added and removed after the index was built are searched as they are now.
 TEST(SearchIndexTest, FollowsContactsChangedAfterItWasBuilt)
 {
-    NumberMap<TmeuPhotosData> contacts;
+    ContactCache contacts;
     for (int i = 1; i <= 100; ++i)
         contacts.insert(i, contact(QStringLiteral("Maria %1").arg(i)));
     SearchIndex index;
@@ -82,6 +82,58 @@ TEST(SearchIndexTest, FollowsContactsChangedAfterItWasBuilt)
     }
     EXPECT_EQ(found(index, contacts, "round 2999"), QList<qint64>{1});
     EXPECT_EQ(found(index, contacts, "round 2998"), QList<qint64>{});
+}
+
+// Built in slices while contacts change, added, edited and removed before and after the
+// build reaches them, the index answers as one built at once over the contacts as they end.
+TEST(SearchIndexTest, BuiltInSlicesAnswersAsBuiltAtOnce)
+{
+    ContactCache contacts;
+    for (int i = 1; i <= 3000; ++i)
+        contacts.insert(i, contact(QStringLiteral("Maria %1").arg(i), i % 3 ? "Spain" : "Portugal"));
+    // Numbers far from the others are kept apart in the map and visited last.
+    contacts.insert(-5, contact("Maria minus"));
+    contacts.insert(50000000, contact("Maria far"));
+    const auto set = [&](SearchIndex &index, qint64 number, const QString &name) {
+        contacts.insert(number, contact(name, "Chile"));
+        index.update(number, *contacts.find(number));
+    };
+    const auto drop = [&](SearchIndex &index, qint64 number) {
+        contacts.remove(number);
+        index.remove(number);
+    };
+
+    SearchIndex sliced;
+    int slices = 0;
+    while (!sliced.buildSome(contacts, 400)) {
+        ++slices;
+        const qint64 passed = slices * 400 - 10, ahead = slices * 400 + 10;
+        set(sliced, passed, QStringLiteral("Pedro %1").arg(passed));
+        set(sliced, ahead, QStringLiteral("Pedro %1").arg(ahead));
+        drop(sliced, passed - 1);
+        drop(sliced, ahead + 1);
+        if (slices > 1) // the number dropped a slice ago, behind the build, comes back
+            set(sliced, passed - 401, QStringLiteral("Pedro back %1").arg(passed - 401));
+        set(sliced, 3000 + slices, QStringLiteral("Maria new %1").arg(slices));
+    }
+    EXPECT_GT(slices, 5);
+    set(sliced, -5, "Pedro minus");
+    set(sliced, 50000000, "Pedro far");
+    ASSERT_TRUE(sliced.isBuilt());
+
+    for (const auto &[name, country] : std::vector<std::pair<QString, QString>>{
+             {"maria", ""}, {"pedro", ""}, {"pedro", "chile"}, {"maria 1", "portugal"}, {"new", ""}, {"far", ""},
+             {"minus", ""}, {"back", ""}, {"39", ""}}) {
+        SearchIndex atOnce;
+        EXPECT_EQ(found(sliced, contacts, name, country), found(atOnce, contacts, name, country))
+            << name.toStdString() << " " << country.toStdString();
+    }
+    EXPECT_EQ(found(sliced, contacts, "far").size(), 1);
+
+    // A search that comes before the build is done finishes it.
+    SearchIndex started, atOnce;
+    ASSERT_FALSE(started.buildSome(contacts, 400));
+    EXPECT_EQ(found(started, contacts, "pedro"), found(atOnce, contacts, "pedro"));
 }
 
 TEST(SearchIndexTest, LeavesSearchesWithAccentsOrNothingTypedToTheComparisonOfEachText)

@@ -80,7 +80,7 @@ protected:
     {
         std::vector<Contact> all;
         for (const valoresDeTabelas &entry : store->membershipCache()) {
-            const TmeuPhotosData *contact = store->contactCache().find(entry.OrderPhotos);
+            const auto contact = store->contactCache().find(entry.OrderPhotos);
             all.push_back(
                 { contact ? contact->Name : "?", contact ? contact->PhoneMobile : "?", entry.Group });
         }

@@ -183,7 +183,7 @@ TEST_F(ExportTest, CsvRoundTripsThroughTheImport)
     Rows imported;
     for (const valoresDeTabelas &entry : store.membershipCache()) {
         if (entry.Group == "GROUP:\\again") {
-            const TmeuPhotosData *contact = store.contactCache().find(entry.OrderPhotos);
+            const auto contact = store.contactCache().find(entry.OrderPhotos);
             imported.push_back({ contact->Name, contact->PhoneMobile });
         }
     }

@@ -69,7 +69,7 @@ protected:
     {
         Rows all;
         for (const valoresDeTabelas &entry : store().membershipCache()) {
-            const TmeuPhotosData *contact = store().contactCache().find(entry.OrderPhotos);
+            const auto contact = store().contactCache().find(entry.OrderPhotos);
             all.push_back({ contact->Name, contact->PhoneMobile, entry.Group });
         }
         return all;
@@ -520,7 +520,7 @@ TEST_F(ImportWindowTest, ExportsImportBackWhole)
         Rows imported;
         for (size_t i = before; i < store().membershipCache().size(); ++i) {
             const valoresDeTabelas &entry = store().membershipCache()[i];
-            const TmeuPhotosData *contact = store().contactCache().find(entry.OrderPhotos);
+            const auto contact = store().contactCache().find(entry.OrderPhotos);
             imported.push_back({ contact->Name, contact->PhoneMobile, contact->countryPrefix,
                 contact->countryName, entry.Group });
         }

@@ -30,7 +30,7 @@ protected:
     {
         Rows all;
         for (const valoresDeTabelas &entry : store().membershipCache()) {
-            const TmeuPhotosData *contact = store().contactCache().find(entry.OrderPhotos);
+            const auto contact = store().contactCache().find(entry.OrderPhotos);
             all.push_back({ contact->Name, contact->countryPrefix, contact->PhoneMobile, contact->countryName,
                 entry.Group });
         }
