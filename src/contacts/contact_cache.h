@@ -7,19 +7,30 @@
 #include <QDateTime>
 #include <optional>
 
+// A text of the contact table read in place; turned into a QString it is copied.
+struct CellText : QStringView
+{
+    CellText(QStringView text) : QStringView(text) {}
+    operator QString() const { return toString(); }
+    QString toLower() const { return toString().toLower(); }
+};
+
 // One contact read in place from the contact table: its texts are the table's own, valid
 // until the table changes.
 struct ContactRef
 {
-    const QString &Name;
-    const QString &PhoneMobile;
-    const QString &countryPrefix;
-    const QString &countryName;
-    const QString &UID;
-    const QString &ModificationTime; // ISO 8601 local time
+    CellText Name;
+    CellText PhoneMobile;
+    CellText countryPrefix;
+    CellText countryName;
+    CellText UID;
+    CellText ModificationTime; // ISO 8601 local time
 
-    QDateTime modificationTime() const { return QDateTime::fromString(ModificationTime, Qt::ISODateWithMs); }
-    // A copy that outlives changes to the table (its texts still shared, not copied).
+    QDateTime modificationTime() const
+    {
+        return QDateTime::fromString(ModificationTime.toString(), Qt::ISODateWithMs);
+    }
+    // A copy that outlives changes to the table.
     operator TmeuPhotosData() const
     {
         return {Name, PhoneMobile, countryPrefix, countryName, UID, ModificationTime};

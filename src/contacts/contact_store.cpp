@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 // Membership table fields (the last six are calculated from the contact cache).
@@ -58,9 +60,9 @@ ContactStore::ContactStore(QObject *parent)
     m_namesGroups.setStorage(&m_namesGroupsFile);
     m_searchIndexIdleBuild.setInterval(0);
     connect(&m_searchIndexIdleBuild, &QTimer::timeout, this, &ContactStore::buildSearchIndexSlice);
-    // A contact row with its strings and its contact cache entry; a membership row with its
+    // A contact row with its texts and its contact cache entry; a membership row with its
     // membership cache and index entries (measured on typical tables, kept a little low).
-    m_photosFile.setMemoryPerRow(512);
+    m_photosFile.setMemoryPerRow(256);
     m_namesGroupsFile.setMemoryPerRow(160);
     defineHooks();
 }
@@ -74,10 +76,10 @@ void ContactStore::defineHooks()
         if (!it || row[G_OrderPhotos].isNull())
             return;
         row[G_Name] = FitText(it->Name, listNameLength);
-        row[G_countryPrefix] = it->countryPrefix;
-        row[G_PhoneMobile] = it->PhoneMobile;
-        row[G_UID] = it->UID;
-        row[G_ModificationTime] = it->ModificationTime;
+        row[G_countryPrefix] = it->countryPrefix.toString();
+        row[G_PhoneMobile] = it->PhoneMobile.toString();
+        row[G_UID] = it->UID.toString();
+        row[G_ModificationTime] = it->ModificationTime.toString();
         row[G_countryName] = FitText(it->countryName, listCountryLength);
     };
     m_namesGroups.setFilter([this](const DataSet &, StoredRow row) { return rowVisible(row); });
@@ -368,10 +370,20 @@ void ContactStore::BuildMembershipCache()
     m_contactMembershipIndex.reserve(m_photos.nextAutoInc(), m_photos.totalRowCount());
     m_membershipCache.reserve(size_t(m_namesGroups.recordCount() + cacheGrowth));
     MapInAtOnce(m_membershipCache.data(), m_membershipCache.capacity() * sizeof(valoresDeTabelas));
+    // Each group's name is copied out of the table once and shared by its memberships.
+    std::unordered_map<std::u16string_view, QString> groups;
+    const auto sharedGroup = [&](QStringView name) -> const QString & {
+        auto it = groups.find(std::u16string_view(name.utf16(), size_t(name.size())));
+        if (it == groups.end()) {
+            const QString copy = name.toString();
+            it = groups.emplace(std::u16string_view(QStringView(copy).utf16(), size_t(copy.size())), copy).first;
+        }
+        return it->second;
+    };
     int walked = 0;
     m_namesGroups.forEachStoredRow([&](StoredRow row) {
         if (!row.isNull(G_Order))
-            cacheMembershipValues(row.integer(G_Order), row.text(G_Group), row.integer(G_OrderPhotos));
+            cacheMembershipValues(row.integer(G_Order), sharedGroup(row.text(G_Group)), row.integer(G_OrderPhotos));
         if (m_loadingAtStartup && ++walked % 100 == 0)
             letMessageLoopRun();
     });

@@ -35,7 +35,7 @@ public:
     QVariant operator[](int field) const { return m_columns.value(m_row, field); }
     bool isNull(int field) const { return m_columns.isNull(m_row, field); }
     qint64 integer(int field) const { return m_columns.integer(m_row, field); }
-    const QString &text(int field) const { return m_columns.text(m_row, field); }
+    QStringView text(int field) const { return m_columns.text(m_row, field); }
     // Where the row is kept among the table's stored rows.
     size_t index() const { return m_row; }
 

@@ -1,7 +1,6 @@
 #include "table_file.h"
 
 #include "heap_warm_up.h"
-#include "text_interner.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -192,7 +191,6 @@ bool TableFile::load()
     SqliteStatement select = m_db->prepare(sql);
     if (!select.isValid())
         return false;
-    std::vector<TextInterner> texts(size_t(stored.size()));
     const qint64 rows = rowCountHint(QFileInfo(m_path).size());
     WarmUpHeap(size_t(rows * m_memoryPerRow));
     StoredColumns columns = m_dataSet.newColumns();
@@ -207,7 +205,7 @@ bool TableFile::load()
             case FieldType::Text:
             case FieldType::DateTime: {
                 const QByteArrayView utf8 = select.utf8(i); // no bytes at all for a null
-                utf8.isNull() ? columns.appendNull(i) : columns.appendText(i, texts[size_t(i)].text(utf8));
+                utf8.isNull() ? columns.appendNull(i) : columns.appendUtf8(i, utf8);
                 break;
             }
             }

@@ -1,27 +1,40 @@
 #pragma once
 
-#include <QByteArrayView>
-#include <QString>
+#include <QtGlobal>
+#include <QStringView>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
-// Turns one column's UTF-8 values into QStrings, sharing a single copy of each value that
-// repeats (countries, prefixes, groups, import times), so a large table holds far fewer
-// strings. A column whose values turn out mostly distinct stops being looked up.
+// Where a column keeps one cell's text: a place in its text blocks and a length in UTF-16
+// units.
+struct TextCell
+{
+    quint32 offset = 0;
+    quint32 length = 0;
+};
+
+// Remembers where one column's repeated values (countries, prefixes, groups, import times) are
+// already kept, so each is kept once. A column whose values turn out mostly distinct stops
+// being looked up.
 class TextInterner
 {
 public:
-    QString text(QByteArrayView utf8);
+    // Where this text is already kept, if it was remembered.
+    const TextCell *find(QStringView text);
+    void remember(QStringView text, TextCell cell);
+    // The column's texts moved: nothing remembered holds.
+    void forget() { m_known = {}; }
 
 private:
     struct Hash
     {
         using is_transparent = void;
-        size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+        size_t operator()(std::u16string_view key) const noexcept { return std::hash<std::u16string_view>{}(key); }
     };
+    static std::u16string_view key(QStringView text) { return {text.utf16(), size_t(text.size())}; }
 
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_known;
+    std::unordered_map<std::u16string, TextCell, Hash, std::equal_to<>> m_known;
     qint64 m_seen = 0;
     bool m_sharing = true;
 };

@@ -199,7 +199,7 @@ TEST(TableFileTest, QuietAppendsKeepTheirNumbersAroundGapsAndDeletedRows)
         TableFile file(table);
         ASSERT_EQ(file.open(path), TableFile::OpenResult::Opened) << c.what;
         std::map<qint64, QString> stored;
-        table.forEachStoredRow([&](StoredRow row) { stored[row.integer(0)] = row.text(1); });
+        table.forEachStoredRow([&](StoredRow row) { stored[row.integer(0)] = row.text(1).toString(); });
         EXPECT_EQ(stored, expected) << c.what;
     }
 }

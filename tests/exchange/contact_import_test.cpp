@@ -82,7 +82,8 @@ protected:
         for (const valoresDeTabelas &entry : store->membershipCache()) {
             const auto contact = store->contactCache().find(entry.OrderPhotos);
             all.push_back(
-                { contact ? contact->Name : "?", contact ? contact->PhoneMobile : "?", entry.Group });
+                { contact ? contact->Name.toString() : QStringLiteral("?"),
+                  contact ? contact->PhoneMobile.toString() : QStringLiteral("?"), entry.Group });
         }
         return all;
     }

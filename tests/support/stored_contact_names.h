@@ -16,7 +16,7 @@ inline QStringList StoredContactNames(const QString &folder)
         ContactStore store;
         store.OpenContactTables();
         const int name = store.ClientDataSetPhotos().fieldIndex(QStringLiteral("Name"));
-        store.ClientDataSetPhotos().forEachStoredRow([&](StoredRow row) { names << row.text(name); });
+        store.ClientDataSetPhotos().forEachStoredRow([&](StoredRow row) { names << row.text(name).toString(); });
         store.Close();
     }
     AppFolder::setPath(running);
