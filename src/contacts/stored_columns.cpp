@@ -82,8 +82,10 @@ char16_t *StoredColumns::place(Column &column, size_t length, TextCell &cell)
             capacity *= 2;
         capacity = std::min<size_t>(capacity, blockUnits);
         auto grown = std::make_unique_for_overwrite<char16_t[]>(capacity);
-        if (block)
+        if (block) {
             std::memcpy(grown.get(), block.get(), position * sizeof(char16_t));
+            column.outgrown.push_back(std::move(block));
+        }
         block = std::move(grown);
         column.firstCapacity = capacity;
     } else if (!block) {
@@ -117,11 +119,6 @@ TextCell StoredColumns::store(Column &column, QStringView text)
 {
     if (text.isEmpty())
         return {};
-    // Growing the first block moves its texts: a text read from there is copied first.
-    const char16_t *first = column.blocks.empty() ? nullptr : column.blocks.front().get();
-    if (first && text.utf16() >= first && text.utf16() < first + column.firstCapacity &&
-        column.firstCapacity < blockUnits)
-        return store(column, QStringView(text.toString()));
     if (const TextCell *known = column.shared.find(text))
         return *known;
     TextCell cell;
@@ -286,6 +283,7 @@ void StoredColumns::compact(Column &column)
         cell = it->second;
     }
     column.blocks = std::move(kept.blocks);
+    column.outgrown.clear();
     column.next = kept.next;
     column.used = kept.used;
     column.firstCapacity = kept.firstCapacity;

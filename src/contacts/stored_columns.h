@@ -64,6 +64,9 @@ private:
         std::vector<qint64> numbers;
         std::vector<TextCell> cells;
         std::vector<std::unique_ptr<char16_t[]>> blocks; // a text never spans two
+        // Earlier copies of the first block, kept until the column is rewritten so that texts
+        // read in place stay valid while cells are appended.
+        std::vector<std::unique_ptr<char16_t[]>> outgrown;
         quint64 next = 0;    // where the next text goes
         size_t firstCapacity = 0;
         size_t used = 0;     // units written, whether a cell still uses them or not

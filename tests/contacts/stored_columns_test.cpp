@@ -181,3 +181,20 @@ TEST(StoredColumnsTest, RepeatedValuesAreKeptOnce)
     EXPECT_EQ(columns.textUnitsKept(1), size_t(QStringLiteral("PortugalBrasil").size()));
     EXPECT_EQ(columns.text(9'999, 1), QStringLiteral("Portugal"));
 }
+
+// The contact cache hands out texts read in place while new contacts are appended.
+TEST(StoredColumnsTest, ATextReadInPlaceStaysValidWhileRowsAreAppended)
+{
+    StoredColumns columns = keyAndText();
+    columns.appendInteger(0, 0);
+    columns.appendText(1, u"first");
+    const QStringView first = columns.text(0, 1);
+    for (int row = 1; row < 20'000; ++row) {
+        columns.appendInteger(0, row);
+        columns.appendText(1, QString::number(row).repeated(3));
+    }
+    EXPECT_EQ(first, QStringLiteral("first"));
+    columns.appendInteger(0, 20'000);
+    columns.appendText(1, first); // a text of the same column, copied while the column grows
+    EXPECT_EQ(columns.text(20'000, 1), QStringLiteral("first"));
+}
