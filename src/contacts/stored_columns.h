@@ -13,6 +13,11 @@
 // with milliseconds (QVariant::toDateTime() reads them back as local time).
 enum class FieldType { AutoInc, Integer, Text, DateTime };
 
+inline bool FieldIsText(FieldType type)
+{
+    return type == FieldType::Text || type == FieldType::DateTime;
+}
+
 // The stored fields of a table's rows, one column per field: integer fields as numbers, text
 // and date-time fields as places in large blocks of UTF-16 text, every cell with its own null
 // mark. A repeated value is kept once. A changed text is written anew after the others; a
