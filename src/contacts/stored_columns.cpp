@@ -115,6 +115,8 @@ void StoredColumns::shorten(Column &column, TextCell &cell, size_t length)
 
 TextCell StoredColumns::storeShared(Column &column, TextCell placed)
 {
+    if (!column.shared.isSharing())
+        return placed;
     const QStringView text(at(column, placed), placed.length);
     if (const TextCell *known = column.shared.find(text)) {
         shorten(column, placed, 0);
@@ -205,12 +207,6 @@ void StoredColumns::appendEmptyRow()
 {
     for (int field = 0; field < fieldCount(); ++field)
         appendNull(field);
-}
-
-qint64 StoredColumns::integer(size_t row, int field) const
-{
-    Q_ASSERT(!m_columns[size_t(field)].isText);
-    return m_columns[size_t(field)].numbers[row];
 }
 
 QStringView StoredColumns::text(size_t row, int field) const

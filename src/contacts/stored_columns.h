@@ -48,7 +48,11 @@ public:
     bool isNull(size_t row, int field) const { return m_columns[size_t(field)].nulls[row]; }
     // The number of an integer field, the text of a text or date-time field (0 or empty when
     // null).
-    qint64 integer(size_t row, int field) const;
+    qint64 integer(size_t row, int field) const
+    {
+        Q_ASSERT(!m_columns[size_t(field)].isText);
+        return m_columns[size_t(field)].numbers[row];
+    }
     QStringView text(size_t row, int field) const;
     QVariant value(size_t row, int field) const;
     // Stores a value already in the field's form (a qlonglong or a QString, or null).

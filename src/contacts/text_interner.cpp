@@ -1,5 +1,7 @@
 #include "text_interner.h"
 
+#include <cstring>
+
 namespace {
 constexpr qint64 sampleSize = 256;    // values seen before judging the column
 constexpr size_t maxDistinct = 4096;  // bounds the memory a column's lookup may take
@@ -10,7 +12,8 @@ const TextCell *TextInterner::find(QStringView text)
     if (!m_sharing)
         return nullptr;
     ++m_seen;
-    if (m_last && m_last->first == key(text))
+    if (m_last && m_last->first.size() == size_t(text.size()) &&
+        std::memcmp(m_last->first.data(), text.utf16(), m_last->first.size() * sizeof(char16_t)) == 0)
         return &m_last->second;
     const auto it = m_known.find(key(text));
     if (it == m_known.end())

@@ -20,6 +20,8 @@ struct TextCell
 class TextInterner
 {
 public:
+    // False once the column turned out mostly distinct: nothing is looked up any more.
+    bool isSharing() const { return m_sharing; }
     // Where this text is already kept, if it was remembered.
     const TextCell *find(QStringView text);
     void remember(QStringView text, TextCell cell);
