@@ -60,10 +60,12 @@ ContactStore::ContactStore(QObject *parent)
     m_namesGroups.setStorage(&m_namesGroupsFile);
     m_searchIndexIdleBuild.setInterval(0);
     connect(&m_searchIndexIdleBuild, &QTimer::timeout, this, &ContactStore::buildSearchIndexSlice);
-    // A contact row with its texts and its contact cache entry; a membership row with its
-    // membership cache and index entries (measured on typical tables, kept a little low).
+    // Heap memory a contact row takes with its texts and its contact cache entry, and a
+    // membership row with its index entry (measured on typical tables, kept a little low). The
+    // membership cache is mapped in by itself once large, and while small it fits in what the
+    // contact table's warm-up leaves over.
     m_photosFile.setMemoryPerRow(256);
-    m_namesGroupsFile.setMemoryPerRow(160);
+    m_namesGroupsFile.setMemoryPerRow(80);
     defineHooks();
 }
 

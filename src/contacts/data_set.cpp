@@ -23,11 +23,6 @@ QVector<FieldType> storedTypes(const QVector<FieldDef> &fields)
     return types;
 }
 
-bool isTextType(FieldType type)
-{
-    return type == FieldType::Text || type == FieldType::DateTime;
-}
-
 bool hasSurrogate(QStringView text)
 {
     // Without an early exit the compiler tests many characters at once.
@@ -501,7 +496,7 @@ int DataSet::compareSlots(int slotA, int slotB) const
 {
     for (int field : m_index) {
         int c = 0;
-        if (isTextType(m_fields[field].type)) {
+        if (FieldIsText(m_fields[field].type)) {
             c = m_rows.text(size_t(slotA), field).compare(m_rows.text(size_t(slotB), field));
         } else {
             const qint64 p = m_rows.integer(size_t(slotA), field);
@@ -519,7 +514,7 @@ int DataSet::compareWithProbe(int slot, const Values &probe) const
     for (int i = 0; i < m_index.size() && i < probe.size(); ++i) {
         const int field = m_index[i];
         int c = 0;
-        if (isTextType(m_fields[field].type)) {
+        if (FieldIsText(m_fields[field].type)) {
             c = m_rows.text(size_t(slot), field).compare(probe[i].toString());
         } else {
             const qint64 p = m_rows.integer(size_t(slot), field);
@@ -561,7 +556,7 @@ void DataSet::rebuildOrder()
     // Tables are read in key order, so the order is usually there already.
     if (std::is_sorted(m_order.begin(), m_order.end(), byIndex))
         return;
-    if (m_index.size() == 1 && !isTextType(m_fields[m_index[0]].type)) {
+    if (m_index.size() == 1 && !FieldIsText(m_fields[m_index[0]].type)) {
         const int field = m_index[0];
         std::vector<std::pair<qint64, int>> keys;
         keys.reserve(size_t(m_order.size()));
@@ -782,7 +777,7 @@ void DataSet::appendStored(const Values &stored)
         const QVariant &value = stored[field];
         if (!value.isValid())
             m_rows.appendNull(field);
-        else if (isTextType(m_fields[field].type))
+        else if (FieldIsText(m_fields[field].type))
             m_rows.appendText(field, textOf(value));
         else
             m_rows.appendInteger(field, *static_cast<const qlonglong *>(value.constData()));

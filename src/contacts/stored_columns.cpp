@@ -24,9 +24,18 @@ void checkRoom(quint64 end)
         throw std::length_error("a text column holds more than it can address");
 }
 
-bool isText(FieldType type)
+// Most stored texts are plain ASCII, whose UTF-16 is each byte widened: written in one pass
+// the compiler vectorises. False when a byte is not ASCII: out then holds nothing of use.
+bool widenAscii(QByteArrayView bytes, char16_t *out)
 {
-    return type == FieldType::Text || type == FieldType::DateTime;
+    const auto *in = reinterpret_cast<const uchar *>(bytes.data());
+    const qsizetype size = bytes.size();
+    uchar seen = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        seen |= in[i];
+        out[i] = in[i];
+    }
+    return seen < 0x80;
 }
 } // namespace
 
@@ -34,7 +43,7 @@ StoredColumns::StoredColumns(const QVector<FieldType> &types)
 {
     m_columns.resize(size_t(types.size()));
     for (qsizetype i = 0; i < types.size(); ++i)
-        m_columns[size_t(i)].isText = isText(types[i]);
+        m_columns[size_t(i)].isText = FieldIsText(types[i]);
 }
 
 void StoredColumns::reserve(size_t rows)
@@ -106,6 +115,8 @@ void StoredColumns::shorten(Column &column, TextCell &cell, size_t length)
 
 TextCell StoredColumns::storeShared(Column &column, TextCell placed)
 {
+    if (!column.shared.isSharing())
+        return placed;
     const QStringView text(at(column, placed), placed.length);
     if (const TextCell *known = column.shared.find(text)) {
         shorten(column, placed, 0);
@@ -168,9 +179,12 @@ void StoredColumns::appendUtf8(int field, QByteArrayView utf8)
     TextCell cell;
     if (!utf8.isEmpty()) {
         // Decoded straight into the column, as QString::fromUtf8 would.
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QChar *start = reinterpret_cast<QChar *>(place(column, size_t(utf8.size()), cell));
-        shorten(column, cell, size_t(decoder.appendToBuffer(start, utf8) - start));
+        char16_t *start = place(column, size_t(utf8.size()), cell);
+        if (!widenAscii(utf8, start)) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            QChar *out = reinterpret_cast<QChar *>(start);
+            shorten(column, cell, size_t(decoder.appendToBuffer(out, utf8) - out));
+        }
         cell = cell.length == 0 ? TextCell() : storeShared(column, cell);
     }
     pushText(column, field, cell);
@@ -193,12 +207,6 @@ void StoredColumns::appendEmptyRow()
 {
     for (int field = 0; field < fieldCount(); ++field)
         appendNull(field);
-}
-
-qint64 StoredColumns::integer(size_t row, int field) const
-{
-    Q_ASSERT(!m_columns[size_t(field)].isText);
-    return m_columns[size_t(field)].numbers[row];
 }
 
 QStringView StoredColumns::text(size_t row, int field) const

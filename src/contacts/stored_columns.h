@@ -13,6 +13,11 @@
 // with milliseconds (QVariant::toDateTime() reads them back as local time).
 enum class FieldType { AutoInc, Integer, Text, DateTime };
 
+inline bool FieldIsText(FieldType type)
+{
+    return type == FieldType::Text || type == FieldType::DateTime;
+}
+
 // The stored fields of a table's rows, one column per field: integer fields as numbers, text
 // and date-time fields as places in large blocks of UTF-16 text, every cell with its own null
 // mark. A repeated value is kept once. A changed text is written anew after the others; a
@@ -43,7 +48,11 @@ public:
     bool isNull(size_t row, int field) const { return m_columns[size_t(field)].nulls[row]; }
     // The number of an integer field, the text of a text or date-time field (0 or empty when
     // null).
-    qint64 integer(size_t row, int field) const;
+    qint64 integer(size_t row, int field) const
+    {
+        Q_ASSERT(!m_columns[size_t(field)].isText);
+        return m_columns[size_t(field)].numbers[row];
+    }
     QStringView text(size_t row, int field) const;
     QVariant value(size_t row, int field) const;
     // Stores a value already in the field's form (a qlonglong or a QString, or null).

@@ -155,8 +155,7 @@ bool TableFile::hasOurSchema()
         const FieldDef &def = m_dataSet.fields()[field];
         if (field == m_dataSet.keyField())
             keyColumn = int(rowColumns.size());
-        const bool text = def.type == FieldType::Text || def.type == FieldType::DateTime;
-        rowColumns.append({def.name, text ? QStringLiteral("TEXT") : QStringLiteral("INTEGER")});
+        rowColumns.append({def.name, FieldIsText(def.type) ? QStringLiteral("TEXT") : QStringLiteral("INTEGER")});
     }
     return hasColumns(QStringLiteral("meta"), {{"key", "TEXT"}, {"value", "TEXT"}}, 0) &&
            hasColumns(QStringLiteral("rows"), rowColumns, keyColumn);
@@ -195,19 +194,18 @@ bool TableFile::load()
     WarmUpHeap(size_t(rows * m_memoryPerRow));
     StoredColumns columns = m_dataSet.newColumns();
     columns.reserve(size_t(rows));
+    std::vector<bool> isText;
+    for (int field : stored)
+        isText.push_back(FieldIsText(m_dataSet.fields()[field].type));
     while (select.step()) {
-        for (int i = 0; i < stored.size(); ++i) {
-            switch (m_dataSet.fields()[stored[i]].type) {
-            case FieldType::AutoInc:
-            case FieldType::Integer:
-                select.isNull(i) ? columns.appendNull(i) : columns.appendInteger(i, select.integer(i));
-                break;
-            case FieldType::Text:
-            case FieldType::DateTime: {
+        for (int i = 0; i < int(isText.size()); ++i) {
+            if (isText[size_t(i)]) {
                 const QByteArrayView utf8 = select.utf8(i); // no bytes at all for a null
                 utf8.isNull() ? columns.appendNull(i) : columns.appendUtf8(i, utf8);
-                break;
-            }
+            } else {
+                // A null reads as 0: only then is its type asked.
+                const qint64 number = select.integer(i);
+                number == 0 && select.isNull(i) ? columns.appendNull(i) : columns.appendInteger(i, number);
             }
         }
     }

@@ -20,11 +20,17 @@ struct TextCell
 class TextInterner
 {
 public:
+    // False once the column turned out mostly distinct: nothing is looked up any more.
+    bool isSharing() const { return m_sharing; }
     // Where this text is already kept, if it was remembered.
     const TextCell *find(QStringView text);
     void remember(QStringView text, TextCell cell);
     // The column's texts moved: nothing remembered holds.
-    void forget() { m_known = {}; }
+    void forget()
+    {
+        m_known = {};
+        m_last = nullptr;
+    }
 
 private:
     struct Hash
@@ -34,7 +40,11 @@ private:
     };
     static std::u16string_view key(QStringView text) { return {text.utf16(), size_t(text.size())}; }
 
-    std::unordered_map<std::u16string, TextCell, Hash, std::equal_to<>> m_known;
+    using Known = std::unordered_map<std::u16string, TextCell, Hash, std::equal_to<>>;
+    Known m_known;
+    // The value found or remembered last: rows often repeat the one before, and a comparison
+    // costs less than a hash.
+    const Known::value_type *m_last = nullptr;
     qint64 m_seen = 0;
     bool m_sharing = true;
 };

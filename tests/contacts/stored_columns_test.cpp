@@ -150,12 +150,27 @@ TEST(StoredColumnsTest, RandomChangesKeepEveryCellAndBoundTheMemory)
 
 TEST(StoredColumnsTest, Utf8IsReadAsQStringReadsIt)
 {
+    // Plain ASCII takes a shorter road than other text: both must read as QString::fromUtf8,
+    // also where a text repeats the one before or starts like it.
     const QByteArray cases[] = {
         QByteArray("plain"),
+        QByteArray("plain"),
+        QByteArray("plai"),
+        QByteArray("plain "),
+        QByteArray("with\0nul\x7f", 12),
         QByteArray("Jo\xc3\xa3o \xf0\x9f\x98\x80"),
+        QByteArray("\xc3\xa9 first"),
+        QByteArray("last \xc3\xa9"),
         QByteArray("\xef\xbb\xbf" "after a BOM"),
+        QByteArray("\xef\xbb\xbf"),
         QByteArray("bad \xff\xfe bytes \xc3"),
+        QByteArray("\x80 lone continuation"),
+        QByteArray("\x80"),
+        QByteArray("overlong \xc0\xaf and surrogate \xed\xa0\x80"),
+        QByteArray("cut \xf0\x9f\x98"),
         QByteArray(70'000, 'z'),
+        QByteArray(70'000, 'y') + "\xc3\xa9",
+        QByteArray(63, 'a') + "\xe2\x82\xac" + QByteArray(64, 'b'),
     };
     StoredColumns columns = keyAndText();
     for (const QByteArray &utf8 : cases) {

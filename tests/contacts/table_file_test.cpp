@@ -19,7 +19,8 @@ QVariantList expectedRow(int i)
 {
     const QVariant name = i == 0 ? QVariant() : QVariant(i == 1 ? QString("") : QStringLiteral("Name %1").arg(i));
     const QVariant country = QStringLiteral("Country %1").arg(i % 3);
-    const QVariant number = i % 7 == 0 ? QVariant() : QVariant(qlonglong(i) * 1000000007LL);
+    // A zero beside nulls: both read back as they were stored.
+    const QVariant number = i % 7 == 0 ? QVariant() : QVariant(i % 7 == 1 ? 0LL : qlonglong(i) * 1000000007LL);
     return {qlonglong(i + 1), name, country, number};
 }
 
