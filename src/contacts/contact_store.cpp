@@ -58,9 +58,10 @@ ContactStore::ContactStore(QObject *parent)
     m_searchIndexIdleBuild.setInterval(0);
     connect(&m_searchIndexIdleBuild, &QTimer::timeout, this, &ContactStore::buildSearchIndexSlice);
     // A contact row with its texts and its contact cache entry; a membership row with its
-    // membership cache and index entries (measured on typical tables, kept a little low).
+    // membership cache entry and its share of the contacts' chains (measured on typical
+    // tables, kept a little low: what is warmed up and not used stays resident).
     m_photosFile.setMemoryPerRow(256);
-    m_namesGroupsFile.setMemoryPerRow(160);
+    m_namesGroupsFile.setMemoryPerRow(96);
     defineHooks();
 }
 
