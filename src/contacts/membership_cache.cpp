@@ -56,11 +56,12 @@ template <typename Entries> auto placeIn(Entries &entries, qint64 order)
 
 const valoresDeTabelas &MembershipCache::put(qint64 order, QStringView group, qint64 contact)
 {
+    // Positions must stay below the chains' end mark.
+    if (m_entries.size() >= size_t(noEntry))
+        throw std::length_error("too many membership rows");
     const quint32 number = groupNumber(group);
     // Rows come in Order, so a whole build only appends; the search is for later saves.
     if (m_entries.empty() || m_entries.back().Order < order) {
-        if (m_entries.size() >= size_t(noEntry))
-            throw std::length_error("too many membership rows");
         if (m_entries.size() == m_entries.capacity())
             m_entries.reserve(m_entries.size() + growth);
         m_entries.push_back({order, contact, number, false, noEntry});
