@@ -41,8 +41,8 @@ QStringList tableContents(const ContactStore &contacts)
         if (row.deleted)
             continue;
         const auto contact = contacts.contactCache().find(row.OrderPhotos);
-        rows << (contact ? QStringList { row.Group, contact->UID, contact->Name, contact->PhoneMobile }
-                         : QStringList { row.Group, QStringLiteral("(no contact)") })
+        rows << (contact ? QStringList { contacts.membershipCache().groupOf(row), contact->UID, contact->Name, contact->PhoneMobile }
+                         : QStringList { contacts.membershipCache().groupOf(row), QStringLiteral("(no contact)") })
                     .join(u'\x1f');
     }
     rows.sort();

@@ -31,11 +31,14 @@ struct TmeuPhotosData
 };
 
 // One membership row as the membership cache keeps it. Its contact's texts are read from the
-// contact cache by OrderPhotos: one copy of them, always current.
+// contact cache by OrderPhotos, its group's name from the membership cache: one copy of each,
+// always current.
 struct valoresDeTabelas
 {
     qint64 Order = 0;
-    QString Group;
     qint64 OrderPhotos = 0;
-    bool deleted = false; // a removed row, dropped at the next compaction
+    quint32 group : 31 = 0;   // the group's number in the membership cache
+    quint32 deleted : 1 = 0;  // a removed row, dropped at the next compaction
+    quint32 previousOfContact = 0; // kept by the membership cache
 };
+static_assert(sizeof(valoresDeTabelas) == 24);

@@ -4,7 +4,6 @@
 #include "clock.h"
 #include "dialogs.h"
 #include "group_value.h"
-#include "heap_warm_up.h"
 #include "text_helpers.h"
 #include "translator.h"
 
@@ -15,15 +14,13 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
-#include <string_view>
-#include <unordered_map>
+#include <optional>
 
 namespace {
 // Membership table fields (the last six are calculated from the contact cache).
 enum GroupsField { G_Order, G_Group, G_OrderPhotos, G_Name, G_countryPrefix, G_PhoneMobile, G_UID,
                    G_ModificationTime, G_countryName };
 
-constexpr int cacheGrowth = 5000;
 constexpr int stampEveryRows = 256; // rows of a bulk append that share one time stamp
 // Contact numbers the search index is built over at one idle moment: about 10 ms of work, so
 // typing and painting go on while a million contacts are indexed.
@@ -61,9 +58,10 @@ ContactStore::ContactStore(QObject *parent)
     m_searchIndexIdleBuild.setInterval(0);
     connect(&m_searchIndexIdleBuild, &QTimer::timeout, this, &ContactStore::buildSearchIndexSlice);
     // Heap memory a contact row takes with its texts and its contact cache entry, and a
-    // membership row with its index entry (measured on typical tables, kept a little low). The
-    // membership cache is mapped in by itself once large, and while small it fits in what the
-    // contact table's warm-up leaves over.
+    // membership row with its share of the contacts' chains (measured on typical tables, kept a
+    // little low: what is warmed up and not used stays resident). The membership cache is
+    // mapped in by itself once large, and while small it fits in what the contact table's
+    // warm-up leaves over.
     m_photosFile.setMemoryPerRow(256);
     m_namesGroupsFile.setMemoryPerRow(80);
     defineHooks();
@@ -267,7 +265,6 @@ void ContactStore::Close()
     m_namesGroups.close();
     m_photos.close();
     m_membershipCache.clear();
-    m_deletedCacheEntries = 0;
 }
 
 bool ContactStore::BackupTablesTo(const QString &folder, QString *error) const
@@ -367,25 +364,11 @@ void ContactStore::BuildMembershipCache()
 {
     m_namesGroups.disableControls();
     m_membershipCache.clear();
-    m_deletedCacheEntries = 0;
-    m_contactMembershipIndex.clear();
-    m_contactMembershipIndex.reserve(m_photos.nextAutoInc(), m_photos.totalRowCount());
-    m_membershipCache.reserve(size_t(m_namesGroups.recordCount() + cacheGrowth));
-    MapInAtOnce(m_membershipCache.data(), m_membershipCache.capacity() * sizeof(valoresDeTabelas));
-    // Each group's name is copied out of the table once and shared by its memberships.
-    std::unordered_map<std::u16string_view, QString> groups;
-    const auto sharedGroup = [&](QStringView name) -> const QString & {
-        auto it = groups.find(std::u16string_view(name.utf16(), size_t(name.size())));
-        if (it == groups.end()) {
-            const QString copy = name.toString();
-            it = groups.emplace(std::u16string_view(QStringView(copy).utf16(), size_t(copy.size())), copy).first;
-        }
-        return it->second;
-    };
+    m_membershipCache.reserve(size_t(m_namesGroups.recordCount()), m_photos.nextAutoInc(), m_photos.totalRowCount());
     int walked = 0;
     m_namesGroups.forEachStoredRow([&](StoredRow row) {
         if (!row.isNull(G_Order))
-            cacheMembershipValues(row.integer(G_Order), sharedGroup(row.text(G_Group)), row.integer(G_OrderPhotos));
+            cacheMembershipValues(row.integer(G_Order), row.text(G_Group), row.integer(G_OrderPhotos));
         if (m_loadingAtStartup && ++walked % 100 == 0)
             letMessageLoopRun();
     });
@@ -406,47 +389,9 @@ void ContactStore::CacheMembership()
         m_visibleSet.add(order.toLongLong(), contact);
 }
 
-int ContactStore::membershipCacheIndex(qint64 order) const
+void ContactStore::cacheMembershipValues(qint64 order, QStringView group, qint64 contact)
 {
-    auto it = std::lower_bound(m_membershipCache.begin(), m_membershipCache.end(), order,
-                               [](const valoresDeTabelas &e, qint64 o) { return e.Order < o; });
-    return it != m_membershipCache.end() && it->Order == order && !it->deleted
-               ? int(it - m_membershipCache.begin())
-               : -1;
-}
-
-void ContactStore::cacheMembershipValues(qint64 order, const QString &group, qint64 contact)
-{
-    valoresDeTabelas entry{order, group, contact, false};
-    // Rows come in Order, so a whole build only appends; the search is for later saves.
-    if (m_membershipCache.empty() || m_membershipCache.back().Order < entry.Order) {
-        if (m_membershipCache.size() == m_membershipCache.capacity())
-            m_membershipCache.reserve(m_membershipCache.size() + cacheGrowth);
-        m_contactMembershipIndex[entry.OrderPhotos] << entry.Order;
-        addGroupName(entry.Group);
-        m_membershipCache.push_back(std::move(entry));
-        return;
-    }
-    const int at = membershipCacheIndex(entry.Order);
-    if (at >= 0) {
-        valoresDeTabelas &old = m_membershipCache[size_t(at)];
-        if (old.OrderPhotos != entry.OrderPhotos) {
-            m_contactMembershipIndex[old.OrderPhotos].removeOne(old.Order);
-            m_contactMembershipIndex[entry.OrderPhotos] << entry.Order;
-        }
-        old = entry;
-    } else {
-        auto pos = std::lower_bound(m_membershipCache.begin(), m_membershipCache.end(), entry.Order,
-                                    [](const valoresDeTabelas &e, qint64 o) { return e.Order < o; });
-        if (pos != m_membershipCache.end() && pos->Order == entry.Order) {
-            *pos = entry; // a deleted entry comes back
-            --m_deletedCacheEntries;
-        } else {
-            m_membershipCache.insert(pos, entry);
-        }
-        m_contactMembershipIndex[entry.OrderPhotos] << entry.Order;
-    }
-    addGroupName(entry.Group);
+    addGroupName(m_membershipCache.groupOf(m_membershipCache.put(order, group, contact)));
 }
 
 void ContactStore::addGroupName(const QString &group)
@@ -469,12 +414,12 @@ void ContactStore::forgetUnusedGroupNames(const QStringList &names)
     if (names.isEmpty())
         return;
     QSet<QString> used;
-    const QString *last = nullptr;
+    std::optional<quint32> last;
     for (const valoresDeTabelas &entry : m_membershipCache) {
-        if (entry.deleted || (last && *last == entry.Group))
+        if (entry.deleted || last == entry.group)
             continue;
-        last = &entry.Group;
-        used.insert(GroupValue::pickerName(entry.Group).toCaseFolded());
+        last = entry.group;
+        used.insert(GroupValue::pickerName(m_membershipCache.groupOf(entry)).toCaseFolded());
     }
     for (const QString &name : names) {
         if (!used.contains(name.toCaseFolded()))
@@ -484,31 +429,15 @@ void ContactStore::forgetUnusedGroupNames(const QStringList &names)
     m_lastGroupAdded.clear();
 }
 
-void ContactStore::compactMembershipCache()
-{
-    if (m_deletedCacheEntries < 1000 || m_deletedCacheEntries * 4 < int(m_membershipCache.size()))
-        return;
-    std::erase_if(m_membershipCache, [](const valoresDeTabelas &e) { return e.deleted; });
-    m_deletedCacheEntries = 0;
-}
-
 // After a membership row is deleted: its cache entries go, and a contact left without any
 // membership is deleted too.
 void ContactStore::forgetMembership(qint64 order, qint64 contact)
 {
-    const int at = membershipCacheIndex(order);
-    if (at >= 0) {
-        m_membershipCache[size_t(at)].deleted = true;
-        ++m_deletedCacheEntries;
-        compactMembershipCache();
-    }
-    auto *it = m_contactMembershipIndex.find(contact);
-    if (!it)
+    const valoresDeTabelas *entry = m_membershipCache.find(order);
+    const bool rowOfContact = entry && entry->OrderPhotos == contact;
+    m_membershipCache.remove(order);
+    if (!rowOfContact || m_membershipCache.hasRows(contact))
         return;
-    it->removeOne(order);
-    if (!it->isEmpty())
-        return;
-    m_contactMembershipIndex.remove(contact);
     deleteContactRow(contact);
 }
 
@@ -516,16 +445,14 @@ void ContactStore::forgetMembership(qint64 order, qint64 contact)
 // that the list would show takes its place, so the contact does not vanish from sight.
 void ContactStore::listInPlaceOf(qint64 contact)
 {
-    const auto *orders = m_contactMembershipIndex.find(contact);
-    if (!orders || m_visibleSet.containsContact(contact))
+    if (m_visibleSet.containsContact(contact))
         return;
     std::optional<qint64> first;
-    for (qint64 order : *orders) {
-        const int at = membershipCacheIndex(order);
-        if (at < 0 || (first && *first < order))
+    for (qint64 order : m_membershipCache.ordersOf(contact)) {
+        const valoresDeTabelas *entry = m_membershipCache.find(order);
+        if (!entry || (first && *first < order))
             continue;
-        if (order > m_visibleSet.highMark() ||
-            m_visibleSet.qualifies(m_membershipCache[size_t(at)], m_contactCache))
+        if (order > m_visibleSet.highMark() || m_visibleSet.qualifies(m_membershipCache, *entry, m_contactCache))
             first = order;
     }
     if (first && m_visibleSet.add(*first, contact))
@@ -693,9 +620,9 @@ bool ContactStore::FindContactByUid(const QString &uid)
 
 bool ContactStore::FindMembership(qint64 contact, const std::optional<QString> &group)
 {
-    for (qint64 order : m_contactMembershipIndex.value(contact)) {
-        const int at = membershipCacheIndex(order);
-        if (at < 0 || (group && m_membershipCache[size_t(at)].Group != *group))
+    for (qint64 order : m_membershipCache.ordersOf(contact)) {
+        const valoresDeTabelas *entry = m_membershipCache.find(order);
+        if (!entry || (group && m_membershipCache.groupOf(*entry) != *group))
             continue;
         const QStringList previous = m_namesGroups.indexFields();
         m_namesGroups.setIndexFields({QStringLiteral("Order")});

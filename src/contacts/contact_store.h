@@ -4,6 +4,7 @@
 #include "contact_records.h"
 #include "data_set.h"
 #include "list_state.h"
+#include "membership_cache.h"
 #include "number_map.h"
 #include "table_file.h"
 #include "visible_set.h"
@@ -13,7 +14,6 @@
 #include <QObject>
 #include <QRandomGenerator>
 #include <QTimer>
-#include <QVarLengthArray>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,10 +28,6 @@ class ContactStore : public QObject
 {
     Q_OBJECT
 public:
-    // The membership rows of each contact, by Order (most contacts have one or two, kept
-    // without an allocation of their own).
-    using ContactMembershipIndex = NumberMap<QVarLengthArray<qint64, 2>>;
-
     struct ContactFields
     {
         QString Name;
@@ -90,8 +86,7 @@ public:
     const ContactCache &contactCache() const { return m_contactCache; }
     // Whether the list search has its index over the contacts (built at idle moments).
     bool searchIndexBuilt() const { return m_searchIndex.isBuilt(); }
-    const std::vector<valoresDeTabelas> &membershipCache() const { return m_membershipCache; }
-    const ContactMembershipIndex &contactMembershipIndex() const { return m_contactMembershipIndex; }
+    const MembershipCache &membershipCache() const { return m_membershipCache; }
     // GroupNameList: distinct names, sorted without regard to letter case.
     QStringList groupNameList() const { return m_groupNameList.values(); }
     // Takes out of GroupNameList those of names no membership row uses (an import taken back).
@@ -145,10 +140,8 @@ Q_SIGNALS:
 private:
     void defineHooks();
     TableFile::OpenResult openTable(TableFile &file, const QString &fileName);
-    void cacheMembershipValues(qint64 order, const QString &group, qint64 contact);
+    void cacheMembershipValues(qint64 order, QStringView group, qint64 contact);
     void addGroupName(const QString &group);
-    int membershipCacheIndex(qint64 order) const;
-    void compactMembershipCache();
     void forgetMembership(qint64 order, qint64 contact);
     void deleteContactRow(qint64 contact);
     void listInPlaceOf(qint64 contact);
@@ -173,9 +166,7 @@ private:
     quint64 m_contactCacheBuiltAt = 0; // the contact table's change count when last built
     bool m_contactCacheBuilt = false;
     QString m_lastGroupAdded;
-    std::vector<valoresDeTabelas> m_membershipCache;
-    int m_deletedCacheEntries = 0;
-    ContactMembershipIndex m_contactMembershipIndex;
+    MembershipCache m_membershipCache;
     QMap<QString, QString> m_groupNameList; // case-folded name -> name
     VisibleSet m_visibleSet;
     ListState m_listState;

@@ -4,7 +4,6 @@
 #include "language_state.h"
 #include "translator.h"
 
-#include <QHash>
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
@@ -15,18 +14,6 @@ bool sameContact(const TmeuPhotosData &a, const TmeuPhotosData &b)
 {
     return a.Name == b.Name && a.PhoneMobile == b.PhoneMobile && a.countryPrefix == b.countryPrefix &&
            a.countryName == b.countryName && a.UID == b.UID && a.ModificationTime == b.ModificationTime;
-}
-
-// The membership rows the store holds now, by Order.
-QHash<qint64, const valoresDeTabelas *> membershipsByOrder(const ContactStore &store)
-{
-    QHash<qint64, const valoresDeTabelas *> rows;
-    rows.reserve(qsizetype(store.membershipCache().size()));
-    for (const valoresDeTabelas &entry : store.membershipCache()) {
-        if (!entry.deleted)
-            rows.insert(entry.Order, &entry);
-    }
-    return rows;
 }
 
 // Which stored fields of each row hold no value, by the row's key (of the keys in [from, end)).
@@ -71,12 +58,12 @@ DataSet::Values contactRow(const DataSet &table, qint64 number, const TmeuPhotos
     return row;
 }
 
-DataSet::Values membershipRow(const DataSet &table, const valoresDeTabelas &membership, quint8 nulls)
+DataSet::Values membershipRow(const DataSet &table, qint64 order, const QString &group, qint64 contact, quint8 nulls)
 {
     DataSet::Values row(table.storedFields().size());
-    row[table.fieldIndex(QStringLiteral("Order"))] = membership.Order;
-    setText(row, table, "Group", membership.Group, nulls);
-    row[table.fieldIndex(QStringLiteral("OrderPhotos"))] = membership.OrderPhotos;
+    row[table.fieldIndex(QStringLiteral("Order"))] = order;
+    setText(row, table, "Group", group, nulls);
+    row[table.fieldIndex(QStringLiteral("OrderPhotos"))] = contact;
     return row;
 }
 } // namespace
@@ -126,8 +113,8 @@ UndoHistory::Removal::~Removal()
     store.BuildContactCache();
     Step step;
     const auto gone = [&store](const valoresDeTabelas &entry) {
-        const auto *orders = store.contactMembershipIndex().find(entry.OrderPhotos);
-        return !orders || !orders->contains(entry.Order);
+        const valoresDeTabelas *now = store.membershipCache().find(entry.Order);
+        return !now || now->OrderPhotos != entry.OrderPhotos;
     };
     const auto contactGone = [&store](qint64 contact) { return !store.contactCache().contains(contact); };
     collect(step, m_memberships, m_contacts, m_contactNulls, m_membershipNulls, gone, contactGone);
@@ -158,7 +145,7 @@ UndoHistory::Addition::~Addition()
     step.removal = false;
     step.contactNumbers = {m_firstContact, store.ClientDataSetPhotos().nextAutoInc(), {}};
     step.membershipNumbers = {m_firstMembership, store.ClientDataSetNamesGroups().nextAutoInc(), {}};
-    const std::vector<valoresDeTabelas> &memberships = store.membershipCache();
+    const MembershipCache &memberships = store.membershipCache();
     const auto added = std::lower_bound(memberships.begin(), memberships.end(), m_firstMembership,
                                         [](const valoresDeTabelas &e, qint64 o) { return e.Order < o; });
     step.membershipCount = std::count_if(added, memberships.end(), [](const auto &e) { return !e.deleted; });
@@ -172,14 +159,15 @@ UndoHistory::Addition::~Addition()
 }
 
 template <typename Contacts, typename TakeRow, typename TakeContact>
-void UndoHistory::collect(Step &step, const std::vector<valoresDeTabelas> &memberships, const Contacts &contacts, const NumberMap<quint8> &contactNulls,
+void UndoHistory::collect(Step &step, const MembershipCache &memberships, const Contacts &contacts, const NumberMap<quint8> &contactNulls,
                           const NumberMap<quint8> &membershipNulls, TakeRow take, TakeContact takeContact)
 {
     QSet<qint64> contactsSeen;
     for (const valoresDeTabelas &entry : memberships) {
         if (entry.deleted || !take(entry))
             continue;
-        step.memberships.push_back({entry, membershipNulls.value(entry.Order)});
+        step.memberships.push_back(
+            {entry.Order, memberships.groupOf(entry), entry.OrderPhotos, membershipNulls.value(entry.Order)});
         if (contactsSeen.contains(entry.OrderPhotos) || !takeContact(entry.OrderPhotos))
             continue;
         contactsSeen.insert(entry.OrderPhotos);
@@ -198,9 +186,9 @@ void UndoHistory::listNumbers(Step &step)
         contacts.push_back(contact.number);
     std::sort(contacts.begin(), contacts.end());
     for (const Membership &membership : step.memberships) {
-        step.membershipNumbers.listed.push_back(membership.row.Order);
-        if (!std::binary_search(contacts.begin(), contacts.end(), membership.row.OrderPhotos))
-            step.contactsNeeded.push_back(membership.row.OrderPhotos);
+        step.membershipNumbers.listed.push_back(membership.Order);
+        if (!std::binary_search(contacts.begin(), contacts.end(), membership.OrderPhotos))
+            step.contactsNeeded.push_back(membership.OrderPhotos);
     }
     std::sort(step.membershipNumbers.listed.begin(), step.membershipNumbers.listed.end());
     std::sort(step.contactsNeeded.begin(), step.contactsNeeded.end());
@@ -343,7 +331,6 @@ bool UndoHistory::putBack(const Step &step)
     if (m_store.isEditing())
         m_store.SaveEditing();
     m_store.BuildContactCache();
-    const auto present = membershipsByOrder(m_store);
     QSet<qint64> returning;
     for (const Contact &contact : step.contacts) {
         if (m_store.contactCache().contains(contact.number))
@@ -351,9 +338,8 @@ bool UndoHistory::putBack(const Step &step)
         returning.insert(contact.number);
     }
     for (const Membership &membership : step.memberships) {
-        const valoresDeTabelas &entry = membership.row;
-        if (present.contains(entry.Order) ||
-            (!returning.contains(entry.OrderPhotos) && !m_store.contactCache().contains(entry.OrderPhotos)))
+        if (m_store.membershipCache().find(membership.Order) ||
+            (!returning.contains(membership.OrderPhotos) && !m_store.contactCache().contains(membership.OrderPhotos)))
             return false;
     }
     DataSet &contacts = m_store.ClientDataSetPhotos();
@@ -365,7 +351,8 @@ bool UndoHistory::putBack(const Step &step)
     std::vector<DataSet::Values> membershipRows;
     membershipRows.reserve(step.memberships.size());
     for (const Membership &membership : step.memberships)
-        membershipRows.push_back(membershipRow(memberships, membership.row, membership.nulls));
+        membershipRows.push_back(
+            membershipRow(memberships, membership.Order, membership.Group, membership.OrderPhotos, membership.nulls));
 
     m_store.beginBulkAppend();
     m_store.beginBulk();
@@ -380,25 +367,22 @@ bool UndoHistory::takeAway(const Step &step)
     if (m_store.isEditing())
         m_store.CancelEditing();
     m_store.BuildContactCache();
-    const auto present = membershipsByOrder(m_store);
+    const MembershipCache &cache = m_store.membershipCache();
     QSet<qint64> leaving;
     for (const Membership &membership : step.memberships) {
-        const valoresDeTabelas &entry = membership.row;
-        const valoresDeTabelas *now = present.value(entry.Order);
-        if (!now || now->Group != entry.Group || now->OrderPhotos != entry.OrderPhotos)
+        const valoresDeTabelas *now = cache.find(membership.Order);
+        if (!now || cache.groupOf(*now) != membership.Group || now->OrderPhotos != membership.OrderPhotos)
             return false;
-        leaving.insert(entry.Order);
+        leaving.insert(membership.Order);
     }
     for (const Contact &contact : step.contacts) {
         const auto now = m_store.contactCache().find(contact.number);
         if (!now || !sameContact(*now, contact.fields))
             return false;
         // A row joined to the contact since would take the contact with it.
-        if (const auto *orders = m_store.contactMembershipIndex().find(contact.number)) {
-            for (qint64 order : *orders) {
-                if (!leaving.contains(order))
-                    return false;
-            }
+        for (qint64 order : cache.ordersOf(contact.number)) {
+            if (!leaving.contains(order))
+                return false;
         }
     }
     DataSet &memberships = m_store.ClientDataSetNamesGroups();
@@ -411,7 +395,7 @@ bool UndoHistory::takeAway(const Step &step)
     bool removed = true;
     for (const Membership &membership : step.memberships) {
         // The store's own delete rule goes with each row: a contact leaves with its last row.
-        removed = memberships.findKey({membership.row.Order}) && m_store.DeleteCurrentRow() && removed;
+        removed = memberships.findKey({membership.Order}) && m_store.DeleteCurrentRow() && removed;
     }
     memberships.setIndexFields(index);
     memberships.setFiltered(filtered);

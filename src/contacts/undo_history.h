@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contact_records.h"
+#include "membership_cache.h"
 #include "number_map.h"
 
 #include <QObject>
@@ -38,7 +39,7 @@ public:
 
     private:
         UndoHistory *m_history;
-        std::vector<valoresDeTabelas> m_memberships;
+        MembershipCache m_memberships;
         NumberMap<TmeuPhotosData> m_contacts;
         NumberMap<quint8> m_contactNulls;
         NumberMap<quint8> m_membershipNulls;
@@ -85,7 +86,9 @@ private:
     };
     struct Membership
     {
-        valoresDeTabelas row;
+        qint64 Order = 0;
+        QString Group;
+        qint64 OrderPhotos = 0;
         quint8 nulls = 0;
     };
     // Record numbers: a run handed out together [first, end), or the sorted numbers listed.
@@ -117,7 +120,7 @@ private:
     // Fills the step's rows from the membership rows `take` accepts, with their contacts when
     // `takeContact` accepts them, as the caches and null fields given hold them.
     template <typename Contacts, typename TakeRow, typename TakeContact>
-    static void collect(Step &step, const std::vector<valoresDeTabelas> &memberships, const Contacts &contacts, const NumberMap<quint8> &contactNulls,
+    static void collect(Step &step, const MembershipCache &memberships, const Contacts &contacts, const NumberMap<quint8> &contactNulls,
                         const NumberMap<quint8> &membershipNulls, TakeRow take, TakeContact takeContact);
     static void listNumbers(Step &step);
     void copyAddedRows(Step &step) const;

@@ -13,11 +13,11 @@ inline QChar folded(QChar c)
 }
 
 // The search sees a contact's texts as the list shows them.
-bool entryQualifies(const valoresDeTabelas &entry, const ContactCache &contacts, const ListState &state,
-                    const GroupValue::ShownGroup &shown, const VisibleSet::Searches &searches)
+bool entryQualifies(const MembershipCache &cache, const valoresDeTabelas &entry, const ContactCache &contacts,
+                    const ListState &state, const GroupValue::ShownGroup &shown, const VisibleSet::Searches &searches)
 {
     if (state.showGroup)
-        return shown.contains(entry.Group);
+        return shown.contains(cache.groupOf(entry));
     if (!state.filterOn)
         return true;
     const auto found = contacts.find(entry.OrderPhotos);
@@ -75,7 +75,7 @@ void VisibleSet::mark(std::vector<bool> &bits, QSet<qint64> &overflow, qint64 nu
     bits[size_t(number)] = on;
 }
 
-VisibleSet VisibleSet::build(const std::vector<valoresDeTabelas> &cache, const ContactCache &contacts,
+VisibleSet VisibleSet::build(const MembershipCache &cache, const ContactCache &contacts,
                              const ListState &state, SearchIndex *index)
 {
     VisibleSet set;
@@ -96,7 +96,7 @@ VisibleSet VisibleSet::build(const std::vector<valoresDeTabelas> &cache, const C
         set.m_highMark = std::max(set.m_highMark, entry.Order);
         if (set.containsContact(entry.OrderPhotos))
             continue;
-        if (useIndex ? !index->found(entry.OrderPhotos) : !entryQualifies(entry, contacts, state, set.m_shown, searches))
+        if (useIndex ? !index->found(entry.OrderPhotos) : !entryQualifies(cache, entry, contacts, state, set.m_shown, searches))
             continue;
         mark(set.m_contacts, set.m_bigContacts, entry.OrderPhotos, true);
         mark(set.m_orders, set.m_bigOrders, entry.Order, true);
@@ -109,9 +109,9 @@ VisibleSet VisibleSet::build(const std::vector<valoresDeTabelas> &cache, const C
     return set;
 }
 
-bool VisibleSet::qualifies(const valoresDeTabelas &entry, const ContactCache &contacts) const
+bool VisibleSet::qualifies(const MembershipCache &cache, const valoresDeTabelas &entry, const ContactCache &contacts) const
 {
-    return entryQualifies(entry, contacts, m_state, m_shown, m_searches);
+    return entryQualifies(cache, entry, contacts, m_state, m_shown, m_searches);
 }
 
 bool VisibleSet::add(qint64 order, qint64 contact)

@@ -4,6 +4,7 @@
 #include "contact_records.h"
 #include "group_value.h"
 #include "list_state.h"
+#include "membership_cache.h"
 #include "number_map.h"
 #include "search_index.h"
 #include "text_search.h"
@@ -30,13 +31,13 @@ public:
     // One pass over the membership cache: every contact at most once, through its first
     // qualifying row (group shown, search filter, or everything). A search index over the
     // contacts, when given, answers the searches it can.
-    static VisibleSet build(const std::vector<valoresDeTabelas> &cache, const ContactCache &contacts,
+    static VisibleSet build(const MembershipCache &cache, const ContactCache &contacts,
                             const ListState &state, SearchIndex *index = nullptr);
     // Whether value contains text, comparing letters a-z without regard to case only.
     static bool containsFolded(QStringView value, const QString &text);
 
     // Whether a row would be listed by the rules this set was built with.
-    bool qualifies(const valoresDeTabelas &entry, const ContactCache &contacts) const;
+    bool qualifies(const MembershipCache &cache, const valoresDeTabelas &entry, const ContactCache &contacts) const;
     // Lists the row, unless its contact is listed already; false when it was not listed.
     bool add(qint64 order, qint64 contact);
 

@@ -222,7 +222,7 @@ TEST_F(ContactStoreTest, MembershipRowsWithoutTheirContactAreDroppedAtStart)
     EXPECT_EQ(bob, ann + 1);
     EXPECT_FALSE(store->FindMembership(bob, QStringLiteral("GROUP:\\Imported")));
     EXPECT_FALSE(store->FindMembership(carl, QStringLiteral("GROUP:\\Imported")));
-    EXPECT_EQ(store->contactMembershipIndex().value(bob).size(), 1);
+    EXPECT_EQ(store->membershipCache().ordersOf(bob).size(), 1);
     store = std::make_unique<ContactStore>();
     open();
     EXPECT_EQ(memberships(), 3);
@@ -262,7 +262,7 @@ TEST_F(ContactStoreTest, MembershipRowsOfAReplacedContactFileAreKeptAsideNotInhe
     open();
     EXPECT_EQ(contacts(), 1);
     EXPECT_EQ(memberships(), 1);
-    EXPECT_EQ(store->contactMembershipIndex().value(bob).size(), 1);
+    EXPECT_EQ(store->membershipCache().ordersOf(bob).size(), 1);
 }
 
 TEST_F(ContactStoreTest, RecordNumbersAreNotGivenAgainAfterTheNewestContactIsDeleted)
@@ -277,7 +277,7 @@ TEST_F(ContactStoreTest, RecordNumbersAreNotGivenAgainAfterTheNewestContactIsDel
     open();
     const qint64 carl = add("Carl", "GROUP:\\Work");
     EXPECT_EQ(carl, bob + 1);
-    EXPECT_EQ(store->contactMembershipIndex().value(carl).value(0), newestRow);
+    EXPECT_EQ(store->membershipCache().ordersOf(carl).value(0), newestRow);
 }
 
 TEST_F(ContactStoreTest, ContactIsSavedOnlyWithItsMembershipRow)
@@ -349,7 +349,7 @@ QStringList storeContents(ContactStore &store)
         const TmeuPhotosData contact = store.contactCache().value(entry.OrderPhotos);
         lines << QStringLiteral("cached %1|%2|%3|%4|%5|%6|%7|%8")
                      .arg(entry.Order)
-                     .arg(entry.Group)
+                     .arg(store.membershipCache().groupOf(entry))
                      .arg(entry.OrderPhotos)
                      .arg(contact.Name, contact.PhoneMobile, contact.countryPrefix, contact.countryName,
                          contact.ModificationTime);

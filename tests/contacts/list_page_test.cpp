@@ -269,7 +269,7 @@ TEST_F(ListPageTest, RangeButtonsOnTheThirdOfFiveRows)
         } else {
             QStringList joined;
             for (const valoresDeTabelas &entry : store().membershipCache())
-                if (entry.Group == "GROUP:\\Team")
+                if (store().membershipCache().groupOf(entry) == "GROUP:\\Team")
                     joined << store().contactCache().value(entry.OrderPhotos).Name;
             EXPECT_EQ(joined, c.expected) << c.button;
         }
@@ -298,7 +298,7 @@ TEST_F(ListPageTest, LongJoinAsksEveryHundredRowsAndStopsOnNo)
     EXPECT_EQ(dialogs.shown, QStringList{"Already 100 contacts. Continue?"});
     int half = 0;
     for (const valoresDeTabelas &entry : store().membershipCache())
-        half += entry.Group == "GROUP:\\Half";
+        half += store().membershipCache().groupOf(entry) == "GROUP:\\Half";
     EXPECT_EQ(half, 100);
 }
 
@@ -463,7 +463,7 @@ TEST_F(ListPageTest, RemoveAllAndDeleteGroupTakeEveryRowOfAContact)
         EXPECT_EQ(contacts(), c.left.size()) << c.button;
         int family = 0;
         for (const valoresDeTabelas &entry : store().membershipCache())
-            family += !entry.deleted && entry.Group == "GROUP:\\Family";
+            family += !entry.deleted && store().membershipCache().groupOf(entry) == "GROUP:\\Family";
         EXPECT_EQ(family, 0) << c.button;
         page.reset();
     }

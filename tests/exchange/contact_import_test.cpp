@@ -83,7 +83,7 @@ protected:
             const auto contact = store->contactCache().find(entry.OrderPhotos);
             all.push_back(
                 { contact ? contact->Name.toString() : QStringLiteral("?"),
-                  contact ? contact->PhoneMobile.toString() : QStringLiteral("?"), entry.Group });
+                  contact ? contact->PhoneMobile.toString() : QStringLiteral("?"), store->membershipCache().groupOf(entry) });
         }
         return all;
     }

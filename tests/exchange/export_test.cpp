@@ -182,7 +182,7 @@ TEST_F(ExportTest, CsvRoundTripsThroughTheImport)
     EXPECT_EQ(ContactImport::run(store, source.text, settings, ProgressDisplay::instance()).imported, 3);
     Rows imported;
     for (const valoresDeTabelas &entry : store.membershipCache()) {
-        if (entry.Group == "GROUP:\\again") {
+        if (store.membershipCache().groupOf(entry) == "GROUP:\\again") {
             const auto contact = store.contactCache().find(entry.OrderPhotos);
             imported.push_back({ contact->Name, contact->PhoneMobile });
         }

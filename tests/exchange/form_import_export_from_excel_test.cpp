@@ -70,7 +70,7 @@ protected:
         Rows all;
         for (const valoresDeTabelas &entry : store().membershipCache()) {
             const auto contact = store().contactCache().find(entry.OrderPhotos);
-            all.push_back({ contact->Name, contact->PhoneMobile, entry.Group });
+            all.push_back({ contact->Name, contact->PhoneMobile, store().membershipCache().groupOf(entry) });
         }
         return all;
     }
@@ -522,7 +522,7 @@ TEST_F(ImportWindowTest, ExportsImportBackWhole)
             const valoresDeTabelas &entry = store().membershipCache()[i];
             const auto contact = store().contactCache().find(entry.OrderPhotos);
             imported.push_back({ contact->Name, contact->PhoneMobile, contact->countryPrefix,
-                contact->countryName, entry.Group });
+                contact->countryName, store().membershipCache().groupOf(entry) });
         }
         EXPECT_EQ(imported, saved) << file;
     }

@@ -32,7 +32,7 @@ protected:
         for (const valoresDeTabelas &entry : store().membershipCache()) {
             const auto contact = store().contactCache().find(entry.OrderPhotos);
             all.push_back({ contact->Name, contact->countryPrefix, contact->PhoneMobile, contact->countryName,
-                entry.Group });
+                store().membershipCache().groupOf(entry) });
         }
         return all;
     }
