@@ -280,3 +280,32 @@ TEST(TextTableReaderTest, StreamReadsAcrossPieces)
     ASSERT_EQ(read.failure, ReadFailure::None);
     EXPECT_EQ(read.table.rows.back(), QStringList({ QStringLiteral("José"), "913" }));
 }
+
+// A reader that reuses one list, as the counting pass does, gets each record whole whatever
+// the width of the one before; a field the reader kept keeps its text while more are read.
+TEST(TextTableReaderTest, OneListReadsRecordsOfEveryWidth)
+{
+    const QByteArray bytes = "Name;Phone;Notes\r\n"
+                             "Ana Rita Conceição;912;long notes here\r\n"
+                             "Rui\r\n"
+                             "\"\";\"Jo\"\"e\";\r\n"
+                             ";;x\r\n"
+                             "Bea;\"9\r\n13\";y\r\n"
+                             "Eva;914;z\r\n";
+    const Rows expected = { { QStringLiteral("Ana Rita Conceição"), "912", "long notes here" }, { "Rui" },
+        { "", "Jo\"e" }, { "", "", "x" }, { "Bea", "9\r\n13", "y" }, { "Eva", "914", "z" } };
+    TextTableReader reader = TextTableReader::ofBytes(bytes);
+    ASSERT_EQ(reader.start(), ReadFailure::None);
+    QStringList row;
+    Rows read;
+    QString kept;
+    while (reader.next(row)) {
+        read.push_back({});
+        for (const QString &field : std::as_const(row))
+            read.back() << QString(field.constData(), field.size());
+        if (kept.isNull())
+            kept = row.front();
+    }
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(kept, expected.front().front());
+}
