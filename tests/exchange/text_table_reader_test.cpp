@@ -309,3 +309,24 @@ TEST(TextTableReaderTest, OneListReadsRecordsOfEveryWidth)
     EXPECT_EQ(read, expected);
     EXPECT_EQ(kept, expected.front().front());
 }
+
+// Every byte of a Windows-1252 file reads as the code page gives it, in a file read as
+// Windows-1252 by choice and in one whose later part turns out not to be UTF-8.
+TEST(TextTableReaderTest, Windows1252BytesReadAsTheCodePage)
+{
+    QByteArray bytes;
+    for (int byte = 0x20; byte < 0x100; ++byte) {
+        if (byte != ';' && byte != '"' && byte != 0x7F)
+            bytes += char(byte);
+    }
+    const QString expected = Win1252::decode(bytes);
+    QByteArray late = "Name;Notes\r\n";
+    while (late.size() < 2 * TextTableReader::chunkBytes)
+        late += "Ana;912\r\n";
+    for (const QByteArray &head : { QByteArray("Name;Notes\r\n"), late }) {
+        const TextReadOptions chosen { TextReadOptions::Encoding::Windows1252, {}, true };
+        const Read read = readAll(head + "A;" + bytes + "\r\n", head == late ? TextReadOptions() : chosen);
+        ASSERT_EQ(read.failure, ReadFailure::None);
+        EXPECT_EQ(read.table.rows.back(), QStringList({ "A", expected })) << head.size();
+    }
+}
