@@ -5,6 +5,9 @@
 #include <QDateTime>
 #include <algorithm>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 // The record number after key; the top of the range has none, so it stays there.
@@ -30,10 +33,25 @@ bool isTextType(FieldType type)
 
 bool hasSurrogate(QStringView text)
 {
-    // Without an early exit the compiler tests many characters at once.
     const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+#if defined(__SSE2__)
+    // Eight characters at a time; the last eight may overlap the ones before.
+    if (size >= 8) {
+        const __m128i mask = _mm_set1_epi16(short(0xF800));
+        const __m128i surrogate = _mm_set1_epi16(short(0xD800));
+        const auto found = [&](qsizetype at) {
+            const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
+            return _mm_cmpeq_epi16(_mm_and_si128(eight, mask), surrogate);
+        };
+        __m128i any = found(size - 8);
+        for (qsizetype i = 0; i + 8 < size; i += 8)
+            any = _mm_or_si128(any, found(i));
+        return _mm_movemask_epi8(any) != 0;
+    }
+#endif
     unsigned found = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
+    for (qsizetype i = 0; i < size; ++i)
         found |= unsigned((units[i] & 0xF800) == 0xD800);
     return found != 0;
 }

@@ -190,3 +190,25 @@ TEST(DataSetTest, QuietAppendsStoreEachValueInItsFieldsForm)
         }
     }
 }
+
+// A lone surrogate is left out of a stored text wherever it falls in a long one; a text without
+// one is stored as it came.
+TEST(DataSetTest, QuietAppendsLeaveOutLoneSurrogatesAnywhereInLongTexts)
+{
+    DataSet table(QStringLiteral("T"), { { "Id", FieldType::AutoInc }, { "Notes", FieldType::Text, 100 } });
+    table.open(table.newColumns(), 1);
+    QStringList expected;
+    std::vector<DataSet::Values> rows;
+    for (const qsizetype at : { -1, 0, 7, 8, 9, 15, 16, 22 }) {
+        QString text(23, u'x');
+        if (at >= 0)
+            text[at] = QChar(0xDC00);
+        rows.push_back({ QVariant(), text });
+        expected << text.remove(QChar(0xDC00));
+    }
+    ASSERT_TRUE(table.appendQuietly(rows));
+    table.settleQuietAppends();
+    ASSERT_EQ(table.recordCount(), expected.size());
+    for (int i = 0; i < table.recordCount(); ++i)
+        EXPECT_EQ(table.valueAt(i, 1).toString(), expected[i]) << i;
+}
