@@ -76,6 +76,13 @@ ImportDuplicates ImportDuplicates::of(const ContactStore &store)
     return present;
 }
 
+ImportDuplicates ImportDuplicates::firstNoted(qsizetype count) const
+{
+    ImportDuplicates first;
+    first.m_keys = m_keys.firstAdded(count);
+    return first;
+}
+
 bool ImportDuplicates::insert(const ContactStore::ContactFields &fields)
 {
     return insert(fields.Name, fields.countryPrefix, fields.PhoneMobile);
