@@ -273,9 +273,11 @@ ContactImport::Result ContactImport::run(
     // Memory faulted in page by page costs more than the writing; it is mapped in at once. The
     // tables' own estimates leave room enough for the duplicate keys, the rows on their way and
     // the caches rebuilt at the end (measured at a million rows): more would only raise the peak.
+    // Keys the counting pass noted are held already, so their room is not mapped in again.
     const size_t expected = size_t(std::max<qint64>(settings.expectedRows, 0));
     const qint64 perRow = std::max<qint64>(contacts.memoryPerRow() + memberships.memoryPerRow(), 0);
-    WarmUpHeap(expected * size_t(perRow));
+    const size_t counted = settings.counted ? settings.counted->noted.bytesHeld() : 0;
+    WarmUpHeap(expected * size_t(perRow) - std::min(counted, expected * size_t(perRow)));
     contacts.expectAppends(expected);
     memberships.expectAppends(expected);
     store.beginBulk();

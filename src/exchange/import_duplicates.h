@@ -18,6 +18,7 @@ public:
     bool insert(const ContactStore::ContactFields &fields);
     // How many different contacts are noted.
     qsizetype size() const { return m_keys.size(); }
+    size_t bytesHeld() const { return m_keys.bytesHeld(); }
     // The first count contacts noted, as a set of their own.
     ImportDuplicates firstNoted(qsizetype count) const;
 

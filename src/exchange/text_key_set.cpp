@@ -86,3 +86,11 @@ TextKeySet TextKeySet::firstAdded(qsizetype count) const
         first.insert(keyAt(used[i]));
     return first;
 }
+
+size_t TextKeySet::bytesHeld() const
+{
+    size_t bytes = m_slots.capacity() * sizeof(Slot) + m_blocks.capacity() * sizeof(m_blocks.front());
+    for (const std::vector<char16_t> &block : m_blocks)
+        bytes += block.capacity() * sizeof(char16_t);
+    return bytes;
+}
