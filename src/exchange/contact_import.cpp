@@ -73,8 +73,10 @@ Row rowOf(const QStringList &cells, const QList<int> &targets, const ContactImpo
     QString parts[3];
     bool grouped = false;
     QString group;
+    static const QString missing;
     for (int column = 0; column < targets.size(); ++column) {
-        const QString value = column < cells.size() ? cells.at(column) : QString();
+        // Read in place: a copy would count references up and down for every cell.
+        const QString &value = column < cells.size() ? cells.at(column) : missing;
         const bool join = settings.joinRepeatedColumns;
         switch (targets.at(column)) {
         case NameTarget: fill(row.fields.Name, value, join); break;
