@@ -147,6 +147,13 @@ QString NewGuidText()
 
 QString NewGuidText(QRandomGenerator &source)
 {
+    QString text(guidTextLength, Qt::Uninitialized);
+    WriteNewGuidText(source, reinterpret_cast<char16_t *>(text.data()));
+    return text;
+}
+
+void WriteNewGuidText(QRandomGenerator &source, char16_t *out)
+{
     quint32 words[4];
     source.fillRange(words);
     quint8 bytes[16];
@@ -154,15 +161,12 @@ QString NewGuidText(QRandomGenerator &source)
     bytes[6] = quint8((bytes[6] & 0x0F) | 0x40); // version 4: random
     bytes[8] = quint8((bytes[8] & 0x3F) | 0x80); // the RFC 4122 variant
     static const char digits[] = "0123456789ABCDEF";
-    QString text(36, Qt::Uninitialized);
-    QChar *out = text.data();
     for (int i = 0; i < 16; ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10)
             *out++ = u'-';
-        *out++ = QLatin1Char(digits[bytes[i] >> 4]);
-        *out++ = QLatin1Char(digits[bytes[i] & 0x0F]);
+        *out++ = char16_t(digits[bytes[i] >> 4]);
+        *out++ = char16_t(digits[bytes[i] & 0x0F]);
     }
-    return text;
 }
 
 QString FoldToAddressName(const QString &name)

@@ -35,6 +35,9 @@ QString DateTimeText(const QDateTime &moment);
 QString NewGuidText();
 // The same from a generator of one's own: many at once without asking the system each time.
 QString NewGuidText(QRandomGenerator &source);
+constexpr qsizetype guidTextLength = 36;
+// The same written at out, where there is room for guidTextLength characters.
+void WriteNewGuidText(QRandomGenerator &source, char16_t *out);
 // A chosen user name turned into the local part of an address.
 QString FoldToAddressName(const QString &name);
 

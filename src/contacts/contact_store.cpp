@@ -670,66 +670,81 @@ void ContactStore::beginBulkAppend()
     m_bulkRows = 0;
 }
 
-DataSet::Values ContactStore::bulkContactRow(const ContactFields &fields)
+void ContactStore::fillBulkContactCells(std::span<const ContactFields> contacts, std::vector<QString> &stamps)
 {
-    DataSet::Values contact(m_photos.storedFields().size());
-    contact[C_Name] = fields.Name;
-    contact[C_PhoneMobile] = fields.PhoneMobile;
-    contact[C_countryPrefix] = fields.countryPrefix;
     if (!m_bulkGuids)
         m_bulkGuids = QRandomGenerator::securelySeeded();
-    contact[C_UID] = NewGuidText(*m_bulkGuids);
-    // Reading the local time and writing it out costs more than the rest of a row, so a few
-    // hundred rows, stored within about a millisecond, share one stamp.
-    if (m_bulkRows++ % stampEveryRows == 0)
-        m_bulkStamp = Now().toString(Qt::ISODateWithMs);
-    contact[C_ModificationTime] = m_bulkStamp;
-    contact[C_countryName] = fields.countryName;
-    return contact;
+    const auto width = size_t(m_photos.storedFields().size());
+    m_bulkContactCells.assign(contacts.size() * width, StoredCell::null());
+    m_bulkGuidTexts.resize(contacts.size() * size_t(guidTextLength));
+    for (size_t row = 0; row < contacts.size(); ++row) {
+        const ContactFields &fields = contacts[row];
+        StoredCell *cells = &m_bulkContactCells[row * width];
+        char16_t *guid = &m_bulkGuidTexts[row * size_t(guidTextLength)];
+        WriteNewGuidText(*m_bulkGuids, guid);
+        // Reading the local time and writing it out costs more than the rest of a row, so a few
+        // hundred rows, stored within about a millisecond, share one stamp. The rows before
+        // read the previous one in place, so it is kept.
+        if (m_bulkRows++ % stampEveryRows == 0) {
+            stamps.push_back(m_bulkStamp);
+            m_bulkStamp = Now().toString(Qt::ISODateWithMs);
+        }
+        cells[C_Name] = StoredCell::ofText(fields.Name);
+        cells[C_PhoneMobile] = StoredCell::ofText(fields.PhoneMobile);
+        cells[C_countryPrefix] = StoredCell::ofText(fields.countryPrefix);
+        cells[C_UID] = StoredCell::ofText(QStringView(guid, guidTextLength));
+        cells[C_ModificationTime] = StoredCell::ofText(m_bulkStamp);
+        cells[C_countryName] = StoredCell::ofText(fields.countryName);
+    }
 }
 
-DataSet::Values ContactStore::bulkMembershipRow(qint64 contact, const QString &group) const
+// One membership row for each contact in m_bulkContactCells, each in the group the cell gives.
+void ContactStore::fillBulkMembershipCells(StoredCell group)
 {
-    DataSet::Values membership(m_namesGroups.storedFields().size());
+    const auto contactWidth = size_t(m_photos.storedFields().size());
+    const auto width = size_t(m_namesGroups.storedFields().size());
+    const size_t rows = m_bulkContactCells.size() / contactWidth;
+    m_bulkMembershipCells.assign(rows * width, StoredCell::null());
+    for (size_t row = 0; row < rows; ++row) {
+        StoredCell *cells = &m_bulkMembershipCells[row * width];
+        cells[G_Group] = group;
+        cells[G_OrderPhotos] = StoredCell::integer(m_bulkContactCells[row * contactWidth + C_Ordem].number);
+    }
+}
+
+bool ContactStore::bulkAppend(std::span<const ContactFields> contacts, const QString &group)
+{
+    if (isEditing())
+        return false;
+    std::vector<QString> stamps;
+    fillBulkContactCells(contacts, stamps);
+    if (!m_photos.appendQuietly(m_bulkContactCells))
+        return false;
     // As a membership row appended through the list gets it when no group is given.
-    if (!group.isNull())
-        membership[G_Group] = group;
-    else if (m_listState.showGroup)
-        membership[G_Group] = GroupValue::ofPickedName(m_listState.pickerText);
-    membership[G_OrderPhotos] = contact;
-    return membership;
+    const bool picked = group.isNull() && m_listState.showGroup;
+    const QString groupText = picked ? GroupValue::ofPickedName(m_listState.pickerText) : group;
+    fillBulkMembershipCells(group.isNull() && !picked ? StoredCell::null() : StoredCell::ofText(groupText));
+    return m_namesGroups.appendQuietly(m_bulkMembershipCells);
 }
 
 std::optional<qint64> ContactStore::BulkAppendContact(const ContactFields &fields, const QString &group)
 {
-    if (isEditing())
+    if (!bulkAppend(std::span(&fields, 1), group))
         return std::nullopt;
-    const std::optional<qint64> ordem = m_photos.appendQuietly(bulkContactRow(fields));
-    if (!ordem || !m_namesGroups.appendQuietly(bulkMembershipRow(*ordem, group)))
-        return std::nullopt;
-    return ordem;
+    return m_bulkContactCells[C_Ordem].number;
 }
 
 bool ContactStore::BulkAppendContacts(const std::vector<ContactFields> &contacts, const QString &group)
 {
-    if (isEditing())
-        return false;
-    std::vector<DataSet::Values> rows;
-    rows.reserve(contacts.size());
-    for (const ContactFields &fields : contacts)
-        rows.push_back(bulkContactRow(fields));
-    if (!m_photos.appendQuietly(rows))
-        return false;
-    std::vector<DataSet::Values> memberships;
-    memberships.reserve(rows.size());
-    for (const DataSet::Values &row : rows)
-        memberships.push_back(bulkMembershipRow(row[C_Ordem].toLongLong(), group));
-    return m_namesGroups.appendQuietly(memberships);
+    return bulkAppend(contacts, group);
 }
 
 void ContactStore::endBulkAppend()
 {
     m_bulkGuids.reset();
+    m_bulkContactCells = {};
+    m_bulkMembershipCells = {};
+    m_bulkGuidTexts = {};
     m_photos.settleQuietAppends();
     m_namesGroups.settleQuietAppends();
     RefreshContactStore();

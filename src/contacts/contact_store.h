@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 // The contact table, the membership table, their files, the caches over them and the rules
@@ -182,11 +183,20 @@ private:
     DeletedRow m_deleting;
     bool m_pairedWrite = false;
 
-    DataSet::Values bulkContactRow(const ContactFields &fields);
-    DataSet::Values bulkMembershipRow(qint64 contact, const QString &group) const;
+    // Appends the contacts, then a membership row in group for each, each table all or none;
+    // false when a write failed. Their cells stay in m_bulkContactCells until the next call.
+    bool bulkAppend(std::span<const ContactFields> contacts, const QString &group);
+    // The contacts' cells into m_bulkContactCells; stamps keeps the time stamps they read.
+    void fillBulkContactCells(std::span<const ContactFields> contacts, std::vector<QString> &stamps);
+    void fillBulkMembershipCells(StoredCell group);
 
     // A bulk append's GUID source and its time stamp, read again every few hundred rows.
     std::optional<QRandomGenerator> m_bulkGuids;
     QString m_bulkStamp;
     int m_bulkRows = 0;
+    // The cells of the rows being appended and the GUIDs they read in place, reused from one
+    // call to the next.
+    std::vector<StoredCell> m_bulkContactCells;
+    std::vector<StoredCell> m_bulkMembershipCells;
+    std::vector<char16_t> m_bulkGuidTexts;
 };

@@ -5,6 +5,9 @@
 #include <QDateTime>
 #include <algorithm>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 // The record number after key; the top of the range has none, so it stays there.
@@ -25,10 +28,25 @@ QVector<FieldType> storedTypes(const QVector<FieldDef> &fields)
 
 bool hasSurrogate(QStringView text)
 {
-    // Without an early exit the compiler tests many characters at once.
     const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+#if defined(__SSE2__)
+    // Eight characters at a time; the last eight may overlap the ones before.
+    if (size >= 8) {
+        const __m128i mask = _mm_set1_epi16(short(0xF800));
+        const __m128i surrogate = _mm_set1_epi16(short(0xD800));
+        const auto found = [&](qsizetype at) {
+            const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + at));
+            return _mm_cmpeq_epi16(_mm_and_si128(eight, mask), surrogate);
+        };
+        __m128i any = found(size - 8);
+        for (qsizetype i = 0; i + 8 < size; i += 8)
+            any = _mm_or_si128(any, found(i));
+        return _mm_movemask_epi8(any) != 0;
+    }
+#endif
     unsigned found = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
+    for (qsizetype i = 0; i < size; ++i)
         found |= unsigned((units[i] & 0xF800) == 0xD800);
     return found != 0;
 }
@@ -38,6 +56,39 @@ const QString &textOf(const QVariant &value)
 {
     Q_ASSERT(value.typeId() == QMetaType::QString);
     return *static_cast<const QString *>(value.constData());
+}
+
+// Most texts are stored as they come; only those longer than their field or holding a
+// surrogate to mend need a new copy.
+bool keptAsIs(const FieldDef &def, QStringView text)
+{
+    return (def.size <= 0 || text.size() <= def.size) && !hasSurrogate(text);
+}
+
+QString fitted(const FieldDef &def, const QString &text)
+{
+    return FitText(text, def.size > 0 ? def.size : text.size());
+}
+
+// A value already in its field's form (null, a qlonglong or a QString) as a cell reading it
+// in place.
+StoredCell cellOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType: return StoredCell::null();
+    case QMetaType::LongLong: return StoredCell::integer(*static_cast<const qlonglong *>(value.constData()));
+    default: return StoredCell::ofText(textOf(value));
+    }
+}
+
+QVariant valueOf(const StoredCell &cell)
+{
+    switch (cell.kind) {
+    case StoredCell::Kind::Null: return {};
+    case StoredCell::Kind::Integer: return qlonglong(cell.number);
+    case StoredCell::Kind::Text: return cell.text.toString();
+    }
+    return {};
 }
 } // namespace
 
@@ -279,13 +330,34 @@ void DataSet::normalise(int field, QVariant &value) const
     case FieldType::Text: {
         if (type != QMetaType::QString)
             value = value.toString();
-        // Most texts are stored as they come; only those to cut or mend are copied.
         const QString &text = textOf(value);
-        const qsizetype maxLength = def.size > 0 ? def.size : text.size();
-        if (text.size() > maxLength || hasSurrogate(text))
-            value = FitText(text, maxLength);
+        if (!keptAsIs(def, text))
+            value = fitted(def, text);
         return;
     }
+    }
+}
+
+void DataSet::normalise(int field, StoredCell &cell, std::vector<QString> &made) const
+{
+    using Kind = StoredCell::Kind;
+    if (cell.kind == Kind::Null)
+        return;
+    const FieldDef &def = m_fields[field];
+    if (!FieldIsText(def.type)) {
+        if (cell.kind == Kind::Text)
+            cell = StoredCell::integer(cell.text.toLongLong());
+        return;
+    }
+    if (cell.kind == Kind::Integer) {
+        made.push_back(QString::number(cell.number));
+        cell = StoredCell::ofText(made.back());
+    }
+    // A date-time is kept as the ISO text it comes as.
+    if (def.type == FieldType::Text && !keptAsIs(def, cell.text)) {
+        // The copy's characters stay where they are when made grows.
+        made.push_back(fitted(def, cell.text.toString()));
+        cell.text = made.back();
     }
 }
 
@@ -717,9 +789,13 @@ void DataSet::refresh()
         afterOpen(*this);
 }
 
-bool DataSetStorage::insertRows(const std::vector<QVector<QVariant>> &rows, qint64 nextAutoInc)
+bool DataSetStorage::insertRows(std::span<const StoredCell> cells, int fieldCount, qint64 nextAutoInc)
 {
-    for (const QVector<QVariant> &row : rows) {
+    for (size_t at = 0; at < cells.size(); at += size_t(fieldCount)) {
+        QVector<QVariant> row;
+        row.reserve(fieldCount);
+        for (const StoredCell &cell : cells.subspan(at, size_t(fieldCount)))
+            row << valueOf(cell);
         if (!insertRow(row, nextAutoInc))
             return false;
     }
@@ -736,29 +812,50 @@ std::optional<qint64> DataSet::appendQuietly(Values stored)
 
 bool DataSet::appendQuietly(std::vector<Values> &rows)
 {
-    if (!isActive())
-        return false;
-    qint64 next = m_nextAutoInc;
+    const auto fieldCount = size_t(m_storedFields.size());
+    std::vector<StoredCell> cells;
+    cells.reserve(rows.size() * fieldCount);
     for (Values &stored : rows) {
-        if (stored.size() != m_storedFields.size())
+        if (size_t(stored.size()) != fieldCount)
             return false;
-        for (int field = 0; field < stored.size(); ++field)
+        for (int field = 0; field < stored.size(); ++field) {
             normalise(field, stored[field]);
+            cells.push_back(cellOf(stored[field]));
+        }
+    }
+    if (!appendQuietly(cells))
+        return false;
+    for (size_t row = 0; m_keyField >= 0 && row < rows.size(); ++row)
+        rows[row][m_keyField] = qlonglong(cells[row * fieldCount + size_t(m_keyField)].number);
+    return true;
+}
+
+bool DataSet::appendQuietly(std::span<StoredCell> cells)
+{
+    const auto fieldCount = size_t(m_storedFields.size());
+    if (!isActive() || fieldCount == 0 || cells.size() % fieldCount != 0)
+        return false;
+    std::vector<QString> made;
+    qint64 next = m_nextAutoInc;
+    for (size_t at = 0; at < cells.size(); at += fieldCount) {
+        for (size_t field = 0; field < fieldCount; ++field)
+            normalise(int(field), cells[at + field], made);
         if (m_keyField < 0)
             continue;
-        if (!stored[m_keyField].isValid()) {
+        StoredCell &key = cells[at + size_t(m_keyField)];
+        if (key.kind == StoredCell::Kind::Null) {
             if (next == std::numeric_limits<qint64>::max())
                 return false;
-            stored[m_keyField] = next;
+            key = StoredCell::integer(next);
         }
-        next = std::max(next, keyAfter(stored[m_keyField].toLongLong()));
+        next = std::max(next, keyAfter(key.number));
     }
-    if (m_storage && !m_storage->insertRows(rows, next))
+    if (m_storage && !m_storage->insertRows(cells, int(fieldCount), next))
         return false;
     m_nextAutoInc = next;
-    for (const Values &stored : std::as_const(rows)) {
+    for (size_t at = 0; at < cells.size(); at += fieldCount) {
         const int slot = int(m_live.size());
-        appendStored(stored);
+        appendStored(cells.subspan(at, fieldCount));
         m_live.push_back(true);
         // Rows usually come in key order, so the index order only grows at its end.
         if (!m_quietOrderStale && (m_order.isEmpty() || lessThan(m_order.last(), slot)))
@@ -771,16 +868,15 @@ bool DataSet::appendQuietly(std::vector<Values> &rows)
     return true;
 }
 
-void DataSet::appendStored(const Values &stored)
+void DataSet::appendStored(std::span<const StoredCell> row)
 {
-    for (int field = 0; field < stored.size(); ++field) {
-        const QVariant &value = stored[field];
-        if (!value.isValid())
-            m_rows.appendNull(field);
-        else if (FieldIsText(m_fields[field].type))
-            m_rows.appendText(field, textOf(value));
-        else
-            m_rows.appendInteger(field, *static_cast<const qlonglong *>(value.constData()));
+    for (size_t field = 0; field < row.size(); ++field) {
+        const StoredCell &cell = row[field];
+        switch (cell.kind) {
+        case StoredCell::Kind::Null: m_rows.appendNull(int(field)); break;
+        case StoredCell::Kind::Integer: m_rows.appendInteger(int(field), cell.number); break;
+        case StoredCell::Kind::Text: m_rows.appendText(int(field), cell.text); break;
+        }
     }
 }
 

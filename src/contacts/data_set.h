@@ -9,6 +9,7 @@
 #include <QVector>
 #include <functional>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -25,6 +26,21 @@ class DataSetError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// One stored value as a bulk append hands it over: a null, a number or a text read in place,
+// valid until the append returns.
+struct StoredCell
+{
+    enum class Kind : quint8 { Null, Integer, Text };
+
+    Kind kind = Kind::Null;
+    qint64 number = 0;
+    QStringView text;
+
+    static StoredCell null() { return {}; }
+    static StoredCell integer(qint64 value) { return {Kind::Integer, value, {}}; }
+    static StoredCell ofText(QStringView value) { return {Kind::Text, 0, value}; }
 };
 
 // One stored row seen in place, valid until the table changes.
@@ -66,7 +82,9 @@ public:
     virtual ~DataSetStorage() = default;
     virtual bool insertRow(const QVector<QVariant> &stored, qint64 nextAutoInc) = 0;
     // Several rows at once, all or none; row by row unless the storage knows better.
-    virtual bool insertRows(const std::vector<QVector<QVariant>> &rows, qint64 nextAutoInc);
+    // The cells hold the rows one after another, fieldCount cells each, every cell in its
+    // field's form.
+    virtual bool insertRows(std::span<const StoredCell> cells, int fieldCount, qint64 nextAutoInc);
     virtual bool updateRow(const QVector<QVariant> &stored) = 0;
     virtual bool deleteRow(qint64 key) = 0;
     // Heap memory a row takes once stored, with what its owner builds over it; 0: unknown.
@@ -163,6 +181,10 @@ public:
     std::optional<qint64> appendQuietly(Values stored);
     // The same for many rows, written all or none; their keys are filled in place.
     bool appendQuietly(std::vector<Values> &rows);
+    // The same for rows of cells, one per stored field each, one row after another: texts are
+    // read in place, with no copy unless one must be cut or mended. Null key cells get their
+    // keys in place.
+    bool appendQuietly(std::span<StoredCell> cells);
     void settleQuietAppends();
     // About this many rows will be appended quietly: room for them is made at once.
     void expectAppends(size_t rows);
@@ -221,8 +243,11 @@ private:
     // Puts a value into the form its field keeps: null as an invalid variant, a qlonglong, or
     // a QString cut to the field's size.
     void normalise(int field, QVariant &value) const;
-    // Appends a row of values in that form to the columns.
-    void appendStored(const Values &stored);
+    // Puts a cell into the form its field keeps; a text that had to be cut, mended or written
+    // out is kept in made until the append ends.
+    void normalise(int field, StoredCell &cell, std::vector<QString> &made) const;
+    // Appends a row of cells in that form to the columns.
+    void appendStored(std::span<const StoredCell> row);
     void fillCalculated(Values &values) const;
     void notifyReset();
     template <typename F> void notify(F &&f);

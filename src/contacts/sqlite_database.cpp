@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <sqlite3.h>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 SqliteDatabase::~SqliteDatabase()
 {
@@ -219,10 +222,37 @@ void SqliteStatement::bindText(int index, QStringView text)
     sqlite3_bind_text(m_statement, index, utf8.data(), int(length), SQLITE_STATIC);
 }
 
+namespace {
+// Writes the ASCII units that start text as bytes at out; how many there were.
+qsizetype narrowAsciiStart(QStringView text, char *out)
+{
+    const char16_t *units = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i nonAscii = _mm_set1_epi16(short(0xFF80));
+    for (; i + 8 <= size; i += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(eight, nonAscii), _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(eight, eight));
+    }
+#endif
+    for (; i < size && units[i] < 0x80; ++i)
+        out[i] = char(units[i]);
+    return i;
+}
+} // namespace
+
 qsizetype SqliteStatement::encodeUtf8(QStringView text, char *out)
 {
+    // Most texts are ASCII, narrowed eight units at a time; the codec writes the rest, from the
+    // first unit that is not (never inside a surrogate pair).
+    const qsizetype ascii = narrowAsciiStart(text, out);
+    if (ascii == text.size())
+        return ascii;
     QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    return encoder.appendToBuffer(out, text) - out;
+    return encoder.appendToBuffer(out + ascii, text.sliced(ascii)) - out;
 }
 
 bool SqliteStatement::step()

@@ -393,24 +393,26 @@ bool TableFile::insertRow(const QVector<QVariant> &stored, qint64 nextAutoInc)
     return write(m_insert, stored, nextAutoInc);
 }
 
-bool TableFile::insertRows(const std::vector<QVector<QVariant>> &rows, qint64 nextAutoInc)
+bool TableFile::insertRows(std::span<const StoredCell> cells, int fieldCount, qint64 nextAutoInc)
 {
-    if (rows.size() < 2)
-        return rows.empty() || insertRow(rows.front(), nextAutoInc);
+    const auto width = size_t(fieldCount);
+    if (cells.size() < 2 * width)
+        return cells.empty() || DataSetStorage::insertRows(cells, fieldCount, nextAutoInc);
     if (!isOpen() || !m_insert.isValid() || !m_db->exec(QStringLiteral("SAVEPOINT insertRows")))
         return false;
     std::optional<qint64> largestKey = largestStoredKey();
     bool ok = true;
     size_t at = 0;
-    for (; ok && m_insertMany.isValid() && rows.size() - at >= size_t(rowsPerInsert); at += rowsPerInsert) {
+    const size_t statementCells = width * rowsPerInsert;
+    for (; ok && m_insertMany.isValid() && cells.size() - at >= statementCells; at += statementCells) {
         int index = 1;
-        for (size_t row = at; row < at + rowsPerInsert; ++row)
-            index = bindRow(m_insertMany, index, rows[row], largestKey);
-        ok = m_insertMany.run() && keptKey(rows[at + rowsPerInsert - 1]);
+        for (size_t row = at; row < at + statementCells; row += width)
+            index = bindRow(m_insertMany, index, cells.subspan(row, width), largestKey);
+        ok = m_insertMany.run() && keptKey(cells.subspan(at + statementCells - width, width));
     }
-    for (; ok && at < rows.size(); ++at) {
-        bindRow(m_insert, 1, rows[at], largestKey);
-        ok = m_insert.run() && keptKey(rows[at]);
+    for (; ok && at < cells.size(); at += width) {
+        bindRow(m_insert, 1, cells.subspan(at, width), largestKey);
+        ok = m_insert.run() && keptKey(cells.subspan(at, width));
     }
     if (ok && nextAutoInc > 0 && m_bulk > 0) {
         m_pendingSequence = std::max(m_pendingSequence, nextAutoInc);
@@ -434,16 +436,16 @@ std::optional<qint64> TableFile::largestStoredKey()
     return largest;
 }
 
-// Binds the stored values of a row (null, a qlonglong or a QString, as DataSet keeps them)
-// from index on; returns the index after them. A key one past the largest in the table is
-// left for SQLite to give, which spares it a search of the table for every row.
-int TableFile::bindRow(SqliteStatement &statement, int index, const QVector<QVariant> &row,
+// Binds the cells of a row from index on; returns the index after them. A key one past the
+// largest in the table is left for SQLite to give, which spares it a search of the table for
+// every row.
+int TableFile::bindRow(SqliteStatement &statement, int index, std::span<const StoredCell> row,
     std::optional<qint64> &largestKey) const
 {
-    for (int column = 0; column < row.size(); ++column, ++index) {
-        const QVariant &value = row[column];
-        if (column == m_keyColumn && largestKey && value.typeId() == QMetaType::LongLong) {
-            const qint64 key = value.toLongLong();
+    for (size_t column = 0; column < row.size(); ++column, ++index) {
+        const StoredCell &cell = row[column];
+        if (int(column) == m_keyColumn && largestKey && cell.kind == StoredCell::Kind::Integer) {
+            const qint64 key = cell.number;
             if (*largestKey < std::numeric_limits<qint64>::max() && key == *largestKey + 1)
                 statement.bindNull(index);
             else
@@ -451,20 +453,19 @@ int TableFile::bindRow(SqliteStatement &statement, int index, const QVector<QVar
             largestKey = std::max(*largestKey, key);
             continue;
         }
-        switch (value.typeId()) {
-        case QMetaType::UnknownType: statement.bindNull(index); break;
-        case QMetaType::LongLong: statement.bindInteger(index, *static_cast<const qlonglong *>(value.constData())); break;
-        case QMetaType::QString: statement.bindText(index, *static_cast<const QString *>(value.constData())); break;
-        default: statement.bind(index, value); break;
+        switch (cell.kind) {
+        case StoredCell::Kind::Null: statement.bindNull(index); break;
+        case StoredCell::Kind::Integer: statement.bindInteger(index, cell.number); break;
+        case StoredCell::Kind::Text: statement.bindText(index, cell.text); break;
         }
     }
     return index;
 }
 
 // The row just written got the key it holds.
-bool TableFile::keptKey(const QVector<QVariant> &row) const
+bool TableFile::keptKey(std::span<const StoredCell> row) const
 {
-    return m_keyColumn < 0 || m_db->lastInsertId() == row[m_keyColumn].toLongLong();
+    return m_keyColumn < 0 || m_db->lastInsertId() == row[size_t(m_keyColumn)].number;
 }
 
 bool TableFile::updateRow(const QVector<QVariant> &stored)

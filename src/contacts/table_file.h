@@ -48,7 +48,7 @@ public:
 
     bool insertRow(const QVector<QVariant> &stored, qint64 nextAutoInc) override;
     // Many rows in one statement each few dozen rows, inside a savepoint: all or none.
-    bool insertRows(const std::vector<QVector<QVariant>> &rows, qint64 nextAutoInc) override;
+    bool insertRows(std::span<const StoredCell> cells, int fieldCount, qint64 nextAutoInc) override;
     bool updateRow(const QVector<QVariant> &stored) override;
     bool deleteRow(qint64 key) override;
     qint64 memoryPerRow() const override { return m_memoryPerRow; }
@@ -69,9 +69,9 @@ private:
     QString columnList() const;
     // The largest key in the table; 0 when it is empty, none when it cannot be read.
     std::optional<qint64> largestStoredKey();
-    int bindRow(SqliteStatement &statement, int index, const QVector<QVariant> &row,
+    int bindRow(SqliteStatement &statement, int index, std::span<const StoredCell> row,
         std::optional<qint64> &largestKey) const;
-    bool keptKey(const QVector<QVariant> &row) const;
+    bool keptKey(std::span<const StoredCell> row) const;
 
     DataSet &m_dataSet;
     // Shared with another table once attached to its connection.

@@ -6,7 +6,9 @@
 #include "progress_display.h"
 
 #include <QCoreApplication>
+#include <QHashFunctions>
 #include <QSignalBlocker>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -71,8 +73,10 @@ Row rowOf(const QStringList &cells, const QList<int> &targets, const ContactImpo
     QString parts[3];
     bool grouped = false;
     QString group;
+    static const QString missing;
     for (int column = 0; column < targets.size(); ++column) {
-        const QString value = column < cells.size() ? cells.at(column) : QString();
+        // Read in place: a copy would count references up and down for every cell.
+        const QString &value = column < cells.size() ? cells.at(column) : missing;
         const bool join = settings.joinRepeatedColumns;
         switch (targets.at(column)) {
         case NameTarget: fill(row.fields.Name, value, join); break;
@@ -101,6 +105,73 @@ Row rowOf(const QStringList &cells, const QList<int> &targets, const ContactImpo
     row.group = grouped && !group.isEmpty() ? groupValue(group) : defaultGroup;
     return row;
 }
+
+quint64 mixed(quint64 hash, quint64 word)
+{
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+    return hash ^ (hash >> 29);
+}
+
+// A row's name and number as a 64-bit number, four characters a step, from a seed drawn for
+// each run of the program: rows that differ there give the same one only by rare chance. The
+// lowest bit is left for a mark.
+quint64 fingerprintOf(const ContactStore::ContactFields &fields)
+{
+    static const quint64 seed = QHashSeed::globalSeed();
+    quint64 hash = seed;
+    for (const QString *text : { &fields.Name, &fields.countryPrefix, &fields.PhoneMobile }) {
+        const QChar *units = text->constData();
+        const qsizetype size = text->size();
+        // The length keeps "ab" and "c" apart from "a" and "bc".
+        hash = mixed(hash, quint64(size));
+        qsizetype i = 0;
+        for (; i + 4 <= size; i += 4) {
+            quint64 word = 0;
+            std::memcpy(&word, units + i, sizeof word);
+            hash = mixed(hash, word);
+        }
+        quint64 rest = 0;
+        std::memcpy(&rest, units + i, size_t(size - i) * sizeof(char16_t));
+        hash = mixed(hash, rest);
+    }
+    return hash & ~quint64(1);
+}
+
+// Whether each row read, in order, matches a contact present or an earlier row. While the rows
+// read as the counting pass read them, its verdicts stand; from the first that does not, the
+// contacts it noted up to there are taken over and each row is checked by its own key.
+class PresentCheck {
+public:
+    PresentCheck(ImportDuplicates *duplicates, const ContactImport::CountedRows *counted)
+        : m_duplicates(duplicates)
+        , m_counted(duplicates ? counted : nullptr)
+    {
+    }
+
+    // Takes the next row read, named or not; whether it is named and matches.
+    bool matches(const ContactStore::ContactFields &fields)
+    {
+        if (!m_duplicates)
+            return false;
+        if (m_counted) {
+            const size_t row = m_row++;
+            if (row < m_counted->rows.size() && (m_counted->rows[row] & ~quint64(1)) == fingerprintOf(fields)) {
+                const bool noted = (m_counted->rows[row] & 1) != 0;
+                m_noted += noted ? 1 : 0;
+                return !fields.Name.isEmpty() && !noted;
+            }
+            *m_duplicates = m_counted->noted.firstNoted(m_counted->presentNoted + m_noted);
+            m_counted = nullptr;
+        }
+        return !fields.Name.isEmpty() && !m_duplicates->insert(fields);
+    }
+
+private:
+    ImportDuplicates *m_duplicates;
+    const ContactImport::CountedRows *m_counted;
+    size_t m_row = 0;
+    qsizetype m_noted = 0;
+};
 
 // The rows of a table already read.
 class TableRows final : public RowSource {
@@ -138,22 +209,31 @@ const QStringList &ContactImport::targetWords()
     return words;
 }
 
-int ContactImport::countPresent(const SheetTable &table, const Settings &settings, ImportDuplicates duplicates)
+int ContactImport::countPresent(
+    const SheetTable &table, const Settings &settings, ImportDuplicates duplicates, CountedRows *counted)
 {
     TableRows rows(table);
-    return countPresent(rows, settings, std::move(duplicates));
+    return countPresent(rows, settings, std::move(duplicates), counted);
 }
 
-int ContactImport::countPresent(RowSource &rows, const Settings &settings, ImportDuplicates duplicates)
+int ContactImport::countPresent(
+    RowSource &rows, const Settings &settings, ImportDuplicates duplicates, CountedRows *counted)
 {
     const QList<int> targets = targetIndexes(settings);
+    const qsizetype presentNoted = duplicates.size();
+    std::vector<quint64> fingerprints;
     int present = 0;
     QStringList cells;
     while (rows.next(cells)) {
         const Row row = rowOf(cells, targets, settings, QString());
-        if (!row.fields.Name.isEmpty() && !duplicates.insert(row.fields))
+        const bool noted = !row.fields.Name.isEmpty() && duplicates.insert(row.fields);
+        if (!row.fields.Name.isEmpty() && !noted)
             ++present;
+        if (counted)
+            fingerprints.push_back(fingerprintOf(row.fields) | (noted ? 1 : 0));
     }
+    if (counted)
+        *counted = { std::move(fingerprints), std::move(duplicates), presentNoted };
     return present;
 }
 
@@ -195,9 +275,11 @@ ContactImport::Result ContactImport::run(
     // Memory faulted in page by page costs more than the writing; it is mapped in at once. The
     // tables' own estimates leave room enough for the duplicate keys, the rows on their way and
     // the caches rebuilt at the end (measured at a million rows): more would only raise the peak.
+    // Keys the counting pass noted are held already, so their room is not mapped in again.
     const size_t expected = size_t(std::max<qint64>(settings.expectedRows, 0));
     const qint64 perRow = std::max<qint64>(contacts.memoryPerRow() + memberships.memoryPerRow(), 0);
-    WarmUpHeap(expected * size_t(perRow));
+    const size_t counted = settings.counted ? settings.counted->noted.bytesHeld() : 0;
+    WarmUpHeap(expected * size_t(perRow) - std::min(counted, expected * size_t(perRow)));
     contacts.expectAppends(expected);
     memberships.expectAppends(expected);
     store.beginBulk();
@@ -221,6 +303,7 @@ ContactImport::Result ContactImport::run(
         }
         return true;
     };
+    PresentCheck present(settings.duplicates, settings.counted);
     QStringList cells;
     for (; rows.next(cells); ++done) {
         if (done > 0 && done % breatheEveryRows == 0) {
@@ -232,12 +315,13 @@ ContactImport::Result ContactImport::run(
             }
         }
         Row row = rowOf(cells, targets, settings, defaultGroup);
+        const bool matches = present.matches(row.fields);
         // A row without a name is left out.
         if (row.fields.Name.isEmpty()) {
             ++result.refused;
             continue;
         }
-        if (settings.duplicates && !settings.duplicates->insert(row.fields) && settings.skipPresent) {
+        if (matches && settings.skipPresent) {
             ++result.skipped;
             continue;
         }

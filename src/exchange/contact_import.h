@@ -5,6 +5,7 @@
 #include "sheet_table.h"
 
 #include <QStringList>
+#include <vector>
 
 class ContactStore;
 class ProgressDisplay;
@@ -14,6 +15,14 @@ class ProgressDisplay;
 // are grouped in batches; the progress window shows how far it went and can stop it.
 class ContactImport {
 public:
+    // What the counting pass saw: for each row read, a fingerprint of its name and number
+    // (marked where the row noted a contact not seen before), and the contacts noted, those
+    // present first, then the rows' in file order.
+    struct CountedRows {
+        std::vector<quint64> rows;
+        ImportDuplicates noted;
+        qsizetype presentNoted = 0;
+    };
     struct Settings {
         // One label per column, in column order.
         QStringList mappingLabels;
@@ -24,8 +33,11 @@ public:
         QString groupName;
         // Text files join several columns of one field with a blank; sheets keep the last.
         bool joinRepeatedColumns = true;
-        // The contacts present, which grows with every contact imported; none: no check.
+        // The contacts present, which grows with the contacts the import notes; none: no check.
         ImportDuplicates *duplicates = nullptr;
+        // The counting pass over the same source, when there was one: while the rows read as it
+        // read them, its verdicts stand, and the duplicates are not noted again.
+        const CountedRows *counted = nullptr;
         // Whether a row matching a present contact is left out or added all the same.
         bool skipPresent = true;
         // The rows the source holds when known (a text file once counted), 0 when not: the
@@ -53,8 +65,10 @@ public:
     // list writes it.
     static bool hasNameColumn(const Settings &settings);
     // How many named rows match a contact in duplicates or an earlier row of the file.
-    static int countPresent(const SheetTable &table, const Settings &settings, ImportDuplicates duplicates);
-    static int countPresent(RowSource &rows, const Settings &settings, ImportDuplicates duplicates);
+    static int countPresent(const SheetTable &table, const Settings &settings, ImportDuplicates duplicates,
+        CountedRows *counted = nullptr);
+    static int countPresent(RowSource &rows, const Settings &settings, ImportDuplicates duplicates,
+        CountedRows *counted = nullptr);
     static Result run(
         ContactStore &store, const SheetTable &table, const Settings &settings, ProgressDisplay &progress);
     static Result run(

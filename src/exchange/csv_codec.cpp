@@ -70,15 +70,15 @@ void RecordReader::compact()
 RecordReader::Parse RecordReader::parse(
     QStringList &fields, qsizetype &end, qsizetype &quoteAt, qint64 &lineBreaks) const
 {
-    fields.clear();
     quoteAt = -1;
     lineBreaks = 0;
     const QStringView text(m_buffer);
     const qsizetype size = text.size();
     qsizetype i = m_pos;
+    qsizetype count = 0;
     bool lastQuoted = false;
     for (;;) {
-        QString field;
+        QString &field = emptyField(fields, count++);
         lastQuoted = false;
         if (i < size && text[i] == u'"' && (m_literalFrom < 0 || i < m_literalFrom)) {
             const qsizetype open = i++;
@@ -88,7 +88,7 @@ RecordReader::Parse RecordReader::parse(
                     quoteAt = open;
                     return m_finished ? Parse::Unclosed : Parse::NeedMore;
                 }
-                field += text.mid(i, close - i);
+                append(field, text.mid(i, close - i));
                 if (close + 1 < size && text[close + 1] == u'"') {
                     field += u'"';
                     i = close + 2;
@@ -106,24 +106,22 @@ RecordReader::Parse RecordReader::parse(
                     return Parse::Unclosed;
                 }
                 const qsizetype stop = stopOf(text, i, m_separator);
-                field += text.mid(i, stop - i);
+                append(field, text.mid(i, stop - i));
                 i = stop;
             }
             lineBreaks += breaks;
             lastQuoted = true;
         } else {
             const qsizetype stop = stopOf(text, i, m_separator);
-            field = text.mid(i, stop - i).toString();
+            append(field, text.mid(i, stop - i));
             i = stop;
         }
         if (i >= size) {
             if (!m_finished)
                 return Parse::NeedMore;
-            fields << std::move(field);
             break;
         }
         if (text[i] == m_separator) {
-            fields << std::move(field);
             ++i;
             continue;
         }
@@ -135,13 +133,45 @@ RecordReader::Parse RecordReader::parse(
         }
         ++i;
         ++lineBreaks;
-        fields << std::move(field);
         break;
     }
     end = i;
-    if (!lastQuoted && fields.last().isEmpty() && (fields.size() == 1 || m_separator == u';'))
-        fields.removeLast();
+    if (!lastQuoted && fields[count - 1].isEmpty() && (count == 1 || m_separator == u';'))
+        --count;
+    fields.resize(count);
     return Parse::Complete;
+}
+
+// Most fields are one piece: written into the memory the field has when it fits, otherwise
+// into one made to measure.
+void RecordReader::append(QString &field, QStringView piece)
+{
+    const qsizetype size = field.size() + piece.size();
+    if (field.isEmpty() && (!field.isDetached() || field.capacity() < size)) {
+        field = piece.toString();
+        return;
+    }
+    if (!field.isDetached() || field.capacity() < size) {
+        field += piece;
+        return;
+    }
+    const qsizetype at = field.size();
+    field.resize(size);
+    std::copy(piece.begin(), piece.end(), field.begin() + at);
+}
+
+// The field at index of fields, empty: a text the caller no longer shares keeps its memory for
+// the next record.
+QString &RecordReader::emptyField(QStringList &fields, qsizetype index)
+{
+    if (index == fields.size())
+        fields.emplaceBack();
+    QString &field = fields[index];
+    if (field.isDetached())
+        field.resize(0);
+    else
+        field = QString();
+    return field;
 }
 
 RecordReader::Result RecordReader::next(QStringList &fields)

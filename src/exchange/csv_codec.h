@@ -37,6 +37,8 @@ public:
 private:
     enum class Parse { Complete, NeedMore, Unclosed };
     Parse parse(QStringList &fields, qsizetype &end, qsizetype &quoteAt, qint64 &lineBreaks) const;
+    static QString &emptyField(QStringList &fields, qsizetype index);
+    static void append(QString &field, QStringView piece);
     void compact();
 
     QChar m_separator;

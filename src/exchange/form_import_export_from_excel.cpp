@@ -373,12 +373,13 @@ void TFormImportExportFromExcel::ComboBoxFieldsContactManagerChange(const QStrin
 }
 
 // A text file is counted whole, not only the rows its preview shows.
-int TFormImportExportFromExcel::presentInFile(const ContactImport::Settings &settings, const ImportDuplicates &present)
+int TFormImportExportFromExcel::presentInFile(
+    const ContactImport::Settings &settings, const ImportDuplicates &present, ContactImport::CountedRows &counted)
 {
     if (!m_textReader)
-        return ContactImport::countPresent(m_table, settings, present);
+        return ContactImport::countPresent(m_table, settings, present, &counted);
     m_textReader->start();
-    return ContactImport::countPresent(*m_textReader, settings, present);
+    return ContactImport::countPresent(*m_textReader, settings, present, &counted);
 }
 
 QStringList TFormImportExportFromExcel::mappingLabels() const
@@ -422,7 +423,9 @@ void TFormImportExportFromExcel::BitBtn1Click()
     }
     ImportDuplicates present = ImportDuplicates::of(*m_store);
     settings.duplicates = &present;
-    settings.skipPresent = ImportMessages::askSkipPresent(presentInFile(settings, present));
+    ContactImport::CountedRows counted;
+    settings.skipPresent = ImportMessages::askSkipPresent(presentInFile(settings, present, counted));
+    settings.counted = &counted;
     if (m_textReader)
         settings.expectedRows = m_textReader->rowsRead();
     setImporting(true);

@@ -74,7 +74,9 @@ private:
     void showTextPreview();
     void ListView1Change();
     void ComboBoxFieldsContactManagerChange(const QString &text);
-    int presentInFile(const ContactImport::Settings &settings, const ImportDuplicates &present);
+    // Counts the rows matching a contact present or an earlier row, noting what it saw in counted.
+    int presentInFile(const ContactImport::Settings &settings, const ImportDuplicates &present,
+        ContactImport::CountedRows &counted);
     QStringList mappingLabels() const;
     void setImporting(bool importing);
     void FormClose();

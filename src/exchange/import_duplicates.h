@@ -16,6 +16,11 @@ public:
 
     // Notes the contact; false when an equal one was noted before.
     bool insert(const ContactStore::ContactFields &fields);
+    // How many different contacts are noted.
+    qsizetype size() const { return m_keys.size(); }
+    size_t bytesHeld() const { return m_keys.bytesHeld(); }
+    // The first count contacts noted, as a set of their own.
+    ImportDuplicates firstNoted(qsizetype count) const;
 
 private:
     bool insert(const QString &name, const QString &countryPrefix, const QString &number);

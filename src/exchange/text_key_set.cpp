@@ -2,6 +2,7 @@
 
 #include <QHashFunctions>
 #include <algorithm>
+#include <tuple>
 
 namespace {
 constexpr size_t blockChars = 32 * 1024;
@@ -65,4 +66,31 @@ void TextKeySet::grow()
             at = (at + 1) & mask;
         m_slots[at] = slot;
     }
+}
+
+// Keys are written end to end in the order they come, so where a key was written tells when it
+// came; an empty key and the one after it start at the same place, the empty one first.
+TextKeySet TextKeySet::firstAdded(qsizetype count) const
+{
+    std::vector<Slot> used;
+    used.reserve(size_t(m_count));
+    for (const Slot &slot : m_slots) {
+        if (slot.hash != 0)
+            used.push_back(slot);
+    }
+    std::sort(used.begin(), used.end(), [](const Slot &a, const Slot &b) {
+        return std::tie(a.block, a.offset, a.length) < std::tie(b.block, b.offset, b.length);
+    });
+    TextKeySet first;
+    for (size_t i = 0; i < used.size() && qsizetype(i) < count; ++i)
+        first.insert(keyAt(used[i]));
+    return first;
+}
+
+size_t TextKeySet::bytesHeld() const
+{
+    size_t bytes = m_slots.capacity() * sizeof(Slot) + m_blocks.capacity() * sizeof(m_blocks.front());
+    for (const std::vector<char16_t> &block : m_blocks)
+        bytes += block.capacity() * sizeof(char16_t);
+    return bytes;
 }

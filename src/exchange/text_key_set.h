@@ -13,6 +13,10 @@ public:
     // Adds key; false when an equal key is there already.
     bool insert(QStringView key);
     qsizetype size() const { return m_count; }
+    // The heap memory the set holds.
+    size_t bytesHeld() const;
+    // A set of the first count keys added, in the order they were.
+    TextKeySet firstAdded(qsizetype count) const;
 
 private:
     struct Slot {

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <array>
 
 namespace {
 
@@ -72,6 +73,26 @@ bool looksBinary(QStringView text)
     }
     // A few, such as an old end-of-file mark, are allowed.
     return controls >= 4 && controls * 50 > text.size();
+}
+
+// Windows-1252 is Latin-1 but for the bytes 0x80 to 0x9F: their characters, read once from the
+// codec, mend a Latin-1 reading. Empty when the codec does not read the code page that way.
+const std::optional<std::array<char16_t, 256>> &win1252Table()
+{
+    static const std::optional<std::array<char16_t, 256>> table = []() -> std::optional<std::array<char16_t, 256>> {
+        std::array<char16_t, 256> units {};
+        for (int byte = 0; byte < 256; ++byte) {
+            QStringDecoder decoder("windows-1252", QStringConverter::Flag::Stateless);
+            const char one = char(byte);
+            const QString decoded = decoder.decode(QByteArrayView(&one, 1));
+            const bool latin1 = byte < 0x80 || byte >= 0xA0;
+            if (decoded.size() != 1 || (latin1 && decoded.front().unicode() != byte))
+                return std::nullopt;
+            units[size_t(byte)] = decoded.front().unicode();
+        }
+        return units;
+    }();
+    return table;
 }
 
 } // namespace
@@ -187,6 +208,8 @@ ReadFailure TextTableReader::start()
 
 QString TextTableReader::decodeChunk(const QByteArray &bytes, bool atEnd)
 {
+    if (m_encoding == Encoding::Windows1252 && win1252Table())
+        return decodeWin1252(bytes);
     if (!m_utf8MayFallBack)
         return m_decoder->decode(bytes);
     const QByteArray all = m_carry + bytes;
@@ -201,7 +224,24 @@ QString TextTableReader::decodeChunk(const QByteArray &bytes, bool atEnd)
     m_encoding = Encoding::Windows1252;
     m_carry.clear();
     m_decoder.emplace("windows-1252");
-    return m_decoder->decode(all);
+    return win1252Table() ? decodeWin1252(all) : m_decoder->decode(all);
+}
+
+QString TextTableReader::decodeWin1252(QByteArrayView bytes)
+{
+    QString text = QString::fromLatin1(bytes);
+    // Without an early exit the compiler tests many bytes at once.
+    unsigned mended = 0;
+    for (const char byte : bytes)
+        mended |= unsigned(uchar(byte) - 0x80u < 0x20u);
+    if (mended == 0)
+        return text;
+    const std::array<char16_t, 256> &units = *win1252Table();
+    for (QChar &c : text) {
+        if (c.unicode() >= 0x80 && c.unicode() < 0xA0)
+            c = QChar(units[c.unicode()]);
+    }
+    return text;
 }
 
 bool TextTableReader::readChunk()

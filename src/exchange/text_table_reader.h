@@ -83,6 +83,7 @@ private:
     TextTableReader() = default;
     bool readChunk();
     QString decodeChunk(const QByteArray &bytes, bool atEnd);
+    static QString decodeWin1252(QByteArrayView bytes);
 
     QString m_path;
     QByteArray m_bytes;

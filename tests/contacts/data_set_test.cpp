@@ -127,8 +127,24 @@ TEST(DataSetTest, CalculatedFieldsComeFromTheHook)
     EXPECT_EQ(table.nextAutoInc(), 8); // never below existing keys
 }
 
+namespace {
+// A value as a row of cells hands it over; a null of a type has no cell of its own.
+std::optional<StoredCell> cellOf(const QVariant &value, QString &kept)
+{
+    if (!value.isValid())
+        return StoredCell::null();
+    if (value.isNull())
+        return std::nullopt;
+    if (value.typeId() != QMetaType::QString)
+        return StoredCell::integer(value.toLongLong());
+    kept = value.toString();
+    return StoredCell::ofText(kept);
+}
+} // namespace
+
 // Quiet appends keep each value in its field's form, as a posted row would: texts cut to the
-// field's size between whole characters, numbers as numbers, a null as a null.
+// field's size between whole characters, numbers as numbers, a null as a null; whether the
+// values come as variants or as cells.
 TEST(DataSetTest, QuietAppendsStoreEachValueInItsFieldsForm)
 {
     const QString pair = QString::fromUtf16(u"\U0001F600");
@@ -151,15 +167,48 @@ TEST(DataSetTest, QuietAppendsStoreEachValueInItsFieldsForm)
             QVariant(), QVariant() },
     };
     for (const Case &c : cases) {
-        DataSet table = makeTable();
-        std::vector<DataSet::Values> rows { { QVariant(), c.name, c.number } };
-        ASSERT_TRUE(table.appendQuietly(rows)) << c.what;
-        table.settleQuietAppends();
-        ASSERT_TRUE(table.moveTo(3)) << c.what;
-        EXPECT_EQ(table.value(0), QVariant(qlonglong(4))) << c.what;
-        EXPECT_EQ(table.value(1).isValid(), c.storedName.isValid()) << c.what;
-        EXPECT_EQ(table.value(1), c.storedName) << c.what;
-        EXPECT_EQ(table.value(2).isValid(), c.storedNumber.isValid()) << c.what;
-        EXPECT_EQ(table.value(2), c.storedNumber) << c.what;
+        for (const bool asCells : { false, true }) {
+            DataSet table = makeTable();
+            QString name;
+            QString number;
+            const std::optional<StoredCell> nameCell = cellOf(c.name, name);
+            const std::optional<StoredCell> numberCell = cellOf(c.number, number);
+            if (asCells && (!nameCell || !numberCell))
+                continue;
+            std::vector<StoredCell> cells { StoredCell::null(), nameCell.value_or(StoredCell::null()),
+                numberCell.value_or(StoredCell::null()) };
+            std::vector<DataSet::Values> rows { { QVariant(), c.name, c.number } };
+            ASSERT_TRUE(asCells ? table.appendQuietly(cells) : table.appendQuietly(rows)) << c.what;
+            EXPECT_EQ(asCells ? cells[0].number : rows[0][0].toLongLong(), 4) << c.what;
+            table.settleQuietAppends();
+            ASSERT_TRUE(table.moveTo(3)) << c.what;
+            EXPECT_EQ(table.value(0), QVariant(qlonglong(4))) << c.what;
+            EXPECT_EQ(table.value(1).isValid(), c.storedName.isValid()) << c.what << asCells;
+            EXPECT_EQ(table.value(1), c.storedName) << c.what << asCells;
+            EXPECT_EQ(table.value(2).isValid(), c.storedNumber.isValid()) << c.what << asCells;
+            EXPECT_EQ(table.value(2), c.storedNumber) << c.what << asCells;
+        }
     }
+}
+
+// A lone surrogate is left out of a stored text wherever it falls in a long one; a text without
+// one is stored as it came.
+TEST(DataSetTest, QuietAppendsLeaveOutLoneSurrogatesAnywhereInLongTexts)
+{
+    DataSet table(QStringLiteral("T"), { { "Id", FieldType::AutoInc }, { "Notes", FieldType::Text, 100 } });
+    table.open(table.newColumns(), 1);
+    QStringList expected;
+    std::vector<DataSet::Values> rows;
+    for (const qsizetype at : { -1, 0, 7, 8, 9, 15, 16, 22 }) {
+        QString text(23, u'x');
+        if (at >= 0)
+            text[at] = QChar(0xDC00);
+        rows.push_back({ QVariant(), text });
+        expected << text.remove(QChar(0xDC00));
+    }
+    ASSERT_TRUE(table.appendQuietly(rows));
+    table.settleQuietAppends();
+    ASSERT_EQ(table.recordCount(), expected.size());
+    for (int i = 0; i < table.recordCount(); ++i)
+        EXPECT_EQ(table.valueAt(i, 1).toString(), expected[i]) << i;
 }

@@ -210,7 +210,8 @@ TEST(TableFileTest, TextsOfEveryScriptRoundTrip)
 {
     const QStringList texts = { QString(""), QStringLiteral("plain"), QStringLiteral("Ção"), QStringLiteral("Joseé"),
         QStringLiteral("日本語 text"), QStringLiteral("a") + QString::fromUtf16(u"\U0001F600") + QStringLiteral("b"),
-        QStringLiteral("Ñ").repeated(40) };
+        QStringLiteral("Ñ").repeated(40), QStringLiteral("abcdefghé"), QStringLiteral("abcdefghijklmnoé"),
+        QStringLiteral("abcdefghijklmnopq"), QStringLiteral("abcdefgh") + QString::fromUtf16(u"\U0001F600") };
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("t.db"));
     {

@@ -327,3 +327,61 @@ TEST_F(ContactImportTest, ContactsAlreadyPresentAreSkippedOrAddedAsChosen)
         EXPECT_EQ(contacts().size(), skip ? 3u : 6u);
     }
 }
+
+// The counting pass's verdicts stand while the import reads the rows it counted; a file changed
+// in between is judged from the first changed row on by the keys themselves, and the import ends
+// as one that read the changed file without a count.
+TEST_F(ContactImportTest, CountedVerdictsStandOnlyWhileTheRowsReadTheSame)
+{
+    using Rows = std::vector<QStringList>;
+    const QStringList labels = { "Name", "Mobile Phone" };
+    const Rows counted = { { "Ana", "1" }, { "Rui", "2" }, { "ana", "1" }, { "Eva", "3" }, { "", "4" },
+        { "Rui", "2" }, { "Teo", "5" } };
+    const auto changed = [&](size_t row, const QStringList &cells) {
+        Rows rows = counted;
+        rows[row] = cells;
+        return rows;
+    };
+    const struct {
+        const char *what;
+        Rows read;
+    } cases[] = {
+        { "the rows counted", counted },
+        { "a new row turned into a repeat", changed(6, { "Ana", "1" }) },
+        { "a repeat turned into a new row", changed(2, { "Bia", "6" }) },
+        { "a row without a name given one", changed(4, { "Rui", "2" }) },
+        { "a first row left without a name", changed(0, { "", "1" }) },
+        { "the contact present, changed", changed(1, { "Eva", "3" }) },
+        { "rows past those counted", [&] {
+             Rows rows = counted;
+             rows.insert(rows.end(), { { "Teo", "5" }, { "Ivo", "7" }, { "Ivo", "7" } });
+             return rows;
+         }() },
+        { "fewer rows than counted", Rows(counted.begin(), counted.begin() + 3) },
+    };
+    for (const auto &c : cases) {
+        std::vector<Contact> stored[2];
+        ContactImport::Result results[2];
+        for (const bool withCount : { false, true }) {
+            TempAppFolder own;
+            open();
+            // One contact is present before the import.
+            ASSERT_TRUE(store->AppendContact({ "Eva", "3", "", "" }, "GROUP:\\Family"));
+            store->RefreshContactStore();
+            ImportDuplicates present = ImportDuplicates::of(*store);
+            ContactImport::Settings settings { labels, ContactImport::targetWords(), "list.csv", true };
+            ContactImport::CountedRows count;
+            if (withCount)
+                ContactImport::countPresent(SheetTable { labels, counted }, settings, present, &count);
+            settings.duplicates = &present;
+            settings.counted = withCount ? &count : nullptr;
+            results[withCount] = ContactImport::run(*store, SheetTable { labels, c.read }, settings,
+                ProgressDisplay::instance());
+            stored[withCount] = contacts();
+        }
+        EXPECT_EQ(results[1].imported, results[0].imported) << c.what;
+        EXPECT_EQ(results[1].skipped, results[0].skipped) << c.what;
+        EXPECT_EQ(results[1].refused, results[0].refused) << c.what;
+        EXPECT_EQ(stored[1], stored[0]) << c.what;
+    }
+}

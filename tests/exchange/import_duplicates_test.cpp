@@ -27,6 +27,12 @@ TEST(ImportDuplicatesTest, ContactsMatchByFoldedNameAndNationalNumber)
         { { "Ana", "+34 912", "351", "" }, { "Ana", "912", "351", "" }, false },
         { { "Ana", "+351912", "", "" }, { "Ana", "912", "351", "" }, false },
         { { "Ana", "912", "", "" }, { "Ana", "913", "", "" }, false },
+        // Spacing in numbers, in Latin-1 and beyond it; a blank beyond Latin-1 in a name.
+        { { "Ana", "912\u00a0345.678", "", "" }, { "Ana", "912 (345) 678", "", "" }, true },
+        { { "Ana", "912\u2003345", "", "" }, { "Ana", "912345", "", "" }, true },
+        { { "Ana\u2003Rita", "912", "", "" }, { "ana rita", "912", "", "" }, true },
+        { { "Ana", "912/345", "", "" }, { "Ana", "912345", "", "" }, false },
+        { { "Ana", "+ 351 912", "3 5 1", "" }, { "Ana", "912", "", "" }, true },
         // The name and the number stay apart.
         { { "Ana1", "23", "", "" }, { "Ana", "123", "", "" }, false },
     };

@@ -280,3 +280,53 @@ TEST(TextTableReaderTest, StreamReadsAcrossPieces)
     ASSERT_EQ(read.failure, ReadFailure::None);
     EXPECT_EQ(read.table.rows.back(), QStringList({ QStringLiteral("José"), "913" }));
 }
+
+// A reader that reuses one list, as the counting pass does, gets each record whole whatever
+// the width of the one before; a field the reader kept keeps its text while more are read.
+TEST(TextTableReaderTest, OneListReadsRecordsOfEveryWidth)
+{
+    const QByteArray bytes = "Name;Phone;Notes\r\n"
+                             "Ana Rita Conceição;912;long notes here\r\n"
+                             "Rui\r\n"
+                             "\"\";\"Jo\"\"e\";\r\n"
+                             ";;x\r\n"
+                             "Bea;\"9\r\n13\";y\r\n"
+                             "Eva;914;z\r\n";
+    const Rows expected = { { QStringLiteral("Ana Rita Conceição"), "912", "long notes here" }, { "Rui" },
+        { "", "Jo\"e" }, { "", "", "x" }, { "Bea", "9\r\n13", "y" }, { "Eva", "914", "z" } };
+    TextTableReader reader = TextTableReader::ofBytes(bytes);
+    ASSERT_EQ(reader.start(), ReadFailure::None);
+    QStringList row;
+    Rows read;
+    QString kept;
+    while (reader.next(row)) {
+        read.push_back({});
+        for (const QString &field : std::as_const(row))
+            read.back() << QString(field.constData(), field.size());
+        if (kept.isNull())
+            kept = row.front();
+    }
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(kept, expected.front().front());
+}
+
+// Every byte of a Windows-1252 file reads as the code page gives it, in a file read as
+// Windows-1252 by choice and in one whose later part turns out not to be UTF-8.
+TEST(TextTableReaderTest, Windows1252BytesReadAsTheCodePage)
+{
+    QByteArray bytes;
+    for (int byte = 0x20; byte < 0x100; ++byte) {
+        if (byte != ';' && byte != '"' && byte != 0x7F)
+            bytes += char(byte);
+    }
+    const QString expected = Win1252::decode(bytes);
+    QByteArray late = "Name;Notes\r\n";
+    while (late.size() < 2 * TextTableReader::chunkBytes)
+        late += "Ana;912\r\n";
+    for (const QByteArray &head : { QByteArray("Name;Notes\r\n"), late }) {
+        const TextReadOptions chosen { TextReadOptions::Encoding::Windows1252, {}, true };
+        const Read read = readAll(head + "A;" + bytes + "\r\n", head == late ? TextReadOptions() : chosen);
+        ASSERT_EQ(read.failure, ReadFailure::None);
+        EXPECT_EQ(read.table.rows.back(), QStringList({ "A", expected })) << head.size();
+    }
+}
