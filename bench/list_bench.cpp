@@ -62,7 +62,8 @@ void OpenList(ContactStore &store, ListPage &page)
 
 void RunListBench()
 {
-    PlaceBenchTables(100000, 110000); // group Group0 holds 10,000 contacts
+    // The same tables as the million-row run, a tenth the size; Group0 holds 10,000 contacts.
+    PlaceBenchTables(100000, 150000);
     YesDialogs dialogs;
     Dialogs::install(&dialogs);
     ContactStore store;
