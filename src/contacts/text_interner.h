@@ -20,6 +20,14 @@ struct TextCell
 class TextInterner
 {
 public:
+    TextInterner() = default;
+    // The value found last is a node of this interner's own map: a copy would read another
+    // column's cells through it.
+    TextInterner(const TextInterner &) = delete;
+    TextInterner &operator=(const TextInterner &) = delete;
+    TextInterner(TextInterner &&) = default;
+    TextInterner &operator=(TextInterner &&) = default;
+
     // False once the column turned out mostly distinct: nothing is looked up any more.
     bool isSharing() const { return m_sharing; }
     // Where this text is already kept, if it was remembered.
